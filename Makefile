@@ -1,0 +1,31 @@
+# The two set-up commands: `make run` builds and starts Quorb, `make test` builds and runs every test.
+BUILD_PACKAGES := cmake make g++ libncurses-dev ncurses-term
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev tmux python3
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run build test bench clean
+
+build:
+	@tools/ensure-packages $(BUILD_PACKAGES)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+# Quorb starts in run/, which holds its settings and creatures.
+run: build
+	@mkdir -p run
+	cd run && ../build/quorb
+
+test:
+	@tools/ensure-packages $(TEST_PACKAGES)
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_TESTS=ON
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@tools/ensure-packages $(BUILD_PACKAGES) libbenchmark-dev tmux python3
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=OFF -DQUORB_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	cd build-bench && ctest --output-on-failure -L bench || true
+
+clean:
+	rm -rf build build-test build-bench

@@ -1,0 +1,73 @@
+#include "model/state.h"
+
+#include <cassert>
+
+#include "platform/machine.h"
+
+namespace quorb {
+
+namespace {
+QUORBBIB* current = nullptr;
+
+void releaseSpecies(STAMMZ& head) {
+  while (head != nullptr) {
+    STAMMZ next = head->WEITER;
+    releaseList(head->SENSOREN);
+    releaseList(head->PROGRAMM);
+    release(head);
+    head = next;
+  }
+}
+
+void releaseLearning(LERNENTYPZ& head) {
+  while (head != nullptr) {
+    LERNENTYPZ next = head->WEITER;
+    releaseList(head->EINAUS);
+    release(head);
+    head = next;
+  }
+}
+
+void releaseCreatures(POSITZ& head) {
+  while (head != nullptr) {
+    POSITZ next = head->WEITER;
+    releaseList(head->PULSZAHLER);
+    releaseList(head->VARIABLEN);
+    release(head);
+    head = next;
+  }
+}
+}  // namespace
+
+QUORBBIB::QUORBBIB() : outer_(current) { current = this; }
+
+QUORBBIB::~QUORBBIB() {
+  releaseList(EDITIERE.NEURODEN);
+  releaseList(EDITIERE.PFEILE);
+  releaseList(EDITIERE.SCHRIFT);
+  releaseSpecies(STAMM);
+  releaseList(BYTEHANDLE);
+  if (LERN != nullptr) {
+    releaseLearning(LERN->LERNEIN);
+    releaseLearning(LERN->LERNAUS);
+    releaseLearning(LERN->LERNMOD);
+    release(LERN);
+  }
+  releaseCreatures(POSITION);
+  releaseList(LICHT.UNBEWEGT);
+  releaseList(LICHT.BEWEGT);
+  releaseList(VARIABLENZ);
+  while (FENST != nullptr) {
+    FENSTEZ below = FENST->ZURUK;
+    release(FENST);
+    FENST = below;
+  }
+  current = outer_;
+}
+
+QUORBBIB& quorbbib() {
+  assert(current != nullptr);
+  return *current;
+}
+
+}  // namespace quorb

@@ -1,0 +1,77 @@
+// The shared globals of the library unit, held in one state object: one per run, or per test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
+#include "platform/run_time.h"
+
+namespace quorb {
+
+struct QUORBBIB {
+  QUORBBIB();
+  ~QUORBBIB();
+  QUORBBIB(const QUORBBIB&) = delete;
+  QUORBBIB& operator=(const QUORBBIB&) = delete;
+
+  // Settings and the creature being edited.
+  PICKTYP PICKVA;
+  EDITTYP EDITIERE;
+
+  // The species library and the byte records.
+  STAMMZ STAMM = nullptr;
+  STAMMZ AKTSZ = nullptr;
+  BYTEZ BYTEHANDLE = nullptr;
+  BYTEZ HILFBYTEHANDLE = nullptr;
+  uint16_t PFEILANZAHL = 0;
+  LERNTYPZ LERN = nullptr;
+  bool VERAND = false;
+  bool VERANDERT = false;
+
+  // Main program and editor.
+  uint8_t AUFGABE = 0;
+  bool ENDE = false;
+  int16_t ERRORCODE = 0;
+  NAMEN PFAD;
+  bool ENE = false;
+  uint16_t SCREEN = 0;
+  int16_t GRAPHDRIVER = 0;
+  int16_t GRAPHMODE = 0;
+  ExitProcedure OLDEXITPROC = nullptr;
+  uint8_t X = 0;         // the cursor's screen cell in the editor window, 0..9
+  uint8_t Y = 0;         // 0..5
+  int16_t SEITENX = 0;   // the cursor's grid cell
+  int16_t SEITENY = 0;
+  bool LOSCHEN = false;  // the editor's delete mode
+
+  // The toolkit.
+  FENSTEZ FENST = nullptr;
+  IndexedArray<std::string, 0, 9> FUNKT;
+  std::string KOPFZEILE;
+  uint8_t EIN = 0;
+
+  // Simulation and learning state, for the overlay modules.
+  MUTATIONSTYP MUTATIONVAR;
+  uint8_t MAXEVQRB = 0;
+  uint8_t SIMULATIONSART = 0;
+  uint16_t DURCHLAUF = 0;
+  uint16_t GENAU = 0;
+  bool LERNART = false;
+
+  // The world.
+  POSITZ POSITION = nullptr;
+  POSITZ AKTPOS = nullptr;
+  LICHTBIBLIOTHEK LICHT;
+  DRAHTZ VARIABLENZ = nullptr;
+  uint16_t LANGVAR = 0;
+  uint16_t MAXNUMMER = 0;
+
+ private:
+  QUORBBIB* outer_ = nullptr;
+};
+
+// The state of the running program (or test).
+QUORBBIB& quorbbib();
+
+}  // namespace quorb

@@ -1,0 +1,285 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+#include "platform/cp437.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb {
+
+namespace {
+
+char upperDos(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0x84: return static_cast<char>(0x8E);  // ä
+    case 0x94: return static_cast<char>(0x99);  // ö
+    case 0x81: return static_cast<char>(0x9A);  // ü
+    default: return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+std::string upperDos(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upperDos(c);
+  return out;
+}
+
+std::string trimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Splits a DOS path into its parts; a leading separator makes it absolute, a drive letter is dropped.
+struct DosPath {
+  bool absolute = false;
+  std::vector<std::string> parts;
+};
+
+DosPath parse(std::string_view path) {
+  DosPath result;
+  std::string text = trimTrailingBlanks(path);
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
+    text.erase(0, 2);
+  std::string part;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\\' || text[i] == '/') {
+      if (i == 0) result.absolute = true;
+      const std::string trimmed = trimTrailingBlanks(part);
+      if (!trimmed.empty()) result.parts.push_back(trimmed);
+      part.clear();
+    } else {
+      part += text[i];
+    }
+  }
+  return result;
+}
+
+// The entry of `directory` whose DOS name is `dosName`, an exact host match first.
+std::optional<fs::path> findEntry(const fs::path& directory, const std::string& dosName) {
+  if (dosName == "." || dosName == "..") return directory / dosName;
+  const fs::path exact = directory / utf8FromCp437(dosName);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  const std::string wanted = upperDos(dosName);
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    if (DosFiles::dosNameOf(it->path().filename()) == wanted) return it->path();
+  }
+  return std::nullopt;
+}
+
+fs::path startOf(const DosPath& path) {
+  std::error_code ec;
+  return path.absolute ? fs::path("/") : fs::current_path(ec);
+}
+
+std::optional<fs::path> locateParts(const DosPath& path, std::size_t count) {
+  fs::path at = startOf(path);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto next = findEntry(at, path.parts[i]);
+    if (!next) return std::nullopt;
+    at = *next;
+  }
+  return at;
+}
+
+bool matchPart(std::string_view pattern, std::string_view name) {
+  std::size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (pattern[i] == '?') continue;  // one character, or none at the end
+    if (i >= name.size() || upperDos(pattern[i]) != upperDos(name[i])) return false;
+  }
+  return name.size() <= pattern.size();
+}
+
+void splitName(std::string_view name, std::string_view& base, std::string_view& extension) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    base = name;
+    extension = {};
+  } else {
+    base = name.substr(0, dot);
+    extension = name.substr(dot + 1);
+  }
+}
+
+uint32_t packedDosTime(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  const uint32_t date = static_cast<uint32_t>(std::max(local.tm_year - 80, 0) << 9 |
+                                              (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return date << 16 | time;
+}
+
+uint8_t attributesOf(const fs::directory_entry& entry) {
+  std::error_code ec;
+  uint8_t a = entry.is_directory(ec) ? attr::DIRECTORY : attr::ARCHIVE;
+  const std::string name = entry.path().filename().string();
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::HIDDEN;
+  if (::access(entry.path().c_str(), W_OK) != 0) a |= attr::READ_ONLY;
+  return a;
+}
+
+bool wanted(uint8_t entryAttributes, uint8_t mask) {
+  const uint8_t special = attr::HIDDEN | attr::SYSTEM | attr::DIRECTORY;
+  return (entryAttributes & special & ~mask) == 0;
+}
+
+int ioResultOf(int error) {
+  switch (error) {
+    case ENOENT: return doserror::FILE_NOT_FOUND;
+    case ENOTDIR: return doserror::PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return doserror::ACCESS_DENIED;
+    default: return doserror::DISK_WRITE_ERROR;
+  }
+}
+
+}  // namespace
+
+std::string DosFiles::dosNameOf(const fs::path& hostName) {
+  return upperDos(cp437FromUtf8(hostName.filename().string()));
+}
+
+bool DosFiles::wildcardMatches(std::string_view pattern, std::string_view dosName) {
+  if (pattern == "*.*" || pattern == "*") return pattern == "*.*" || dosName.find('.') == std::string_view::npos;
+  std::string_view patternBase, patternExtension, base, extension;
+  splitName(pattern, patternBase, patternExtension);
+  splitName(dosName, base, extension);
+  return matchPart(patternBase, base) && matchPart(patternExtension, extension);
+}
+
+std::string DosFiles::currentDirectory() const {
+  std::error_code ec;
+  return cp437FromUtf8(fs::current_path(ec).string());
+}
+
+int DosFiles::changeDirectory(std::string_view dosPath) {
+  const DosPath path = parse(dosPath);
+  const auto target = locateParts(path, path.parts.size());
+  std::error_code ec;
+  if (!target || !fs::is_directory(*target, ec)) return doserror::PATH_NOT_FOUND;
+  fs::current_path(*target, ec);
+  return ec ? doserror::PATH_NOT_FOUND : doserror::NONE;
+}
+
+std::optional<fs::path> DosFiles::locate(std::string_view dosPath) const {
+  const DosPath path = parse(dosPath);
+  if (path.parts.empty()) return path.absolute ? std::optional<fs::path>(fs::path("/")) : std::nullopt;
+  return locateParts(path, path.parts.size());
+}
+
+std::optional<fs::path> DosFiles::pathForWriting(std::string_view dosPath) const {
+  const DosPath path = parse(dosPath);
+  if (path.parts.empty()) return std::nullopt;
+  if (auto existing = locateParts(path, path.parts.size())) return existing;
+  const auto directory = locateParts(path, path.parts.size() - 1);
+  if (!directory) return std::nullopt;
+  return *directory / utf8FromCp437(path.parts.back());
+}
+
+int DosFiles::findFirst(std::string_view dosPattern, uint8_t attributes, SearchRec& rec) {
+  rec = SearchRec{};
+  const DosPath path = parse(dosPattern);
+  if (path.parts.empty()) return doserror::PATH_NOT_FOUND;
+  const auto directory = locateParts(path, path.parts.size() - 1);
+  std::error_code ec;
+  if (!directory || !fs::is_directory(*directory, ec)) return doserror::PATH_NOT_FOUND;
+  const std::string& pattern = path.parts.back();
+
+  std::vector<SearchRec> found;
+  const auto consider = [&](const fs::directory_entry& entry, const std::string& name) {
+    const uint8_t a = attributesOf(entry);
+    if (!wanted(a, attributes) || !wildcardMatches(pattern, name)) return;
+    std::error_code sizeError;
+    const auto bytes = (a & attr::DIRECTORY) ? 0 : entry.file_size(sizeError);
+    found.push_back({a, packedDosTime(entry.path()), static_cast<uint32_t>(sizeError ? 0 : bytes), name, {}});
+  };
+  if (fs::canonical(*directory, ec) != fs::path("/")) {
+    for (const char* dots : {".", ".."}) consider(fs::directory_entry(*directory / dots, ec), dots);
+  }
+  for (fs::directory_iterator it(*directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string host = it->path().filename().string();
+    if (!representableInCp437(host)) continue;
+    consider(*it, dosNameOf(host));
+  }
+  std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) { return a.name < b.name; });
+  if (found.empty()) return doserror::FILE_NOT_FOUND;
+  rec.pending.assign(found.rbegin(), found.rend());
+  return findNext(rec);
+}
+
+int DosFiles::findNext(SearchRec& rec) {
+  if (rec.pending.empty()) return doserror::NO_MORE_FILES;
+  SearchRec next = std::move(rec.pending.back());
+  rec.pending.pop_back();
+  rec.attr = next.attr;
+  rec.time = next.time;
+  rec.size = next.size;
+  rec.name = std::move(next.name);
+  return doserror::NONE;
+}
+
+int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const {
+  bytes.clear();
+  const auto host = locate(dosPath);
+  if (!host) return doserror::FILE_NOT_FOUND;
+  std::ifstream in(*host, std::ios::binary);
+  if (!in) return ioResultOf(errno);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.bad() ? doserror::DISK_READ_ERROR : doserror::NONE;
+}
+
+int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const {
+  const auto host = pathForWriting(dosPath);
+  if (!host) return doserror::PATH_NOT_FOUND;
+  fs::path temporary = *host;
+  temporary += ".new~";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return ioResultOf(errno);
+  std::size_t written = 0;
+  int error = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), host->c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error == ENOSPC ? doserror::DISK_WRITE_ERROR : ioResultOf(error);
+  }
+  return doserror::NONE;
+}
+
+std::string DosFiles::localFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+  if (out == "." || out == "..") out = "_";
+  return out;
+}
+
+}  // namespace quorb

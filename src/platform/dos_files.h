@@ -1,0 +1,67 @@
+// DOS files on the host file system. The current directory of the current drive is the process's
+// working directory. Names are code page 437 and behave as on DOS: found without regard to case,
+// trailing blanks ignored, `\` and `/` both separate directories. Host names are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorb {
+
+namespace attr {
+inline constexpr uint8_t READ_ONLY = 0x01, HIDDEN = 0x02, SYSTEM = 0x04, VOLUME_ID = 0x08,
+                         DIRECTORY = 0x10, ARCHIVE = 0x20, ANY_FILE = 0x3F;
+}
+
+// DOS error and I/O result numbers.
+namespace doserror {
+inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DENIED = 5,
+                     NO_MORE_FILES = 18, DISK_READ_ERROR = 100, DISK_WRITE_ERROR = 101;
+}
+
+struct SearchRec {
+  uint8_t attr = 0;
+  uint32_t time = 0;  // packed DOS date and time
+  uint32_t size = 0;
+  std::string name;   // code page 437
+
+  // The matches that find-next has still to hand out.
+  std::vector<SearchRec> pending;
+};
+
+class DosFiles {
+ public:
+  // The current directory as the user sees it, in code page 437.
+  std::string currentDirectory() const;
+  int changeDirectory(std::string_view dosPath);
+
+  // Find first / find next: DOS wildcards in the last part of the path, an attribute mask.
+  // Results are sorted by name. Returns a DOS error: 0, FILE_NOT_FOUND / NO_MORE_FILES, PATH_NOT_FOUND.
+  int findFirst(std::string_view dosPattern, uint8_t attributes, SearchRec& rec);
+  int findNext(SearchRec& rec);
+
+  // The host path of an existing file or directory.
+  std::optional<std::filesystem::path> locate(std::string_view dosPath) const;
+  // The host path to write `dosPath` to: the existing entry, or a new one in its directory.
+  std::optional<std::filesystem::path> pathForWriting(std::string_view dosPath) const;
+
+  // The whole file; returns an I/O result.
+  int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const;
+  // Writes the new contents beside the old file and replaces it only when complete.
+  int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const;
+
+  // The name of a file in the current directory, from a name that came from outside (typed, read
+  // from a file, given on the command line): separators and the drive colon become "_", so the
+  // name can never lead out of the current directory.
+  static std::string localFileName(std::string_view name);
+
+  // A host name as DOS shows it: code page 437, upper case.
+  static std::string dosNameOf(const std::filesystem::path& hostName);
+  static bool wildcardMatches(std::string_view pattern, std::string_view dosName);
+};
+
+}  // namespace quorb

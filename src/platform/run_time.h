@@ -1,0 +1,50 @@
+// The run time: ending the program with an exit code or a run-time error, the exit-procedure chain
+// that runs on every end, and the signals that end a terminal program.
+#pragma once
+
+#include <string>
+
+namespace quorb {
+
+using ExitProcedure = void (*)();
+
+// Thrown to end the program; caught by the program's outermost frame.
+struct ProgramEnd {
+  int exitCode = 0;
+};
+
+struct RunTimeError {
+  int code = 0;         // the run-time error number (an I/O error carries its number)
+  std::string message;  // what failed, for the user
+};
+
+class RunTime {
+ public:
+  ExitProcedure EXITPROC = nullptr;
+
+  [[noreturn]] void halt(int exitCode);
+  [[noreturn]] void runError(int code, std::string message);
+
+  // Calls the exit-procedure chain until it is empty. Each procedure puts back the one before it.
+  void runExitProcedures();
+
+  // Installs handlers for hang-up, terminate and interrupt. They only set a flag.
+  static void catchTerminatingSignals();
+  // Ends the program through the normal path when such a signal has come.
+  static void checkSignals();
+  static int pendingSignal();
+  static void raiseForTest(int signal);
+
+  int exitCode = 0;
+  const RunTimeError* error() const { return hasError_ ? &error_ : nullptr; }
+  void recordError(const RunTimeError& error) {
+    error_ = error;
+    hasError_ = true;
+  }
+
+ private:
+  RunTimeError error_;
+  bool hasError_ = false;
+};
+
+}  // namespace quorb

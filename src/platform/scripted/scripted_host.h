@@ -1,0 +1,53 @@
+// The scripted machine of the tests: keys come from a script, the clock is fixed, the bell counts.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace quorb {
+
+// The program waited for a key after the script's last step.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script ran out while the program waits for a key") {}
+};
+
+class ScriptedHost : public Host {
+ public:
+  // Each ordinary character of the code page 437 text is one keystroke.
+  ScriptedHost& type(std::string_view cp437Text);
+  ScriptedHost& key(uint8_t code);
+  ScriptedHost& extended(uint8_t scanCode);
+  // The host answers "no key" this many times before the next step.
+  ScriptedHost& idle(int passes);
+  // The host runs this when the script reaches it (for example, to raise a signal).
+  ScriptedHost& then(std::function<void()> action);
+
+  void pump(Machine& machine, bool wait) override;
+  DateTime now() override { return clock; }
+  void bell() override { ++bells; }
+
+  bool scriptDone() const { return steps_.empty(); }
+  // Number of pump calls so far.
+  long pumps() const { return pumps_; }
+
+  DateTime clock{1994, 3, 17, 4, 9, 5, 7};
+  int bells = 0;
+
+ private:
+  struct Step {
+    enum class Kind { Code, Extended, Idle, Action } kind;
+    uint8_t value = 0;
+    int count = 0;
+    std::function<void()> action;
+  };
+  std::deque<Step> steps_;
+  long pumps_ = 0;
+};
+
+}  // namespace quorb

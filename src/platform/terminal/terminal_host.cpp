@@ -1,0 +1,503 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/terminal/cell_look.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_shadow.h"
+#include "platform/terminal/terminal_rescue.h"
+#include "platform/terminal/too_small_message.h"
+
+// Last: curses defines macros (OK, ERR, TRUE …) that the program's headers may use as names.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace quorb {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a waiting pump blocks for input. With the default blink period of 25 passes this gives
+// a blink of about half a second, and an idle program wakes only 50 times a second.
+constexpr std::chrono::milliseconds POLL_INTERVAL{20};
+
+// The write end of the self-pipe that wakes the input wait on a window size change.
+volatile std::sig_atomic_t resizePipeWriteEnd = -1;
+
+extern "C" void onWindowChange(int) {
+  const int savedErrno = errno;
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t written = write(resizePipeWriteEnd, &byte, 1);
+  errno = savedErrno;
+}
+
+TerminalHost* activeTerminal = nullptr;
+
+void stopActiveTerminal() {
+  if (activeTerminal != nullptr) activeTerminal->stop();
+}
+
+bool localeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// Whether the locale's character set has the character (for a single-byte locale such as Latin-1).
+bool localeCanShow(wchar_t c) {
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  return std::wcrtomb(bytes, c, &state) != static_cast<std::size_t>(-1);
+}
+
+chtype lineDrawingCharacter(LineGlyph glyph) {
+  switch (glyph) {
+    case LineGlyph::None: return 0;
+    case LineGlyph::HLine: return ACS_HLINE;
+    case LineGlyph::VLine: return ACS_VLINE;
+    case LineGlyph::ULCorner: return ACS_ULCORNER;
+    case LineGlyph::URCorner: return ACS_URCORNER;
+    case LineGlyph::LLCorner: return ACS_LLCORNER;
+    case LineGlyph::LRCorner: return ACS_LRCORNER;
+    case LineGlyph::LTee: return ACS_LTEE;
+    case LineGlyph::RTee: return ACS_RTEE;
+    case LineGlyph::TTee: return ACS_TTEE;
+    case LineGlyph::BTee: return ACS_BTEE;
+    case LineGlyph::Plus: return ACS_PLUS;
+    case LineGlyph::CkBoard: return ACS_CKBOARD;
+    case LineGlyph::Block: return ACS_BLOCK;
+    case LineGlyph::Diamond: return ACS_DIAMOND;
+    case LineGlyph::Bullet: return ACS_BULLET;
+    case LineGlyph::Degree: return ACS_DEGREE;
+    case LineGlyph::PlusMinus: return ACS_PLMINUS;
+    case LineGlyph::LessEqual: return ACS_LEQUAL;
+    case LineGlyph::GreaterEqual: return ACS_GEQUAL;
+    case LineGlyph::Pi: return ACS_PI;
+    case LineGlyph::Sterling: return ACS_STERLING;
+    case LineGlyph::UArrow: return ACS_UARROW;
+    case LineGlyph::DArrow: return ACS_DARROW;
+    case LineGlyph::LArrow: return ACS_LARROW;
+    case LineGlyph::RArrow: return ACS_RARROW;
+  }
+  return 0;
+}
+
+// How one code page 437 byte goes out: a Unicode character, or a narrow character (line drawing
+// or ASCII).
+struct ShownGlyph {
+  std::optional<wchar_t> wide;
+  chtype narrow = ' ';
+};
+
+ShownGlyph shownGlyph(uint8_t byte, bool utf8) {
+  if (isBlankGlyph(byte)) return {L' ', ' '};
+  const auto unicode = static_cast<wchar_t>(CP437_UNICODE[byte]);
+  if (utf8 && wcwidth(unicode) == 1) return {unicode, ' '};
+  const NarrowGlyph narrow = narrowGlyph(byte);
+  if (narrow.line != LineGlyph::None) return {std::nullopt, lineDrawingCharacter(narrow.line)};
+  if (byte >= 0x80 && localeCanShow(unicode) && wcwidth(unicode) == 1) return {unicode, ' '};
+  return {std::nullopt, static_cast<chtype>(static_cast<unsigned char>(narrow.ascii))};
+}
+
+ColourDepth detectColourDepth() {
+  if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
+  if (COLORS >= 0x1000000 && COLOR_PAIRS > COLOUR_PAIRS_USED) return ColourDepth::Direct;
+  if (COLORS >= 16 && COLOR_PAIRS > COLOUR_PAIRS_USED) return ColourDepth::Sixteen;
+  if (COLORS >= 8 && COLOR_PAIRS > COLOUR_PAIRS_USED / 2) return ColourDepth::Eight;
+  return ColourDepth::Monochrome;
+}
+
+void defineColourPairs(ColourDepth depth) {
+  if (depth == ColourDepth::Monochrome) return;
+  for (int attribute = 0; attribute < 0x80; ++attribute) {
+    const CellLook look = cellLook(static_cast<uint8_t>(attribute), depth);
+    init_extended_pair(look.pair, look.foreground, look.background);
+  }
+}
+
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// A capability without its padding marks ($<5>), for writing it out directly.
+std::string unpadded(std::string text) {
+  for (std::size_t start; (start = text.find("$<")) != std::string::npos;) {
+    const std::size_t end = text.find('>', start);
+    text.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+  }
+  return text;
+}
+
+// Function keys 1–60 of terminfo: 1–12 plain, then Shift, Ctrl, Ctrl+Shift and Alt, 12 each.
+void learnFunctionKeys(KeyDecoder& decoder) {
+  constexpr std::array<uint8_t, 5> GROUP_MODIFIERS = {
+      0, modifier::SHIFT, modifier::CTRL, modifier::CTRL | modifier::SHIFT, modifier::ALT};
+  for (int number = 1; number <= 60; ++number) {
+    const auto group = static_cast<std::size_t>((number - 1) / 12);
+    const auto key = static_cast<NamedKey>((number - 1) % 12);
+    decoder.learn(capability(("kf" + std::to_string(number)).c_str()), {key, GROUP_MODIFIERS[group]});
+  }
+}
+
+void learnCursorKeys(KeyDecoder& decoder) {
+  struct Named {
+    const char* capability;
+    NamedKey key;
+  };
+  constexpr std::array<Named, 11> KEYS = {{{"khome", NamedKey::Home}, {"kend", NamedKey::End},
+                                           {"kcuu1", NamedKey::Up}, {"kcud1", NamedKey::Down},
+                                           {"kcub1", NamedKey::Left}, {"kcuf1", NamedKey::Right},
+                                           {"kpp", NamedKey::PgUp}, {"knp", NamedKey::PgDn},
+                                           {"kich1", NamedKey::Ins}, {"kdch1", NamedKey::Del},
+                                           {"kcbt", NamedKey::BackTab}}};
+  for (const Named& named : KEYS) decoder.learn(capability(named.capability), {named.key});
+}
+
+std::function<char32_t(uint8_t)> localeByteDecoder(bool utf8) {
+  if (utf8) return {};
+  return [](uint8_t byte) {
+    const wint_t c = std::btowc(byte);
+    return c == WEOF ? U'\uFFFD' : static_cast<char32_t>(c);
+  };
+}
+
+struct CursorState {
+  bool visible = false;
+  int column = 0;
+  int row = 0;
+  bool operator==(const CursorState&) const = default;
+};
+
+}  // namespace
+
+struct TerminalHost::State {
+  SCREEN* screen = nullptr;
+  int inputFd = STDIN_FILENO;
+  int outputFd = STDOUT_FILENO;
+  std::array<int, 2> resizePipe{-1, -1};
+  struct sigaction previousWindowChange {};
+
+  bool utf8 = false;
+  ColourDepth depth = ColourDepth::Monochrome;
+  std::array<ShownGlyph, 256> glyphs{};
+  KeyDecoder decoder;
+  Clock::time_point lastInput{};
+  bool inputClosed = false;
+
+  ScreenShadow shadow;
+  bool repaintNeeded = true;
+  uint64_t shownVersion = 0;
+  CursorState shownCursor{};
+  bool terminalCursorOn = false;
+  bool tooSmall = false;
+  int originColumn = 0;
+  int originRow = 0;
+
+  void configure(const char* term);
+  bool openPipe();
+  void closePipe();
+  bool takeResizeSignal();
+  void layOut();
+  void applyResize();
+  void showTooSmall();
+  void showScreen(Machine& machine);
+  void putCell(int column, int row, uint8_t character, uint8_t attribute);
+  void placeCursor(const CursorState& cursor);
+  void setTerminalCursor(bool on);
+  void readInput(Machine& machine, bool wait);
+  std::chrono::milliseconds inputWait(bool wait) const;
+  void pushKeys(Machine& machine, const std::vector<BiosKey>& keys);
+  void endOfInput();
+};
+
+bool TerminalHost::State::openPipe() {
+  if (pipe(resizePipe.data()) != 0) return false;
+  for (const int fd : resizePipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  resizePipeWriteEnd = resizePipe[1];
+  struct sigaction action {};
+  action.sa_handler = onWindowChange;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &previousWindowChange);
+  return true;
+}
+
+void TerminalHost::State::closePipe() {
+  if (resizePipe[0] < 0) return;
+  sigaction(SIGWINCH, &previousWindowChange, nullptr);
+  resizePipeWriteEnd = -1;
+  for (int& fd : resizePipe) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+bool TerminalHost::State::takeResizeSignal() {
+  bool resized = false;
+  char bytes[64];
+  while (read(resizePipe[0], bytes, sizeof bytes) > 0) resized = true;
+  return resized;
+}
+
+// The 80 × 25 screen sits in the middle of a larger terminal.
+void TerminalHost::State::layOut() {
+  tooSmall = COLS < SCREEN_COLUMNS || LINES < SCREEN_ROWS;
+  originColumn = std::max(0, (COLS - SCREEN_COLUMNS) / 2);
+  originRow = std::max(0, (LINES - SCREEN_ROWS) / 2);
+  repaintNeeded = true;
+  shadow.invalidate();
+  wclear(stdscr);
+  if (tooSmall) showTooSmall();
+}
+
+void TerminalHost::State::applyResize() {
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  layOut();
+}
+
+void TerminalHost::State::showTooSmall() {
+  setTerminalCursor(false);
+  wattrset(stdscr, A_NORMAL);
+  werase(stdscr);
+  const std::vector<std::string> lines = tooSmallMessage(COLS, LINES, utf8);
+  const int shown = std::min(static_cast<int>(lines.size()), LINES);
+  const int top = (LINES - shown) / 2;
+  for (int i = 0; i < shown; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const auto width = static_cast<int>(std::mbstowcs(nullptr, line.c_str(), 0));
+    mvwaddstr(stdscr, top + i, std::max(0, (COLS - width) / 2), line.c_str());
+  }
+  wrefresh(stdscr);
+}
+
+void TerminalHost::State::showScreen(Machine& machine) {
+  const CursorState cursor{machine.video.cursorVisible(), machine.video.cursorColumn(), machine.video.cursorRow()};
+  if (tooSmall) return;
+  if (!repaintNeeded && shownVersion == machine.screen.version() && shownCursor == cursor) return;
+  shadow.update(machine.screen.bytes(), [this](int column, int row, uint8_t character, uint8_t attribute) {
+    putCell(column, row, character, attribute);
+  });
+  placeCursor(cursor);
+  wrefresh(stdscr);
+  shownVersion = machine.screen.version();
+  shownCursor = cursor;
+  repaintNeeded = false;
+}
+
+void TerminalHost::State::putCell(int column, int row, uint8_t character, uint8_t attribute) {
+  const CellLook look = cellLook(attribute, depth);
+  const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
+                            (look.reverse ? A_REVERSE : A_NORMAL);
+  const ShownGlyph& glyph = glyphs[character];
+  const int y = originRow + row;
+  const int x = originColumn + column;
+  if (glyph.wide) {
+    const wchar_t text[2] = {*glyph.wide, L'\0'};
+    cchar_t cell{};
+    setcchar(&cell, text, attributes, static_cast<short>(look.pair), nullptr);
+    mvwadd_wch(stdscr, y, x, &cell);
+  } else {
+    mvwaddch(stdscr, y, x, glyph.narrow | attributes | static_cast<chtype>(COLOR_PAIR(look.pair)));
+  }
+}
+
+void TerminalHost::State::placeCursor(const CursorState& cursor) {
+  const bool onScreen = cursor.column >= 0 && cursor.column < SCREEN_COLUMNS && cursor.row >= 0 &&
+                        cursor.row < SCREEN_ROWS;
+  const bool shown = cursor.visible && onScreen;
+  leaveok(stdscr, shown ? FALSE : TRUE);
+  if (shown) wmove(stdscr, originRow + cursor.row, originColumn + cursor.column);
+  setTerminalCursor(shown);
+}
+
+void TerminalHost::State::setTerminalCursor(bool on) {
+  if (on == terminalCursorOn) return;
+  curs_set(on ? 1 : 0);
+  terminalCursorOn = on;
+}
+
+std::chrono::milliseconds TerminalHost::State::inputWait(bool wait) const {
+  if (!wait) return std::chrono::milliseconds{0};
+  if (!decoder.pending()) return POLL_INTERVAL;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput);
+  return std::clamp(ESCAPE_DELAY - waited, std::chrono::milliseconds{0}, POLL_INTERVAL);
+}
+
+// Waits (if asked) for terminal input or a size change, then decodes what came. After the
+// terminal has gone, it only waits, so a program that keeps polling does not spin.
+void TerminalHost::State::readInput(Machine& machine, bool wait) {
+  std::array<pollfd, 2> watched{{{resizePipe[0], POLLIN, 0}, {inputFd, POLLIN, 0}}};
+  const nfds_t count = inputClosed ? 1 : 2;
+  const int ready = poll(watched.data(), count, static_cast<int>(inputWait(wait).count()));
+  if (ready > 0 && (watched[0].revents & POLLIN) && takeResizeSignal()) {
+    applyResize();
+    showScreen(machine);
+  }
+  if (ready > 0 && count == 2 && watched[1].revents != 0) {
+    char bytes[4096];
+    const ssize_t got = read(inputFd, bytes, sizeof bytes);
+    if (got > 0) {
+      lastInput = Clock::now();
+      pushKeys(machine, decoder.feed(std::string_view(bytes, static_cast<std::size_t>(got))));
+      return;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) endOfInput();
+  }
+  if (decoder.pending() && Clock::now() - lastInput >= ESCAPE_DELAY) pushKeys(machine, decoder.timeOut());
+}
+
+void TerminalHost::State::pushKeys(Machine& machine, const std::vector<BiosKey>& keys) {
+  for (const BiosKey& key : keys) {
+    if (key.extended)
+      machine.keyboard.pushExtended(key.code);
+    else
+      machine.keyboard.pushCode(key.code);
+  }
+}
+
+// The terminal was closed: the program ends as on a hang-up, through its normal path.
+void TerminalHost::State::endOfInput() {
+  inputClosed = true;
+  RunTime::raiseForTest(SIGHUP);
+}
+
+TerminalHost::TerminalHost() = default;
+
+TerminalHost::~TerminalHost() { stop(); }
+
+bool TerminalHost::start(std::string& error) {
+  if (state_ && state_->screen != nullptr) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "Eingabe und Ausgabe müssen ein Terminal sein.";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "Der Terminaltyp ist unbekannt (TERM ist nicht gesetzt).";
+    return false;
+  }
+  termios original{};
+  tcgetattr(STDIN_FILENO, &original);
+  auto state = std::make_unique<State>();
+  // Handlers installed before newterm stay: ncurses only takes signals that are at their default.
+  // Hang-up, terminate and interrupt belong to the run time; they are put back in any case.
+  if (!state->openPipe()) {
+    error = "Das Terminal kann nicht eingerichtet werden (" + std::string(std::strerror(errno)) + ").";
+    return false;
+  }
+  constexpr std::array<int, 3> RUN_TIME_SIGNALS = {SIGHUP, SIGTERM, SIGINT};
+  std::array<struct sigaction, RUN_TIME_SIGNALS.size()> runTimeActions{};
+  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], nullptr, &runTimeActions[i]);
+  state->screen = newterm(term, stdout, stdin);
+  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], &runTimeActions[i], nullptr);
+  if (state->screen == nullptr) {
+    state->closePipe();
+    error = "Der Terminaltyp „" + std::string(term) + "“ ist unbekannt.";
+    return false;
+  }
+  state_ = std::move(state);
+  if (capability("cup").empty()) {
+    stop();
+    error = "Das Terminal „" + std::string(term) + "“ kann den Cursor nicht frei setzen.";
+    return false;
+  }
+  state_->configure(term);
+  activeTerminal = this;
+  terminal_rescue::arm(stopActiveTerminal, state_->outputFd, original,
+                       unpadded(capability("rmcup") + capability("sgr0") + capability("cnorm")));
+  return true;
+}
+
+// Raw bytes in (read by the decoder, not by curses), nothing echoed, curses only for output.
+void TerminalHost::State::configure(const char* term) {
+  State& s = *this;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  termios modes{};
+  if (tcgetattr(s.inputFd, &modes) == 0) {  // all eight bits of every input byte
+    modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);
+    tcsetattr(s.inputFd, TCSANOW, &modes);
+    def_prog_mode();
+  }
+  s.terminalCursorOn = true;
+  s.setTerminalCursor(false);
+  s.utf8 = localeIsUtf8();
+  for (int byte = 0; byte < 256; ++byte) s.glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), s.utf8);
+  s.depth = detectColourDepth();
+  defineColourPairs(s.depth);
+  s.decoder = KeyDecoder(terminalFamily(term), localeByteDecoder(s.utf8));
+  learnFunctionKeys(s.decoder);
+  learnCursorKeys(s.decoder);
+  s.layOut();
+}
+
+void TerminalHost::stop() {
+  if (!state_ || state_->screen == nullptr) return;
+  State& s = *state_;
+  if (activeTerminal == this) activeTerminal = nullptr;
+  terminal_rescue::disarm();
+  wattrset(stdscr, A_NORMAL);
+  curs_set(1);
+  endwin();
+  delscreen(s.screen);
+  s.screen = nullptr;
+  s.closePipe();
+  state_.reset();
+}
+
+void TerminalHost::pump(Machine& machine, bool wait) {
+  if (!state_ || state_->screen == nullptr) return;
+  State& s = *state_;
+  if (s.takeResizeSignal()) s.applyResize();
+  s.showScreen(machine);
+  s.readInput(machine, wait);
+}
+
+DateTime TerminalHost::now() {
+  const std::time_t seconds = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return DateTime{.year = static_cast<uint16_t>(local.tm_year + 1900),
+                  .month = static_cast<uint8_t>(local.tm_mon + 1),
+                  .day = static_cast<uint8_t>(local.tm_mday),
+                  .weekday = static_cast<uint8_t>(local.tm_wday),
+                  .hour = static_cast<uint8_t>(local.tm_hour),
+                  .minute = static_cast<uint8_t>(local.tm_min),
+                  .second = static_cast<uint8_t>(local.tm_sec)};
+}
+
+void TerminalHost::bell() {
+  if (state_ && state_->screen != nullptr) beep();
+}
+
+}  // namespace quorb

@@ -1,0 +1,290 @@
+#include "shell/quorb.h"
+
+#include "editor/editor.h"
+#include "model/creature_file.h"
+#include "model/file_dialog.h"
+#include "model/species_library.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "shell/settings_file.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/help.h"
+#include "toolkit/info.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+#include "toolkit/text.h"
+
+namespace quorb {
+
+void SIMULATION() { machine().overlay.enter("SIMULATION"); }
+void OPTIONEN() { machine().overlay.enter("OPTIONEN"); }
+void MACHEPROGRAMM() { machine().overlay.enter("MACHEPROGRAMM"); }
+
+namespace {
+
+std::string_view overlayMessage(int code) {
+  switch (code) {
+    case -1: return "Overlay Manager Fehler";
+    case -2: return "Overlay Datei nicht gefunden";
+    case -3: return "Nicht genug Speicher für den Overlay Puffer"_cp;
+    case -4: return "Overlay Datei I/O Fehler";
+    case -5: return "EMS Treiber nicht installiert";
+    case -6: return "Nicht genug EMS Speicher";
+    default: return "";
+  }
+}
+
+void showOverlayError(int code) {
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  FENSTER(1, 3);
+  PRINT(frameRow("╔"_cp, "═"_cp, 33, ""), 0, 1, box);
+  PRINT(" Fehler ", 34, 1, box);
+  PRINT(frameRow("", "═"_cp, 37, "╗"_cp), 42, 1, box);
+  PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, 2, box);
+  PRINT(overlayMessage(code), 2, 2, box);
+  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, 3, box);
+  machine().console.bell();
+}
+
+// Starts the overlay manager; asks for the overlay's directory while it does not start.
+void startOverlay() {
+  QUORBBIB& q = quorbbib();
+  Machine& m = machine();
+  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR"));
+  while (q.ERRORCODE != 0) {
+    showOverlayError(q.ERRORCODE);
+    if (q.ERRORCODE != -1 && q.ERRORCODE != -2 && q.ERRORCODE != -4) m.runTime.halt(1);
+    q.PFAD = m.files.currentDirectory();
+    NAM(q.PFAD, "Pfad", q.ENE);
+    SCHLIESE(1, 3);
+    if (!q.PFAD.empty() && (q.PFAD.view().back() == '\\' || q.PFAD.view().back() == '/'))
+      q.PFAD = q.PFAD.view().substr(0, q.PFAD.size() - 1);
+    q.PFAD.append("\\quorb.ovr");
+    if (q.ENE) m.runTime.halt(1);
+    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD));
+  }
+}
+
+bool fileExists(const std::string& dosName) {
+  SearchRec found;
+  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+}
+
+void loadCommandLineCreatures(const std::vector<std::string>& parameters) {
+  QUORBBIB& q = quorbbib();
+  for (const std::string& parameter : parameters) {
+    if (!parameter.empty() && parameter[0] == '/') continue;
+    q.PICKVA.QUORB = parameter;
+    const bool exists = fileExists(creatureFileName(q.PICKVA.QUORB));
+    q.VERAND = false;
+    if (exists) LADEQUORB();
+  }
+}
+
+void showCurrentCreature() {
+  QUORBBIB& q = quorbbib();
+  q.AUFGABE = 1;
+  EDIEREN();
+  q.AUFGABE = 2;
+}
+
+void readSettings(bool hadParameters) {
+  QUORBBIB& q = quorbbib();
+  std::vector<uint8_t> bytes;
+  std::optional<PICKTYP> stored;
+  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes) == doserror::NONE)
+    stored = decodeSettings(bytes);
+  if (!stored) {
+    setSettingsDefaults(q.PICKVA);
+    q.SEITENX = 0;
+    q.SEITENY = 0;
+    q.X = 0;
+    q.Y = 0;
+    if (hadParameters) {
+      // None of the named creatures may exist: the last name, or the untitled one, starts empty.
+      if (q.EDITIERE.STAMM == nullptr) {
+        if (q.PICKVA.QUORB.empty()) q.PICKVA.QUORB = "UNBENANNT";
+        EDITINST();
+      }
+      showCurrentCreature();
+    } else {
+      q.PICKVA.QUORB = "UNBENANNT";
+      NEUSTART();
+    }
+    return;
+  }
+  q.PICKVA = *stored;
+  q.X = 0;
+  q.Y = 0;
+  if (GLEICH(q.PICKVA.QUORB, "UNBENANNT")) {
+    NEUSTART();
+  } else {
+    LADEQUORB();
+    showCurrentCreature();
+  }
+}
+
+void setMutationStartValues(MUTATIONSTYP& m) {
+  m.NEURODENWERT = 10;
+  m.PFEILART = 10;
+  m.NEUPFEIL = 10;
+  m.NEUNEUROD = 10;
+  m.ANDERELICHT = 0;
+  m.ANDERESENSOR = 0;
+  m.NEULICHT = 0;
+  m.NEUSENSOR = 0;
+  m.TIMER = 0;
+  m.ALARM = 10000;
+  m.GRENZELINKS = 0;
+  m.GRENZERECHTS = 2000;
+  m.GRENZEOBEN = 0;
+  m.GRENZEUNTEN = 1000;
+  m.ENERGIEVERLOREN = 0;
+  m.EVOLUTIONSART = 0;
+  m.VERANDHAUFIG = 4;
+  m.ABWANNTEILEN = 40000;
+  m.VERANDZAHL = 2;
+  m.NEURODENVERANDWERT = 4;
+  m.PROTOKOLL = false;
+  m.EVQRBNAME = "EVQRB";
+  m.ABGLEICH = 4;
+  m.ENDEZAHL = 20;
+  m.MAXDURCHLAUF = 20;
+}
+
+void startUp(const std::vector<std::string>& parameters) {
+  QUORBBIB& q = quorbbib();
+  Machine& m = machine();
+  q.VERANDERT = true;
+  q.DURCHLAUF = 0;
+  q.GENAU = 0;
+  q.LERNART = true;
+  q.LERN = nullptr;
+  q.MAXNUMMER = 0;
+  m.video.setCursorShape(0xAAAA);
+  q.PICKVA.TEXT[1] = 10;
+  q.PICKVA.TEXT[2] = 6;
+  q.PICKVA.TEXT[3] = 112;
+  q.PFAD = "";
+  q.ENE = false;
+  startOverlay();
+  m.overlay.initEms();
+  q.BYTEHANDLE = nullptr;
+  q.LANGVAR = 0;
+  q.VARIABLENZ = nullptr;
+  q.AUFGABE = 2;
+  q.FENST = nullptr;
+  m.console.clrscr();
+  q.OLDEXITPROC = m.runTime.EXITPROC;
+  m.runTime.EXITPROC = MYEXITPROC;
+  graph::detectGraph(q.GRAPHDRIVER, q.GRAPHMODE);
+  // A plain monochrome adapter, or none found, gets the monochrome segment.
+  q.SCREEN = (q.GRAPHDRIVER >= 0 && q.GRAPHDRIVER <= 10 && q.GRAPHDRIVER != graph::HERCMONO) ? 0xB800 : 0xB000;
+  q.EDITIERE = EDITTYP{};
+  q.AKTSZ = nullptr;
+  q.STAMM = nullptr;
+  q.POSITION = nullptr;
+  q.AKTPOS = nullptr;
+  loadCommandLineCreatures(parameters);
+  readSettings(!parameters.empty());
+  q.LICHT.UNBEWEGT = nullptr;
+  q.LICHT.BEWEGT = nullptr;
+  q.ENDE = false;
+  setMutationStartValues(q.MUTATIONVAR);
+  q.MAXEVQRB = 1;
+  q.SIMULATIONSART = 1;
+}
+
+void setMenuLabels() {
+  QUORBBIB& q = quorbbib();
+  const bool program = q.EDITIERE.STAMM != nullptr && !q.EDITIERE.STAMM->QUORBART;
+  q.FUNKT[0] = " Hilfe        ";
+  q.FUNKT[1] = " Optionen     ";
+  q.FUNKT[2] = "Quorb edieren ";
+  q.FUNKT[3] = " Quorb laden  ";
+  q.FUNKT[4] = " Simulation   ";
+  q.FUNKT[5] = " Handbuch     ";
+  q.FUNKT[6] = " Quorb Neu    ";
+  q.FUNKT[7] = program ? "Quorb Programm" : LEERE_TASTE;
+  q.FUNKT[8] = LEERE_TASTE;
+  q.FUNKT[9] = " Info         ";
+  q.KOPFZEILE = "Haupt Menü"_cp;
+}
+
+void dispatchMenuKey(uint8_t code) {
+  QUORBBIB& q = quorbbib();
+  switch (code) {
+    case key::F1: HILFE(1); break;
+    case key::F2: OPTIONEN(); break;
+    case key::F3: EDIEREN(); break;
+    case key::F4: LADEN(false, q.ENE); break;
+    case key::F5: SIMULATION(); break;
+    case key::F6: HILFE(4); break;
+    case key::F7: LADEN(true, q.ENE); break;
+    case key::F8:
+      if (q.EDITIERE.STAMM != nullptr && !q.EDITIERE.STAMM->QUORBART) MACHEPROGRAMM();
+      break;
+    case key::F10: INFOH(); break;
+    case key::ESC: q.ENDE = true; break;
+    default: break;
+  }
+}
+
+void mainMenu() {
+  QUORBBIB& q = quorbbib();
+  for (;;) {
+    setMenuLabels();
+    FUNK();
+    waitForKeyWithClock();
+    dispatchMenuKey(EINGABE());
+    if (q.ENDE) {
+      q.ENDE = false;
+      if (EN()) return;
+    }
+  }
+}
+
+// A failure to write the settings at the end is not reported.
+void writeSettings() { machine().files.replaceFile(SETTINGS_FILE, encodeSettings(quorbbib().PICKVA)); }
+
+}  // namespace
+
+void MYEXITPROC() {
+  QUORBBIB& q = quorbbib();
+  Machine& m = machine();
+  if (q.VERAND) SAVEQUORB();
+  m.video.setCursorShape(0x0A0C);
+  m.console.noSound();
+  m.console.clrscr();
+  m.runTime.EXITPROC = q.OLDEXITPROC;
+}
+
+int QUORB(const std::vector<std::string>& parameters) {
+  RunTime& runTime = machine().runTime;
+  const auto recordEnd = [&](auto&& body) {
+    try {
+      body();
+    } catch (const ProgramEnd& end) {
+      runTime.exitCode = end.exitCode;
+    } catch (const RunTimeError& error) {
+      runTime.recordError(error);
+      runTime.exitCode = error.code;
+    } catch (const HeapFull&) {
+      runTime.recordError({203, "Nicht genug Speicher: der Heap ist voll"});
+      runTime.exitCode = 203;
+    }
+  };
+  recordEnd([&] {
+    startUp(parameters);
+    mainMenu();
+    writeSettings();
+    runTime.halt(0);
+  });
+  // Every procedure of the chain runs, even when one before it ends with an error.
+  while (runTime.EXITPROC != nullptr) recordEnd([&] { runTime.runExitProcedures(); });
+  return runTime.exitCode;
+}
+
+}  // namespace quorb

@@ -1,0 +1,22 @@
+// QUORB.PCK: the settings record, 108 bytes, little-endian, field by field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/records.h"
+
+namespace quorb {
+
+inline constexpr std::size_t SETTINGS_RECORD_BYTES = 108;
+inline constexpr const char* SETTINGS_FILE = "QUORB.PCK";
+
+std::vector<uint8_t> encodeSettings(const PICKTYP& settings);
+// The record at the start of `bytes`; nothing when it holds less than one whole record.
+std::optional<PICKTYP> decodeSettings(const std::vector<uint8_t>& bytes);
+// Every default of a missing settings file except QUORB and TEXT.
+void setSettingsDefaults(PICKTYP& settings);
+
+}  // namespace quorb

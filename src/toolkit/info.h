@@ -1,0 +1,8 @@
+// The info box.
+#pragma once
+
+namespace quorb {
+
+void INFOH();
+
+}  // namespace quorb

@@ -1,0 +1,33 @@
+// Reading keys, the title line and function-key bar, the running clock, the quit box.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorb {
+
+namespace key {
+inline constexpr uint8_t BACKSPACE = 8, ENTER = 13, ESC = 27;
+inline constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
+                         F9 = 67, F10 = 68;
+inline constexpr uint8_t UP = 72, DOWN = 80, LEFT = 75, RIGHT = 77, PGUP = 73, PGDN = 81;
+}  // namespace key
+
+// The waiting key's code, the second code of an extended key, or 0 when none is waiting.
+uint8_t EINGABE();
+// Draws rows 0–2 from FUNKT and KOPFZEILE; centres KOPFZEILE in place.
+void FUNK();
+// Weekday, date and time at column 46 of row 0.
+void DATUMUHRZEIT();
+// Asks whether to leave Quorb; true for J.
+bool EN();
+
+// Keeps the clock running until a key is waiting (the waiting loop of every screen).
+void waitForKeyWithClock();
+
+// The label of an empty function-key entry.
+inline const std::string LEERE_TASTE(14, ' ');
+
+}  // namespace quorb

@@ -1,0 +1,61 @@
+#include "toolkit/screen.h"
+
+#include "model/state.h"
+#include "platform/machine.h"
+
+namespace quorb {
+
+void PRINT(std::string_view WORT, int X, int Y, uint8_t ATTRIBUT) {
+  Video& video = machine().video;
+  int column = X;
+  int row = Y;
+  video.setCursorPosition(column, row);
+  for (const char c : WORT) {
+    video.writeCharacterAndAttribute(static_cast<uint8_t>(c), ATTRIBUT);
+    if (++column > 79) {
+      column = 0;
+      ++row;
+    }
+    video.setCursorPosition(column, row);
+  }
+}
+
+void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR) {
+  TextMemory& screen = machine().screen;
+  const std::size_t start = TextMemory::offsetOf(X, Y) + 1;
+  for (int k = 0; k < LANGE; ++k) screen.write(start + 2 * static_cast<std::size_t>(k), ATR);
+}
+
+void FENSTER(int Y, int ENDE) {
+  QUORBBIB& q = quorbbib();
+  for (int row = Y; row <= ENDE; ++row) {
+    FENSTEZ entry = allocate<FENSTE>();
+    if (q.FENST != nullptr) q.FENST->WEITER = entry;
+    entry->ZURUK = q.FENST;
+    q.FENST = entry;
+    machine().screen.copyRowOut(row, entry->BILD);
+  }
+}
+
+void SCHLIESE(int Y, int ENDE) {
+  QUORBBIB& q = quorbbib();
+  for (int row = ENDE; row >= Y && q.FENST != nullptr; --row) {
+    machine().screen.copyRowIn(row, q.FENST->BILD);
+    FENSTEZ old = q.FENST;
+    q.FENST = old->ZURUK;
+    if (q.FENST != nullptr) q.FENST->WEITER = nullptr;
+    release(old);
+  }
+}
+
+std::string repeated(std::string_view text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+std::string frameRow(std::string_view left, std::string_view fill, int count, std::string_view right) {
+  return std::string(left) + repeated(fill, count) + std::string(right);
+}
+
+}  // namespace quorb

@@ -1,0 +1,25 @@
+// Screen cells and the window stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorb {
+
+// Writes WORT from cell (X, Y) on, wrapping from column 79 to the next row; cells past the screen are
+// dropped. Leaves the hardware cursor one cell past the last character.
+void PRINT(std::string_view WORT, int X, int Y, uint8_t ATTRIBUT);
+// Sets the attribute of LANGE cells from (X, Y) on, in screen memory order.
+void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR);
+// Pushes the rows Y..ENDE onto the window stack.
+void FENSTER(int Y, int ENDE);
+// Pops ENDE - Y + 1 entries into the rows ENDE down to Y.
+void SCHLIESE(int Y, int ENDE);
+
+// `count` copies of a (code page 437) text, for box borders.
+std::string repeated(std::string_view text, int count);
+// One row of a frame: `left`, `count` times `fill`, `right`.
+std::string frameRow(std::string_view left, std::string_view fill, int count, std::string_view right);
+
+}  // namespace quorb

@@ -1,0 +1,48 @@
+#include "toolkit/text.h"
+
+namespace quorb {
+
+std::string UPWORT(std::string_view WORT) {
+  std::string out(WORT);
+  for (char& c : out) {
+    switch (static_cast<unsigned char>(c)) {
+      case 132:
+      case 142: c = 'A'; break;
+      case 129:
+      case 154: c = 'U'; break;
+      case 148:
+      case 153: c = 'O'; break;
+      default:
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+std::string cutAfterFirstBlank(std::string_view text) {
+  const auto blank = text.find(' ');
+  return std::string(blank == std::string_view::npos ? text : text.substr(0, blank + 1));
+}
+
+bool GLEICH(const NAMEN& EINGABE1, const NAMEN& EINGABE2) {
+  return cutAfterFirstBlank(UPWORT(EINGABE1)) == cutAfterFirstBlank(UPWORT(EINGABE2));
+}
+
+int16_t ABSWINKEL(int16_t WINKEL) {
+  int angle = WINKEL;
+  while (angle < 0) angle += 360;
+  while (angle >= 360) angle -= 360;
+  return static_cast<int16_t>(angle);
+}
+
+uint8_t capitalKey(uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  switch (code) {
+    case 129: return 154;
+    case 132: return 142;
+    case 148: return 153;
+    default: return code;
+  }
+}
+
+}  // namespace quorb

@@ -1,0 +1,24 @@
+// Text and number helpers: upper-casing with umlaut folding, the name comparison, angles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/records.h"
+
+namespace quorb {
+
+// ä Ä → A, ü Ü → U, ö Ö → O, then a–z → A–Z; everything else (ß included) stays.
+std::string UPWORT(std::string_view WORT);
+// Case- and umlaut-blind, and only up to and including the first blank.
+bool GLEICH(const NAMEN& EINGABE1, const NAMEN& EINGABE2);
+// The angle in 0..359.
+int16_t ABSWINKEL(int16_t WINKEL);
+
+// Cuts the text after its first blank; the blank stays.
+std::string cutAfterFirstBlank(std::string_view text);
+// a–z → A–Z and the lower-case umlauts to their capitals, as the line editor reads keys.
+uint8_t capitalKey(uint8_t code);
+
+}  // namespace quorb

@@ -1,0 +1,375 @@
+"""Drives the built quorb in tmux: one private tmux server per session, screen text and colours read
+back with capture-pane, and the helpers the end-to-end tests share."""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+COLUMNS, ROWS = 80, 25
+
+# A slow machine (a sanitizer build under load) may take long to start; waits poll, they never sleep
+# for a fixed time, so a generous limit costs nothing when the program is quick.
+TIMEOUT = float(os.environ.get("QUORB_E2E_TIMEOUT", "20"))
+POLL = 0.05
+
+PC_RGB = {(0, 0, 0): 0, (0, 0, 170): 1, (0, 170, 0): 2, (0, 170, 170): 3, (170, 0, 0): 4,
+          (170, 0, 170): 5, (170, 85, 0): 6, (170, 170, 170): 7, (85, 85, 85): 8, (85, 85, 255): 9,
+          (85, 255, 85): 10, (85, 255, 255): 11, (255, 85, 85): 12, (255, 85, 255): 13,
+          (255, 255, 85): 14, (255, 255, 255): 15}
+# ANSI colour index -> PC colour number: red and blue swapped.
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+UNKNOWN = -1
+
+ESCAPE = re.compile(r"\x1b(?:\[([0-9;:?]*)([@-~])|\][^\x07\x1b]*(?:\x07|\x1b\\)|[()][0-9A-Za-z]|.)")
+
+
+def build_dir():
+    d = os.environ.get("QUORB_BUILD_DIR")
+    return Path(d) if d else None
+
+
+def quorb_executable():
+    d = build_dir()
+    return d / "quorb" if d else None
+
+
+def overlay_file():
+    d = build_dir()
+    return d / "QUORB.OVR" if d else None
+
+
+def missing_requirement():
+    """Why the end-to-end tests cannot run here, or None."""
+    if shutil.which("tmux") is None:
+        return "tmux is not installed"
+    exe = quorb_executable()
+    if exe is None:
+        return "QUORB_BUILD_DIR is not set"
+    if not os.access(exe, os.X_OK):
+        return "no quorb executable in %s" % exe.parent
+    if not overlay_file().is_file():
+        return "no QUORB.OVR in %s" % exe.parent
+    return None
+
+
+class Cell:
+    __slots__ = ("char", "bg", "fg")
+
+    def __init__(self, char, bg, fg):
+        self.char, self.bg, self.fg = char, bg, fg
+
+    def __eq__(self, other):
+        return (self.char, self.bg, self.fg) == (other.char, other.bg, other.fg)
+
+    def __repr__(self):
+        return "%r(%d,%d)" % (self.char, self.bg, self.fg)
+
+
+def parse_cells(lines):
+    """The cells of capture-pane -p -e -N output. SGR state carries over from line to line, as tmux
+    only writes changes. Bold brightens one of the eight dark foregrounds, as an eight-colour terminal
+    shows a PC's bright colours."""
+    fg, bg, bold, rev = 7, 0, False, False
+    rows = []
+    for line in lines:
+        row, pos = [], 0
+        for m in list(ESCAPE.finditer(line)) + [None]:
+            end = m.start() if m else len(line)
+            for ch in line[pos:end]:
+                f = fg + 8 if bold and 0 <= fg < 8 else fg
+                b = bg
+                if rev:
+                    f, b = b, f
+                row.append(Cell(ch, b, f))
+            if m is None:
+                break
+            pos = m.end()
+            if m.group(2) != "m":
+                continue
+            ps = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] if m.group(1) else [0]
+            i = 0
+            while i < len(ps):
+                p = ps[i]
+                if p == 0:
+                    fg, bg, bold, rev = 7, 0, False, False
+                elif p == 1:
+                    bold = True
+                elif p == 22:
+                    bold = False
+                elif p == 7:
+                    rev = True
+                elif p == 27:
+                    rev = False
+                elif 30 <= p <= 37:
+                    fg = ANSI_TO_PC[p - 30]
+                elif 90 <= p <= 97:
+                    fg = ANSI_TO_PC[p - 90 + 8]
+                elif 40 <= p <= 47:
+                    bg = ANSI_TO_PC[p - 40]
+                elif 100 <= p <= 107:
+                    bg = ANSI_TO_PC[p - 100 + 8]
+                elif p == 39:
+                    fg = 7
+                elif p == 49:
+                    bg = 0
+                elif p in (38, 48) and i + 1 < len(ps):
+                    c = UNKNOWN
+                    if ps[i + 1] == 5 and i + 2 < len(ps):
+                        c = ANSI_TO_PC[ps[i + 2]] if ps[i + 2] < 16 else UNKNOWN
+                        i += 2
+                    elif ps[i + 1] == 2 and i + 4 < len(ps):
+                        c = PC_RGB.get(tuple(ps[i + 2:i + 5]), UNKNOWN)
+                        i += 4
+                    if p == 38:
+                        fg = c
+                    else:
+                        bg = c
+                i += 1
+        rows.append(row)
+    return rows
+
+
+class Screen:
+    """One capture of the pane: text rows and, per cell, the PC background and foreground colours."""
+
+    def __init__(self, text_lines, colour_lines):
+        self.lines = [(l + " " * COLUMNS)[:COLUMNS] for l in text_lines]
+        self.cells = parse_cells(colour_lines)
+
+    def text(self, row, col=0, count=None):
+        line = self.lines[row] if row < len(self.lines) else ""
+        return line[col:] if count is None else line[col:col + count]
+
+    def colours(self, row, col, count=1):
+        """The (background, foreground) pairs of `count` cells."""
+        cells = self.cells[row] if row < len(self.cells) else []
+        return [(c.bg, c.fg) for c in cells[col:col + count]]
+
+    def contains(self, text):
+        return any(text in l for l in self.lines)
+
+    def rows_equal(self, other, rows, col=0, count=COLUMNS):
+        """Whether text and colours of the given rows equal those of `other`."""
+        for r in rows:
+            if self.text(r, col, count) != other.text(r, col, count):
+                return False
+            if self.colours(r, col, count) != other.colours(r, col, count):
+                return False
+        return True
+
+    def dump(self):
+        ruler = "    " + "".join(str(i // 10) for i in range(COLUMNS)) + "\n    " + \
+                "".join(str(i % 10) for i in range(COLUMNS))
+        return ruler + "\n" + "\n".join("%2d  %s" % (r, l) for r, l in enumerate(self.lines))
+
+
+def process_state(pid):
+    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+_sessions = 0
+
+
+class Session:
+    """A private tmux server with one 80 x 25 window, a working directory of its own and a scratch
+    directory beside it for what the tests leave there."""
+
+    NAME = "main"
+
+    def __init__(self):
+        global _sessions
+        _sessions += 1
+        self.root = Path(tempfile.mkdtemp(prefix="quorb-e2e-"))
+        self.work = self.root / "work"
+        self.work.mkdir()
+        self.scratch = self.root / "scratch"
+        self.scratch.mkdir()
+        self.socket = "quorb-e2e-%d-%d" % (os.getpid(), _sessions)
+        self.config = self.scratch / "tmux.conf"
+        # remain-on-exit keeps the pane, and with it the exit status, when the program ends.
+        self.config.write_text("set -g remain-on-exit on\nset -g status off\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE")}
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.setdefault("TERM", "xterm")
+        self.env = env
+        self.pid = None
+
+    def tmux(self, *args, check=True):
+        r = subprocess.run(["tmux", "-L", self.socket, "-f", str(self.config)] + [str(a) for a in args],
+                           env=self.env, capture_output=True, text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise RuntimeError("tmux %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout
+
+    def start(self, argv, width=COLUMNS, height=ROWS, shell=False):
+        """Runs argv in the pane. With `shell`, it runs under sh, which afterwards writes stty -a and the
+        exit status into the scratch directory and offers an interactive prompt "e2e$ "; leaving that
+        shell ends the pane with the program's exit status."""
+        argv = [str(a) for a in argv]
+        if shell:
+            script = ('"$@"; s=$?; stty -a > {stty}; echo "$s" > {status}; PS1="e2e$ " sh -i; exit "$s"'
+                      .format(stty=shlex.quote(str(self.scratch / "stty.txt")),
+                              status=shlex.quote(str(self.scratch / "status.txt"))))
+            argv = ["sh", "-c", script, "quorb-e2e"] + argv
+        elif len(argv) == 1:
+            argv = ["sh", "-c", 'exec "$@"', "quorb-e2e"] + argv  # a lone argument would go to a shell
+        self.tmux("new-session", "-d", "-s", self.NAME, "-x", width, "-y", height, "-c", self.work, "--", *argv)
+        self.pid = int(self.tmux("display", "-p", "-t", self.NAME, "#{pane_pid}").strip())
+        return self.pid
+
+    def program_pid(self):
+        """The pid of the program: the pane's process, or under `shell` its child."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            kids = children(self.pid)
+            if kids or self.pane_dead():
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not start")
+            time.sleep(POLL)
+        return kids[0] if kids else self.pid
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", self.NAME, *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", self.NAME, "-l", text)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", self.NAME, "-x", width, "-y", height)
+
+    def capture(self):
+        text = self.tmux("capture-pane", "-p", "-N", "-t", self.NAME).split("\n")
+        colours = self.tmux("capture-pane", "-p", "-N", "-e", "-t", self.NAME).split("\n")
+        return Screen(text[:ROWS], colours[:ROWS])
+
+    def display(self, fmt):
+        return self.tmux("display", "-p", "-t", self.NAME, fmt).strip()
+
+    def pane_dead(self):
+        return self.display("#{pane_dead}") == "1"
+
+    def exit_status(self):
+        """The exit status of the pane's process once it has ended, else None."""
+        dead, status = (self.display("#{pane_dead} #{pane_dead_status}").split() + [""])[:2]
+        return int(status) if dead == "1" and status else None
+
+    def wait_for(self, condition, what):
+        """Polls the screen until condition(screen) holds; returns that screen."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            screen = self.capture()
+            if condition(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; the screen:\n%s" % (what, screen.dump()))
+            time.sleep(POLL)
+
+    def wait_text(self, text, row=None, col=None):
+        if row is None:
+            return self.wait_for(lambda s: s.contains(text), repr(text))
+        if col is None:
+            return self.wait_for(lambda s: text in s.text(row), "%r in row %d" % (text, row))
+        return self.wait_for(lambda s: s.text(row, col, len(text)) == text,
+                             "%r at column %d row %d" % (text, col, row))
+
+    def wait_gone(self, text):
+        return self.wait_for(lambda s: not s.contains(text), "%r to disappear" % text)
+
+    def wait_exit(self):
+        deadline = time.monotonic() + TIMEOUT
+        while (status := self.exit_status()) is None:
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; the screen:\n%s" % self.capture().dump())
+            time.sleep(POLL)
+        return status
+
+    def wait_file(self, name):
+        """The text of a file in the scratch directory, once it is complete (ends with a newline)."""
+        path = self.scratch / name
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            if path.exists() and (text := path.read_text()).endswith("\n"):
+                return text
+            if time.monotonic() > deadline:
+                raise AssertionError("%s was not written; the screen:\n%s" % (name, self.capture().dump()))
+            time.sleep(POLL)
+
+
+class QuorbTestCase(unittest.TestCase):
+    """A fresh tmux session and an empty working directory per test."""
+
+    @classmethod
+    def setUpClass(cls):
+        why = missing_requirement()
+        if why:
+            raise unittest.SkipTest(why)
+
+    def setUp(self):
+        self.new_session()
+
+    def new_session(self):
+        """A fresh session (and working directory) in place of the current one, for a table of cases."""
+        self.session = Session()
+        self.addCleanup(self.session.close)
+        return self.session
+
+    @property
+    def work(self):
+        return self.session.work
+
+    def start(self, *args, executable=None, term=None, shell=False, width=COLUMNS, height=ROWS):
+        argv = [str(executable or quorb_executable())] + list(args)
+        if term:
+            argv = ["env", "TERM=" + term] + argv
+        return self.session.start(argv, width=width, height=height, shell=shell)
+
+    def wait_menu(self):
+        return self.session.wait_text("Hilfe mit F1", 16)
+
+    def assert_terminal_restored(self, expected_status):
+        """For a program run with shell=True, after it has ended: its exit status, the tty modes, the
+        screen modes, and a shell prompt that echoes what is typed and runs it."""
+        s = self.session
+        self.assertEqual(int(s.wait_file("status.txt")), expected_status)
+        flags = s.wait_file("stty.txt").split()
+        for flag in ("echo", "icanon", "isig", "icrnl", "opost", "onlcr"):
+            self.assertIn(flag, flags, "stty -a after the program: " + " ".join(flags))
+        self.assertEqual(s.display("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"),
+                         "0 1 0 0", "alternate screen, cursor shown, cursor keys mode, mouse")
+        s.wait_text("e2e$ ")
+        s.type("echo $((6*7))e2e")
+        s.keys("Enter")
+        screen = s.wait_for(lambda sc: any(l.rstrip() == "42e2e" for l in sc.lines), "the shell's answer")
+        self.assertTrue(screen.contains("e2e$ echo $((6*7))e2e"), screen.dump())
+        s.type("exit")
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), expected_status)

@@ -1,0 +1,154 @@
+"""The main menu as a new user meets it: the first screen, leaving, the settings file, the modules,
+and the keys under other terminal types."""
+import datetime
+import re
+import struct
+import unittest
+
+from terminal import QuorbTestCase
+
+TITLE = "ESC <── zurück            Haupt Menü          "
+KEY_BAR = ["F1 Hilfe        F3Quorb edieren F5 Simulation   F7 Quorb Neu                    ",
+           "F2 Optionen     F4 Quorb laden  F6 Handbuch                     F0 Info         "]
+BANNER = {10: "╔═══════════════════════════════════════╗",
+          11: "║             Q U O R B                 ║",
+          12: "║                                       ║",
+          13: "║            Version 1.0                ║",
+          16: "║           Hilfe mit F1                ║",
+          17: "╚═══════════════════════════════════════╝"}
+QUIT_BOX = "║ Wollen Sie Quorb verlassen (J/N)? ║"
+WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
+CLOCK = re.compile(r"(%s),der ([ \d]\d)\.([ \d]\d)\.(\d{4}) ([ \d]\d):([ \d]\d):([ \d]\d) *$" % "|".join(WEEKDAYS))
+
+# PC colours as the tests compare them: (background, foreground).
+KEY_NAME, KEY_LABEL, BANNER_LOOK, BOX_LOOK = (0, 10), (0, 6), (1, 0), (7, 0)
+
+
+def default_settings():
+    """QUORB.PCK as a fresh start leaves it: one 108-byte record."""
+    r = bytearray(108)
+    r[0] = 9
+    r[1:10] = b"UNBENANNT"
+    r[21:30] = bytes([2, 10, 3, 11, 4, 12, 5, 13, 112])  # ATRI
+    r[30:33] = bytes([10, 6, 112])  # TEXT
+    r[33], r[34], r[35] = 25, 112, 0  # BLINK, BLINKATT, NEURODEN
+    r[57] = 1  # GITTERON; PAUSE stays 0, 0
+    r[60] = 255  # EBENE
+    r[61:101] = struct.pack("<20h", *[1] * 20)  # MERKPUNKTE
+    r[101:107] = struct.pack("<hhh", 0, 0, 5)  # XSTELLE, YSTELLE, ZOOMFAKTOR
+    r[107] = 1  # SOFORTLOSCHEN
+    return bytes(r)
+
+
+def parse_clock(text):
+    m = CLOCK.fullmatch(text)
+    if not m:
+        return None
+    day, month, year, hour, minute, second = (int(g) for g in m.groups()[1:])
+    return m.group(1), datetime.datetime(year, month, day, hour, minute, second)
+
+
+class FirstScreen(QuorbTestCase):
+    def test_title_key_bar_banner_and_colours(self):
+        self.start()
+        screen = self.wait_menu()
+        self.assertEqual(screen.text(0, 0, 46), TITLE)
+        self.assertEqual(screen.text(1), KEY_BAR[0])
+        self.assertEqual(screen.text(2), KEY_BAR[1])
+        for row, line in BANNER.items():
+            self.assertEqual(screen.text(row, 20, len(line)), line, "banner row %d" % row)
+        for row in (14, 15):
+            self.assertEqual(screen.text(row, 20, 1) + screen.text(row, 60, 1), "║║")
+        for row in (3, 9, 18, 24):
+            self.assertEqual(screen.text(row).strip(), "", "row %d" % row)
+
+        for row in range(10, 18):
+            self.assertEqual(set(screen.colours(row, 20, 41)), {BANNER_LOOK}, "banner row %d" % row)
+        self.assertEqual(screen.colours(0, 0, 3), [KEY_NAME] * 3)
+        self.assertEqual(screen.colours(0, 4) + screen.colours(0, 27) + screen.colours(0, 50), [KEY_LABEL] * 3)
+        for row in (1, 2):
+            line = screen.text(row)
+            names = {c for m in re.finditer(r"F\d", line) for c in range(m.start(), m.end())}
+            for col, ch in enumerate(line):
+                if col in names:
+                    self.assertEqual(screen.colours(row, col), [KEY_NAME], "key name at %d,%d" % (col, row))
+                elif ch != " ":
+                    self.assertEqual(screen.colours(row, col), [KEY_LABEL], "label at %d,%d" % (col, row))
+            self.assertEqual({bg for bg, _ in screen.colours(row, 0, 80)}, {0})
+
+    def test_clock_shows_the_local_date_and_time_and_runs(self):
+        self.start()
+        screen = self.wait_menu()
+        first = screen.text(0, 46)
+        parsed = parse_clock(first)
+        self.assertIsNotNone(parsed, "clock %r" % first)
+        weekday, shown = parsed
+        self.assertEqual(weekday, WEEKDAYS[shown.weekday()])
+        self.assertLess(abs((shown - datetime.datetime.now()).total_seconds()), 10, first)
+        # The seconds move on: within a few seconds the clock shows a later time.
+        later = self.session.wait_for(lambda s: (p := parse_clock(s.text(0, 46))) and p[1] > shown,
+                                      "the clock to advance from %r" % first)
+        self.assertIsNotNone(parse_clock(later.text(0, 46)))
+
+
+class Leaving(QuorbTestCase):
+    def test_quit_box_n_returns_j_leaves_with_default_settings_and_a_sane_terminal(self):
+        s = self.session
+        self.start(shell=True)
+        menu = self.wait_menu()
+        s.keys("Escape")
+        box = s.wait_text(QUIT_BOX, 16, 20)
+        self.assertEqual(set(box.colours(16, 20, len(QUIT_BOX))), {BOX_LOOK})
+        s.keys("N")
+        back = s.wait_text(BANNER[16], 16, 20)
+        self.assertTrue(back.rows_equal(menu, range(1, 25)), back.dump())
+        self.assertFalse((self.work / "QUORB.PCK").exists(), "written before leaving")
+
+        s.keys("Escape")
+        s.wait_text(QUIT_BOX, 16, 20)
+        s.keys("J")
+        self.assert_terminal_restored(0)
+        self.assertEqual((self.work / "QUORB.PCK").read_bytes(), default_settings())
+
+
+class Modules(QuorbTestCase):
+    def test_module_box_and_any_key_restores_the_screen(self):
+        s = self.session
+        self.start()
+        menu = self.wait_menu()
+        for key in ("F2", "F5"):
+            with self.subTest(key=key):
+                s.keys(key)
+                s.wait_text("Dieses Modul ist in dieser Version")
+                s.keys("x")
+                s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the menu after the %s box" % key)
+        s.keys("Escape")
+        s.wait_text(QUIT_BOX, 16, 20)
+        s.keys("J")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class OtherTerminalTypes(QuorbTestCase):
+    """tmux sends its own key sequences whatever TERM the program sees; the program must still
+    understand the function keys and Esc, and draw a whole menu."""
+
+    def test_function_keys_and_escape(self):
+        for term in ("xterm-256color", "linux"):
+            with self.subTest(term=term):
+                s = self.new_session()
+                self.start(term=term)
+                menu = self.wait_menu()
+                self.assertEqual(menu.text(1), KEY_BAR[0])
+                self.assertEqual(menu.text(11, 20, len(BANNER[11])), BANNER[11])
+                s.keys("F2")
+                s.wait_text("Dieses Modul ist in dieser Version")
+                s.keys("x")
+                s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25), 0, 80), "the menu again")
+                s.keys("Escape")
+                s.wait_text(QUIT_BOX, 16, 20)
+                s.keys("J")
+                self.assertEqual(s.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

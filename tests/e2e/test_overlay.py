@@ -1,0 +1,66 @@
+"""Start-up when QUORB.OVR is not beside the executable: the error box, the "Pfad" prompt, and a
+directory typed there."""
+import shutil
+import unittest
+
+from terminal import QuorbTestCase, quorb_executable, overlay_file
+from test_main_menu import BOX_LOOK, QUIT_BOX
+
+
+class OverlayNotBesideTheExecutable(QuorbTestCase):
+    def setUp(self):
+        super().setUp()
+        self.bin = self.session.root / "bin"
+        self.bin.mkdir()
+        self.exe = self.bin / "quorb"
+        shutil.copy2(quorb_executable(), self.exe)
+
+    def wait_error(self, message):
+        s = self.session
+        screen = s.wait_text(" Fehler ", 1)
+        screen = s.wait_text("Pfad", 12)
+        self.assertEqual(screen.text(1, 0, 1) + screen.text(1, 79, 1), "╔╗")
+        self.assertEqual(screen.text(2, 0, 2 + len(message)), "║ " + message)
+        self.assertEqual(screen.text(2, 79, 1), "║")
+        self.assertEqual(screen.text(3, 0, 1) + screen.text(3, 79, 1), "╚╝")
+        self.assertEqual(screen.colours(1, 0), [BOX_LOOK])
+        for row in (12, 13, 14):
+            self.assertNotEqual(screen.text(row).strip(), "", "prompt box row %d" % row)
+        return screen
+
+    def test_missing_overlay_asks_for_the_path_and_esc_ends_with_status_one(self):
+        self.start(executable=self.exe, shell=True)
+        self.wait_error("Overlay Datei nicht gefunden")
+        self.session.keys("Escape")
+        self.assert_terminal_restored(1)
+        self.assertFalse((self.work / "QUORB.PCK").exists())
+
+    def test_a_file_that_is_not_a_module(self):
+        (self.bin / "QUORB.OVR").write_text("kein Modul\n")
+        self.start(executable=self.exe)
+        self.wait_error("Overlay Datei I/O Fehler")
+        self.session.keys("Escape")
+        self.assertEqual(self.session.wait_exit(), 1)
+
+    def test_a_directory_typed_at_the_prompt_loads_the_overlay_from_there(self):
+        # "<dir>\quorb.ovr" must fit 20 characters: a short directory relative to the working one.
+        (self.work / "o").mkdir()
+        shutil.copy2(overlay_file(), self.work / "o" / "QUORB.OVR")
+        s = self.session
+        self.start(executable=self.exe)
+        self.wait_error("Overlay Datei nicht gefunden")
+        s.type("ä")  # UTF-8 from the terminal, upper case in the field
+        s.wait_for(lambda sc: any("Ä" in sc.text(r) for r in (12, 13, 14)), "Ä in the prompt")
+        s.keys("BSpace")
+        s.wait_for(lambda sc: not any("Ä" in sc.text(r) for r in (12, 13, 14)), "the Ä deleted")
+        s.type("o")
+        s.keys("Enter")
+        self.wait_menu()
+        s.keys("Escape")
+        s.wait_text(QUIT_BOX, 16, 20)
+        s.keys("J")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "model/creature_file.h"
+#include "platform/cp437.h"
+#include "support/machine_fixture.h"
+#include "toolkit/keys.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+std::vector<uint8_t> defaultSettingsRecord() {
+  std::vector<uint8_t> r(108, 0);
+  const std::string name = "UNBENANNT";
+  r[0] = 9;
+  std::copy(name.begin(), name.end(), r.begin() + 1);
+  const uint8_t head[] = {2, 10, 3, 11, 4, 12, 5, 13, 112, 10, 6, 112, 25, 112, 0};
+  std::copy(std::begin(head), std::end(head), r.begin() + 21);
+  r[57] = 1;
+  r[60] = 255;
+  for (int i = 0; i < 20; ++i) r[61 + 2 * i] = 1;
+  r[105] = 5;
+  r[107] = 1;
+  return r;
+}
+
+class MainProgramTest : public ProgramFixture {
+ protected:
+  // Leaves the main menu: Esc, then J in the quit box.
+  void leave() { host.key(key::ESC).type("J"); }
+  // Runs `check` when the program next waits at the main menu.
+  void atMenu(std::function<void()> check) { host.idle(1).then(std::move(check)); }
+  fs::path emptyOverlayDirectory() {
+    const fs::path d = directory / "no-overlay";
+    fs::create_directories(d);
+    machine->overlay.executableDirectoryOverride = d.string();
+    return d;
+  }
+};
+
+TEST_F(MainProgramTest, FreshStartShowsTheMenuAndTheBannerAndLeavesWithTheDefaultSettings) {
+  std::vector<std::string> screen(25);
+  std::vector<uint8_t> attributes;
+  atMenu([&] {
+    for (int r = 0; r < 25; ++r) screen[static_cast<std::size_t>(r)] = row(r);
+    for (int c = 0; c < 80; ++c) attributes.push_back(attributeAt(c, 0));
+  });
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+
+  EXPECT_EQ(screen[0], "ESC <── zurück            Haupt Menü          Donnerstag,der 17. 3.1994  9: 5: 7");
+  EXPECT_EQ(screen[1], "F1 Hilfe        F3Quorb edieren F5 Simulation   F7 Quorb Neu                    ");
+  EXPECT_EQ(screen[2], "F2 Optionen     F4 Quorb laden  F6 Handbuch                     F0 Info         ");
+  EXPECT_EQ(screen[10].substr(0, 20), std::string(20, ' '));
+  EXPECT_EQ(row(0, 0, 0), "");
+  const char* banner[] = {"╔═══════════════════════════════════════╗", "║             Q U O R B                 ║",
+                          "║                                       ║", "║            Version 1.0                ║"};
+  for (int i = 0; i < 4; ++i) EXPECT_NE(screen[10 + static_cast<std::size_t>(i)].find(banner[i]), std::string::npos);
+  EXPECT_NE(screen[16].find("║           Hilfe mit F1                ║"), std::string::npos);
+  EXPECT_NE(screen[17].find("╚═══════════════════════════════════════╝"), std::string::npos);
+  EXPECT_EQ(attributes[0], 10);
+  EXPECT_EQ(attributes[4], 6);
+  EXPECT_EQ(attributes[50], 6);
+
+  EXPECT_EQ(fileBytes("QUORB.PCK"), defaultSettingsRecord());
+  EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
+  EXPECT_EQ(rowTrimmed(0), "");  // the exit procedure cleared the screen
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "UNBENANNT");
+  ASSERT_NE(state->STAMM, nullptr);
+  EXPECT_EQ(state->STAMM->PROGRAMM->PROG[2], 255);
+}
+
+TEST_F(MainProgramTest, BannerUsesItsOwnAttribute) {
+  uint8_t bannerAttribute = 0;
+  atMenu([&] { bannerAttribute = attributeAt(20, 10); });
+  leave();
+  runQuorb();
+  EXPECT_EQ(bannerAttribute, 16);
+}
+
+TEST_F(MainProgramTest, QuitBoxAnyKeyButJReturnsToTheMenu) {
+  std::string box;
+  std::string afterwards;
+  host.key(key::ESC).idle(1).then([&] { box = row(16, 20, 37); }).type("N");
+  atMenu([&] { afterwards = row(16); });
+  host.key(key::ESC).extended(key::F1);  // no, and the F1 code stays for the menu
+  host.key(key::ESC).type("j");
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(box, "║ Wollen Sie Quorb verlassen (J/N)? ║");
+  EXPECT_NE(afterwards.find("Hilfe mit F1"), std::string::npos);
+}
+
+TEST_F(MainProgramTest, AScriptThatRunsOutWhileTheMenuWaitsFailsAtOnce) {
+  EXPECT_THROW(runQuorb(), ScriptExhausted);
+}
+
+TEST_F(MainProgramTest, OverlayMissingAsksForItsDirectoryAndEscEndsWithCodeOne) {
+  emptyOverlayDirectory();
+  std::vector<std::string> rows(4);
+  uint8_t boxAttribute = 0;
+  host.idle(1).then([&] {
+    boxAttribute = attributeAt(0, 1);
+    for (int r = 1; r <= 3; ++r) rows[static_cast<std::size_t>(r)] = row(r);
+    rows[0] = row(12, 20, 37) + "|" + row(13, 20, 37);
+  });
+  host.key(key::ESC);
+  EXPECT_EQ(runQuorb(), 1);
+  EXPECT_EQ(rows[1], "╔" + [] { std::string s; for (int i = 0; i < 33; ++i) s += "═"; return s; }() + " Fehler " +
+                         [] { std::string s; for (int i = 0; i < 37; ++i) s += "═"; return s; }() + "╗");
+  EXPECT_EQ(rows[2], "║ Overlay Datei nicht gefunden" + std::string(49, ' ') + "║");
+  EXPECT_EQ(rows[3].substr(0, 9), "╚══");
+  EXPECT_NE(rows[0].find(" Pfad "), std::string::npos);
+  EXPECT_EQ(host.bells, 1);
+  EXPECT_FALSE(fs::exists(directory / "QUORB.PCK"));
+  EXPECT_EQ(machine->video.cursorShape(), 0xAAAA);  // no exit procedure before it is installed
+  EXPECT_EQ(boxAttribute, 112);
+}
+
+TEST_F(MainProgramTest, ADirectoryTypedAtThePromptLoadsTheOverlayFromThere) {
+  emptyOverlayDirectory();
+  fs::create_directories(directory / "ovl");
+  fs::create_symlink(fs::path(QUORB_BUILD_DIR) / "QUORB.OVR", directory / "ovl" / "QUORB.OVR");
+  host.type("ovl").key(key::ENTER);  // comes back as "OVL ": the blank stays before \quorb.ovr
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(state->PFAD.str(), "OVL \\quorb.ovr");
+  EXPECT_TRUE(machine->overlay.loaded());
+}
+
+TEST_F(MainProgramTest, APathThatDoesNotFitTwentyCharactersIsCutAndThePromptRepeats) {
+  emptyOverlayDirectory();
+  int prompts = 0;
+  host.type("verylongdirectoryname").key(key::ENTER).then([&] { ++prompts; }).key(key::ESC);
+  EXPECT_EQ(runQuorb(), 1);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(host.bells, 2);
+  EXPECT_EQ(state->PFAD.size(), 20u);
+}
+
+TEST_F(MainProgramTest, AFileThatIsNotAModuleGetsItsOwnMessage) {
+  const fs::path d = emptyOverlayDirectory();
+  std::ofstream(d / "QUORB.OVR") << "not a module";
+  std::string message;
+  host.idle(1).then([&] { message = row(2, 2, 30); }).key(key::ESC);
+  EXPECT_EQ(runQuorb(), 1);
+  EXPECT_EQ(message, "Overlay Datei I/O Fehler      ");
+}
+
+TEST_F(MainProgramTest, OtherOverlayCodesEndAtOnceWithTheirMessage) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {{-3, "Nicht genug Speicher für den Overlay Puffer"}, {-5, "EMS Treiber nicht installiert"},
+               {-6, "Nicht genug EMS Speicher"}, {-7, ""}};
+  for (const auto& c : cases) {
+    machine->overlay.injectedResult = c.code;
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    EXPECT_EQ(runQuorb(), 1);  // no key is awaited: the script is empty
+    std::string shown = row(2, 2, 50);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    EXPECT_EQ(shown, c.message);
+    EXPECT_EQ(row(3, 0, 1), "╚");
+  }
+}
+
+TEST_F(MainProgramTest, ModulesShowTheirBoxAndRestoreTheScreen) {
+  std::vector<uint8_t> before;
+  std::string box;
+  atMenu([&] { before = belowClock(); });
+  host.extended(key::F2).idle(1).then([&] { box = row(11, 19, 42); }).type("x");
+  std::vector<uint8_t> after;
+  atMenu([&] { after = belowClock(); });
+  std::string simulation;
+  host.extended(key::F5).idle(1).then([&] { simulation = row(10, 19, 42); }).extended(key::F1);
+  std::string options;
+  host.type("<").idle(1).then([&] { options = row(10, 19, 42); }).key(13);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(box, "║ Dieses Modul ist in dieser Version     ║");
+  EXPECT_NE(simulation.find(" Simulation "), std::string::npos);
+  EXPECT_NE(options.find(" Optionen "), std::string::npos);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(state->FENST, nullptr);
+}
+
+TEST_F(MainProgramTest, TheProgramGeneratorIsOfferedOnlyForAProgramSpecies) {
+  std::string entry;
+  std::string box;
+  atMenu([&] {
+    state->EDITIERE.STAMM->QUORBART = false;  // as the kind dialog would leave it
+  });
+  host.extended(key::F9);  // nothing; the menu's next pass shows the entry
+  atMenu([&] { entry = row(2, 48, 16); });
+  host.extended(key::F8).idle(1).then([&] { box = row(10, 19, 42); }).type("x");
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(entry, "F8Quorb Programm");
+  EXPECT_NE(box.find(" Programm "), std::string::npos);
+}
+
+TEST_F(MainProgramTest, ASettingsFileShorterThanARecordGivesTheDefaults) {
+  writeFile("QUORB.PCK", std::vector<uint8_t>(50, 0x41));
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(fileBytes("QUORB.PCK"), defaultSettingsRecord());
+}
+
+TEST_F(MainProgramTest, SettingsFileTakesPrecedenceForTheCurrentCreature) {
+  auto record = defaultSettingsRecord();
+  record[0] = 4;
+  std::fill(record.begin() + 1, record.begin() + 21, 0);
+  record[1] = 'B', record[2] = 'E', record[3] = 'T', record[4] = 'A';
+  record[30] = 0x1E;  // TEXT[1]
+  writeFile("quorb.pck", record);
+  writeFile("ALPHA.QRB", {});
+  leave();
+  EXPECT_EQ(runQuorb({"ALPHA", "/X"}), 0);
+  EXPECT_EQ(state->PICKVA.QUORB.str(), "BETA");
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "BETA");
+  EXPECT_EQ(state->PICKVA.TEXT[1], 0x1E);
+  EXPECT_EQ(fileBytes("quorb.pck"), record);
+}
+
+TEST_F(MainProgramTest, CommandLineNamesTheCreatureWithoutASettingsFile) {
+  leave();
+  EXPECT_EQ(runQuorb({"alpha", "/X"}), 0);
+  EXPECT_EQ(state->PICKVA.QUORB.str(), "alpha");
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "alpha");
+  EXPECT_EQ(fileBytes("QUORB.PCK")[0], 5);
+}
+
+TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedure) {
+  host.then([] { RunTime::raiseForTest(SIGTERM); });
+  const int code = runQuorb();
+  RunTime::raiseForTest(0);
+  EXPECT_EQ(code, 128 + SIGTERM);
+  EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
+  EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+}
+
+TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
+  atMenu([&] { fs::create_directory(directory / "QUORB.PCK"); });  // cannot be replaced by a file
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(machine->runTime.error(), nullptr);
+  EXPECT_TRUE(fs::is_directory(directory / "QUORB.PCK"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+}
+
+TEST(CreatureFileName, TakesTheFirstEightCharacters) {
+  EXPECT_EQ(creatureFileName("ALPHA.QRB"), "ALPHA.QR.QRB");
+  EXPECT_EQ(creatureFileName("AMEISENBAER"), "AMEISENB.QRB");
+  EXPECT_EQ(creatureFileName("../../x"), ".._.._x.QRB");
+}
+
+}  // namespace
+}  // namespace quorb::test

@@ -1,0 +1,62 @@
+#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <random>
+
+#include "platform/cp437.h"
+#include "shell/quorb.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+
+MachineFixture::MachineFixture() {
+  previousDirectory_ = fs::current_path();
+  std::random_device random;
+  directory = fs::temp_directory_path() / ("quorb-test-" + std::to_string(random()));
+  fs::create_directories(directory);
+  fs::current_path(directory);
+  machine = std::make_unique<Machine>(host);
+  state = std::make_unique<QUORBBIB>();
+}
+
+MachineFixture::~MachineFixture() {
+  state.reset();
+  machine.reset();
+  fs::current_path(previousDirectory_);
+  std::error_code ec;
+  fs::remove_all(directory, ec);
+}
+
+std::string MachineFixture::row(int r, int from, int count) const {
+  std::string out;
+  for (int c = from; c < from + count && c < 80; ++c) appendUtf8(out, CP437_UNICODE[machine->screen.character(c, r)]);
+  return out;
+}
+
+std::vector<uint8_t> MachineFixture::belowClock() const {
+  const auto& bytes = machine->screen.bytes();
+  return {bytes.begin() + ROW_BYTES, bytes.end()};
+}
+
+std::string MachineFixture::rowTrimmed(int r) const {
+  std::string text = row(r);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::vector<uint8_t> MachineFixture::fileBytes(const std::string& hostName) const {
+  std::ifstream in(directory / hostName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void MachineFixture::writeFile(const std::string& hostName, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(directory / hostName, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+ProgramFixture::ProgramFixture() { machine->overlay.executableDirectoryOverride = QUORB_BUILD_DIR; }
+
+int ProgramFixture::runQuorb(const std::vector<std::string>& parameters) { return QUORB(parameters); }
+
+}  // namespace quorb::test

@@ -1,0 +1,48 @@
+// Test fixtures: a fresh machine and program state on the scripted host, in a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/state.h"
+#include "platform/machine.h"
+#include "platform/scripted/scripted_host.h"
+
+namespace quorb::test {
+
+class MachineFixture : public ::testing::Test {
+ protected:
+  MachineFixture();
+  ~MachineFixture() override;
+
+  // Row `row` of the text screen as UTF-8, from column `from`, `count` cells.
+  std::string row(int row, int from = 0, int count = 80) const;
+  std::string rowTrimmed(int row) const;
+  uint8_t attributeAt(int column, int row) const { return machine->screen.attribute(column, row); }
+  // The screen without row 0, which the running clock rewrites.
+  std::vector<uint8_t> belowClock() const;
+  std::vector<uint8_t> fileBytes(const std::string& hostName) const;
+  void writeFile(const std::string& hostName, const std::vector<uint8_t>& bytes) const;
+
+  std::filesystem::path directory;
+  ScriptedHost host;
+  std::unique_ptr<Machine> machine;
+  std::unique_ptr<QUORBBIB> state;
+
+ private:
+  std::filesystem::path previousDirectory_;
+};
+
+// The whole program on the scripted machine; the real QUORB.OVR of the build is found as the
+// executable's neighbour.
+class ProgramFixture : public MachineFixture {
+ protected:
+  ProgramFixture();
+  int runQuorb(const std::vector<std::string>& parameters = {});
+};
+
+}  // namespace quorb::test

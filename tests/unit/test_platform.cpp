@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "support/machine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
+  Heap heap(1000);
+  int a, b, c;
+  heap.take(&a, 9);
+  heap.take(&b, 15);
+  heap.take(&c, 58);
+  EXPECT_EQ(heap.memAvail(), 1000u - 82);
+  EXPECT_FALSE(heap.fragmented());
+  heap.giveBack(&b);  // a hole below c
+  EXPECT_TRUE(heap.fragmented());
+  EXPECT_EQ(heap.memAvail(), 1000u - 67);
+  EXPECT_EQ(heap.maxAvail(), 1000u - 82);
+  int d;
+  heap.take(&d, 10);  // first fit: into the hole
+  EXPECT_EQ(heap.maxAvail(), 1000u - 82);
+  heap.giveBack(&c);  // the top block: the hole above d merges with the top
+  heap.giveBack(&d);
+  heap.giveBack(&a);
+  EXPECT_FALSE(heap.fragmented());
+  EXPECT_EQ(heap.memAvail(), 1000u);
+  heap.giveBack(&a);  // unknown owners are ignored
+  EXPECT_EQ(heap.memAvail(), 1000u);
+  EXPECT_THROW(heap.take(&a, 1001), HeapFull);
+}
+
+TEST(Video, ScrollsAWindowUpAndDown) {
+  TextMemory screen;
+  Video video(screen);
+  for (int r = 0; r < 25; ++r) screen.setCell(0, r, static_cast<uint8_t>('A' + r), 7);
+  video.scrollWindow(0, 4, 79, 24, 4, 0x17);
+  EXPECT_EQ(screen.character(0, 4), 'I');
+  EXPECT_EQ(screen.character(0, 20), 'Y');
+  EXPECT_EQ(screen.character(0, 21), ' ');
+  EXPECT_EQ(screen.attribute(0, 24), 0x17);
+  video.scrollWindow(0, 4, 79, 24, -4, 7);
+  EXPECT_EQ(screen.character(0, 8), 'I');
+  EXPECT_EQ(screen.character(0, 4), ' ');
+  EXPECT_EQ(screen.character(0, 3), 'D');
+}
+
+TEST(Video, CursorVisibilityFollowsTheShape) {
+  TextMemory screen;
+  Video video(screen);
+  const struct {
+    uint16_t shape;
+    bool visible;
+  } cases[] = {{0xAAAA, false}, {0x0809, true}, {0x0A0C, true}, {0x2000, false}, {0x0607, true}};
+  for (const auto& c : cases) {
+    video.setCursorShape(c.shape);
+    EXPECT_EQ(video.cursorVisible(), c.visible) << std::hex << c.shape;
+  }
+}
+
+TEST(DosFiles, WildcardsMatchAsOnDos) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.QRB", "ALPHA.QRB", true}, {"*.QRB", "alpha.qrb", true}, {"*.QRB", "ALPHA.QR", false},
+      {"*.*", "README", true},      {"*.", "README", true},       {"*.", "A.QRB", false},
+      {"A?PHA.*", "ALPHA.X", true}, {"ALPHA?.QRB", "ALPHA.QRB", true}, {"AL?.QRB", "ALPHA.QRB", false},
+      {"QUORB.PCK", "quorb.pck", true}, {"*", "A.QRB", false},     {"*", "NAME", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosFiles::wildcardMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+using DosFilesTest = MachineFixture;
+
+TEST_F(DosFilesTest, NamesAreFoundWithoutRegardToCaseOrTrailingBlanks) {
+  writeFile("alpha.qrb", {1, 2, 3});
+  fs::create_directories(directory / "Sub" / "deeper");
+  writeFile("Sub/deeper/käfer.qrb", {4});
+  DosFiles& files = machine->files;
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(files.readFile("ALPHA.QRB", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(files.readFile("ALPHA.QRB  ", bytes), 0);
+  EXPECT_EQ(files.readFile("sub\\DEEPER/K\x8E" "FER.QRB", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{4}));
+  EXPECT_EQ(files.readFile("BETA.QRB", bytes), doserror::FILE_NOT_FOUND);
+
+  SearchRec rec;
+  ASSERT_EQ(files.findFirst("SUB\\DEEPER\\*.QRB", attr::ANY_FILE, rec), 0);
+  EXPECT_EQ(rec.name, "K\x8E" "FER.QRB");
+  EXPECT_EQ(rec.size, 1u);
+  EXPECT_EQ(files.findNext(rec), doserror::NO_MORE_FILES);
+  EXPECT_EQ(files.findFirst("NOWHERE\\*.QRB", attr::ANY_FILE, rec), doserror::PATH_NOT_FOUND);
+  EXPECT_EQ(files.findFirst("*.PCK", attr::ANY_FILE, rec), doserror::FILE_NOT_FOUND);
+}
+
+TEST_F(DosFilesTest, DirectorySearchesAlsoReturnPlainFiles) {
+  writeFile("B.QRB", {});
+  fs::create_directories(directory / "adir");
+  SearchRec rec;
+  std::vector<std::string> plain, withDirectories;
+  for (int e = machine->files.findFirst("*.*", 0, rec); e == 0; e = machine->files.findNext(rec)) plain.push_back(rec.name);
+  for (int e = machine->files.findFirst("*.*", attr::DIRECTORY, rec); e == 0; e = machine->files.findNext(rec))
+    withDirectories.push_back(rec.name + ((rec.attr & attr::DIRECTORY) ? "/" : ""));
+  EXPECT_EQ(plain, (std::vector<std::string>{"B.QRB"}));
+  EXPECT_EQ(withDirectories, (std::vector<std::string>{"./", "../", "ADIR/", "B.QRB"}));
+}
+
+TEST_F(DosFilesTest, ChangeDirectoryAndTheCurrentDirectory) {
+  fs::create_directories(directory / "Creatures");
+  EXPECT_EQ(machine->files.changeDirectory("CREATURES"), 0);
+  EXPECT_EQ(fs::current_path(), fs::canonical(directory / "Creatures"));
+  EXPECT_EQ(machine->files.changeDirectory(".."), 0);
+  EXPECT_EQ(machine->files.currentDirectory(), cp437FromUtf8(fs::canonical(directory).string()));
+  EXPECT_EQ(machine->files.changeDirectory("MISSING"), doserror::PATH_NOT_FOUND);
+}
+
+TEST_F(DosFilesTest, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsComplete) {
+  writeFile("quorb.pck", {9, 9});
+  EXPECT_EQ(machine->files.replaceFile("QUORB.PCK", {1, 2, 3}), 0);
+  EXPECT_EQ(fileBytes("quorb.pck"), (std::vector<uint8_t>{1, 2, 3}));  // the existing name is kept
+  EXPECT_FALSE(fs::exists(directory / "QUORB.PCK"));
+
+  if (::geteuid() != 0) {
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(machine->files.replaceFile("QUORB.PCK", {7}), doserror::ACCESS_DENIED);
+    fs::permissions(directory, fs::perms::owner_all);
+    EXPECT_EQ(fileBytes("quorb.pck"), (std::vector<uint8_t>{1, 2, 3}));
+  }
+  EXPECT_EQ(machine->files.replaceFile("NOWHERE\\X.PCK", {7}), doserror::PATH_NOT_FOUND);
+}
+
+TEST(DosFilesNames, OutsideNamesNeverLeaveTheCurrentDirectory) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"ANT", "ANT"}, {"../x", ".._x"}, {"C:\\WIN", "C__WIN"}, {"/etc/pw", "_etc_pw"}, {"..", "_"}};
+  for (const auto& c : cases) EXPECT_EQ(DosFiles::localFileName(c.in), c.out);
+}
+
+}  // namespace
+}  // namespace quorb::test
