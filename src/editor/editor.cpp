@@ -1,8 +1,315 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "compiler/translate.h"
+#include "model/file_dialog.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/help.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+#include "toolkit/text.h"
+
 namespace quorb {
 
-// The editor's screen and its editing loop come with the network editor.
-void EDIEREN() {}
+namespace {
+
+std::string rightAligned(int value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
+  return buffer;
+}
+
+int cursorColumn() { return 8 * quorbbib().X + 3; }
+int cursorRow() { return 4 * quorbbib().Y + GRID_TOP; }
+
+constexpr uint8_t CTRL_F1 = 94, CTRL_F10 = 103, ALT_F1 = 104, ALT_F10 = 113;
+constexpr uint8_t HOME = 71, END = 79;
+
+bool isCreature() {
+  const QUORBBIB& q = quorbbib();
+  return q.EDITIERE.STAMM == nullptr || q.EDITIERE.STAMM->QUORBART;
+}
+
+}  // namespace
+
+void EDIEREN() { Editor().EDIEREN(); }
+
+void Editor::EDIEREN() {
+  QUORBBIB& q = quorbbib();
+  ENE = false;
+  if (GLEICH(q.PICKVA.QUORB, "UNBENANNT")) {
+    if (q.AUFGABE != 2) return;
+    LADEN(true, ENE);
+    if (ENE) return;
+  }
+  BLINKEN = 0;
+  BIT = 255;
+  PFEILA = false;
+  ANREGEND = true;
+  q.LOSCHEN = false;
+  EDITKOPF();
+  if (q.AUFGABE != 2) return;
+  while (!q.ENDE) {
+    do {
+      DATUMUHRZEIT();
+      BLIN();
+    } while (!machine().keyboard.keyWaiting());
+    pass(EINGABE());
+  }
+  q.ENDE = false;
+  ATRIBUT(cursorColumn(), cursorRow(), 1, q.PICKVA.TEXT[2]);
+  if (q.VERAND) UBERSETZE();
+}
+
+void Editor::pass(uint8_t code) {
+  QUORBBIB& q = quorbbib();
+  ALTSTAT = q.PICKVA.NEURODEN;
+  SAX = q.SEITENX - q.X;
+  SAY = q.SEITENY - q.Y;
+  ALTX = q.SEITENX;
+  ALTY = q.SEITENY;
+  AX = q.X;
+  AY = q.Y;
+  jumped_ = false;
+
+  const bool noGroup = BIT == 255;
+  switch (code) {
+    case key::F1: HILFE(5); break;
+    case key::F2:
+      if (noGroup && !PFEILA) {
+        q.LOSCHEN = !q.LOSCHEN;
+        EDI();
+        ZEILE_SPALTE();
+      }
+      break;
+    case key::F3: ZOOM(); break;
+    case key::F4:
+      if (noGroup) BEMERKUNG();
+      break;
+    case key::F5:
+      if (noGroup) selectMode(ARTER::NEURODE);
+      break;
+    case key::F6:
+      if (noGroup) {
+        if (q.PICKVA.NEURODEN == ARTER::PFEILE) ANREGEND = !ANREGEND;
+        selectMode(ARTER::PFEILE);
+      }
+      break;
+    case key::F7:
+      if (noGroup) selectMode(ARTER::SENSOR);
+      break;
+    case key::F8:
+      if (noGroup) selectMode(ARTER::AKTOR);
+      break;
+    case key::F9: EBENE(); break;
+    case key::F10: INFO(); break;
+    case key::ESC:
+      if (noGroup) q.ENDE = true;
+      break;
+    case HOME:
+    case key::LEFT:
+    case END: cursorLeft(); break;
+    case key::PGUP:
+    case key::RIGHT:
+    case key::PGDN: cursorRight(); break;
+    default:
+      if (code >= CTRL_F1 && code <= CTRL_F10) {
+        machine().console.bell();
+        q.PICKVA.MERKPUNKTE[code - 93][1] = q.SEITENX;
+        q.PICKVA.MERKPUNKTE[code - 93][2] = q.SEITENY;
+      } else if (code >= ALT_F1 && code <= ALT_F10) {
+        bookmarkKey(code - 103);
+      }
+  }
+  switch (code) {
+    case HOME:
+    case key::UP:
+    case key::PGUP: cursorUp(); break;
+    case END:
+    case key::DOWN:
+    case key::PGDN: cursorDown(); break;
+    default: break;
+  }
+  SIX = q.SEITENX - q.X;
+  SIY = q.SEITENY - q.Y;
+  if (code == key::ENTER) SETZEN();
+  if (q.SEITENX != ALTX || q.SEITENY != ALTY) {
+    ATRIBUT(8 * AX + 3, 4 * AY + GRID_TOP, 1, q.PICKVA.TEXT[2]);
+    ZEILE_SPALTE();
+  }
+  if (jumped_ && (SAX != SIX || SAY != SIY)) {
+    EDITKOPF();
+    QUORBANZEIGEN();
+  } else {
+    const bool horizontal = SAX != SIX;
+    const bool vertical = SAY != SIY;
+    if (horizontal) SCROLLX();
+    if (vertical) SCROLLY();
+    if (horizontal || vertical) ANGLEICHEN();
+  }
+  if (q.PICKVA.NEURODEN != ALTSTAT) ZEILE_SPALTE();
+}
+
+void Editor::selectMode(ARTER mode) {
+  quorbbib().PICKVA.NEURODEN = mode;
+  EDI();
+  if (mode == ARTER::PFEILE) FUNK();
+  ZEILE_SPALTE();
+  PFEILA = false;
+}
+
+void Editor::bookmarkKey(int n) {
+  QUORBBIB& q = quorbbib();
+  const auto clamp = [](int16_t v) { return static_cast<int16_t>(std::min<int>(v, GRID_LIMIT)); };
+  const int16_t column = clamp(q.PICKVA.MERKPUNKTE[n][1]);
+  const int16_t row = clamp(q.PICKVA.MERKPUNKTE[n][2]);
+  if (q.PICKVA.NEURODEN == ARTER::PFEILE) {
+    OLDX = q.SEITENX;
+    OLDY = q.SEITENY;
+    q.SEITENX = column;
+    q.SEITENY = row;
+    SETZEN();
+    q.SEITENX = static_cast<int16_t>(OLDX);
+    q.SEITENY = static_cast<int16_t>(OLDY);
+    if (PFEILA) SETZEN();
+    return;
+  }
+  q.SEITENX = column;
+  q.SEITENY = row;
+  jumped_ = true;
+}
+
+void Editor::cursorLeft() {
+  QUORBBIB& q = quorbbib();
+  if (q.X > 0) --q.X;
+  if (q.SEITENX > 0) --q.SEITENX;
+}
+
+void Editor::cursorRight() {
+  QUORBBIB& q = quorbbib();
+  if (q.SEITENX >= GRID_LIMIT) return;
+  if (q.X < VIEW_COLUMNS - 1) ++q.X;
+  ++q.SEITENX;
+}
+
+void Editor::cursorUp() {
+  QUORBBIB& q = quorbbib();
+  if (q.Y > 0) --q.Y;
+  if (q.SEITENY > 0) --q.SEITENY;
+}
+
+void Editor::cursorDown() {
+  QUORBBIB& q = quorbbib();
+  if (q.SEITENY >= GRID_LIMIT) return;
+  if (q.Y < VIEW_ROWS - 1) ++q.Y;
+  ++q.SEITENY;
+}
+
+void Editor::EDITKOPF() {
+  const QUORBBIB& q = quorbbib();
+  X1 = 0;
+  X2 = 79;
+  Y1 = GRID_TOP;
+  Y2 = 24;
+  SAX = SIX = q.SEITENX - q.X;
+  SAY = SIY = q.SEITENY - q.Y;
+  if (q.AUFGABE == 2) {
+    EDI();
+  } else {
+    QUORBANZEIGEN();
+  }
+}
+
+void Editor::EDI() {
+  QUORBBIB& q = quorbbib();
+  const bool creature = isCreature();
+  const bool arrows = q.PICKVA.NEURODEN == ARTER::PFEILE;
+  q.FUNKT[0] = " Hilfe        ";
+  q.FUNKT[1] = q.LOSCHEN ? " Schreiben" : " Löschen  "_cp;
+  q.FUNKT[2] = " Zoom         ";
+  q.FUNKT[3] = " Bemerkung    ";
+  q.FUNKT[4] = " Neuroden     ";
+  q.FUNKT[5] = !arrows ? " Verbindungen " : ANREGEND ? " Hemmend      " : " Anregend     ";
+  q.FUNKT[6] = creature ? " Sensoren     " : " Eingabe      ";
+  q.FUNKT[7] = creature ? " Aktoren      " : " Ausgabe      ";
+  q.FUNKT[8] = " Ebene x      ";
+  q.FUNKT[9] = " Info         ";
+  q.KOPFZEILE = "Editor";
+  FUNK();
+}
+
+void Editor::ZEILE_SPALTE() {
+  const QUORBBIB& q = quorbbib();
+  const uint8_t normal = q.PICKVA.TEXT[2];
+  PRINT(" Zeile" + rightAligned(q.SEITENY, 5) + " Spalte" + rightAligned(q.SEITENX, 5) + "  ", 0, 3, normal);
+  const bool creature = isCreature();
+  std::string mode;
+  switch (q.PICKVA.NEURODEN) {
+    case ARTER::NEURODE: mode = "Neuroden         "; break;
+    case ARTER::PFEILE: mode = ANREGEND ? "Verbindungen Anregend" : "Verbindungen Hemmend "; break;
+    case ARTER::AKTOR: mode = creature ? "Aktoren          " : "Ausgabe          "; break;
+    case ARTER::SENSOR: mode = creature ? "Sensoren         " : "Eingabe          "; break;
+  }
+  const std::string deleting = q.LOSCHEN ? std::string(" Löschen"_cp) : std::string(8, ' ');
+  PRINT(mode + deleting + "   " + q.PICKVA.QUORB.str() + std::string(12, ' '), 24, 3, normal);
+}
+
+void Editor::BLIN() {
+  const QUORBBIB& q = quorbbib();
+  if (++BLINKEN != q.PICKVA.BLINK) return;
+  const uint8_t now = machine().screen.attribute(cursorColumn(), cursorRow());
+  ATRIBUT(cursorColumn(), cursorRow(), 1, now == q.PICKVA.BLINKATT ? q.PICKVA.TEXT[2] : q.PICKVA.BLINKATT);
+  BLINKEN = 0;
+}
+
+namespace {
+
+// Moves the grid area eight columns left (by > 0) or right and blanks the columns that came free.
+void shiftGridArea(int by, uint8_t blank) {
+  TextMemory& screen = machine().screen;
+  for (int row = GRID_TOP; row <= 24; ++row) {
+    if (by > 0) {
+      for (int c = 0; c + 8 < 80; ++c) screen.setCell(c, row, screen.character(c + 8, row), screen.attribute(c + 8, row));
+      for (int c = 72; c < 80; ++c) screen.setCell(c, row, ' ', blank);
+    } else {
+      for (int c = 79; c >= 8; --c) screen.setCell(c, row, screen.character(c - 8, row), screen.attribute(c - 8, row));
+      for (int c = 0; c < 8; ++c) screen.setCell(c, row, ' ', blank);
+    }
+  }
+}
+
+}  // namespace
+
+void Editor::SCROLLX() {
+  const uint8_t normal = quorbbib().PICKVA.TEXT[2];
+  const bool right = SAX < SIX;
+  shiftGridArea(right ? 1 : -1, normal);
+  X1 = right ? 72 : 0;
+  X2 = right ? 79 : 7;
+  Y1 = GRID_TOP;
+  Y2 = 24;
+  for (int row = GRID_TOP; row <= 24; row += 4) PRINT(".", right ? 75 : 3, row, normal);
+}
+
+void Editor::SCROLLY() {
+  const uint8_t normal = quorbbib().PICKVA.TEXT[2];
+  const bool down = SAY < SIY;
+  machine().video.scrollWindow(0, GRID_TOP, 79, 24, down ? 4 : -4, normal);
+  X1 = 0;
+  X2 = 79;
+  Y1 = down ? 21 : GRID_TOP;
+  Y2 = down ? 24 : 7;
+  for (int column = 3; column < 80; column += 8) PRINT(".", column, down ? 24 : GRID_TOP, normal);
+}
+
+// Until the zoom, remarks, level and info commands are part of the editor, their keys do nothing.
+void Editor::ZOOM() {}
+void Editor::BEMERKUNG() {}
+void Editor::EBENE() {}
+void Editor::INFO() {}
 
 }  // namespace quorb

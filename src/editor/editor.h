@@ -1,9 +1,126 @@
-// The network editor.
+// The network editor: one object that owns the editor's working state, with the nested procedures
+// of the editor as its operations.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
 
 namespace quorb {
 
 // AUFGABE 1: paint the edited network; 2: edit it; 3 and above: the simulation display.
 void EDIEREN();
+
+// Grid geometry of the editor window.
+inline constexpr int VIEW_COLUMNS = 10;
+inline constexpr int VIEW_ROWS = 6;
+inline constexpr int GRID_TOP = 4;
+inline constexpr int16_t NO_END = 32767;  // XENDE of an arrow whose end is not placed yet
+// The cursor stops at this grid column and row, below the no-end mark.
+inline constexpr int16_t GRID_LIMIT = 32000;
+
+class Editor {
+ public:
+  void EDIEREN();
+
+  // Start of a view: the whole grid area as clip rectangle, the view origin from the cursor.
+  void EDITKOPF();
+  // The editor's function-key texts and head text.
+  void EDI();
+  // The status line on row 3.
+  void ZEILE_SPALTE();
+  // One idle step of the cursor blink.
+  void BLIN();
+  void SCROLLX();
+  void SCROLLY();
+
+  // Drawing.
+  void QUORBANZEIGEN();
+  void ANGLEICHEN();
+  void PFEIL(int X, int Y, int XE, int YE);
+  void ZIEHE(int XA, int YA, int XE, int YE);
+  void SCHREIBE(uint8_t TEXT, int X, int Y);
+
+  // Placing and deleting.
+  void SETZEN();
+  void SETZ();
+  bool INITI();
+  void LOSCH();
+  void ACT();
+
+  // Zoom, remarks, level and info.
+  void ZOOM();
+  void BEMERKUNG();
+  void EBENE();
+  void INFO();
+
+  // One pass of the main loop with the key already read.
+  void pass(uint8_t code);
+
+  // The working state (the locals of the editor), open to its operations.
+  uint8_t BLINKEN = 0;
+  int X1 = 0, Y1 = GRID_TOP, X2 = 79, Y2 = 24;
+  bool PFEILA = false;
+  bool ANREGEND = true;
+  int OLDX = 0, OLDY = 0;
+  int SAX = 0, SAY = 0;
+  int ALTX = 0, ALTY = 0;
+  int AX = 0, AY = 0;
+  int SIX = 0, SIY = 0;
+  ARTER ALTSTAT = ARTER::NEURODE;
+  std::string ALTSCHWELL;
+  bool AKTIV = false;
+  uint8_t BIT = 255;
+  uint8_t SORTE = 0;
+  NAMEN BYTENAME;
+  uint16_t IONUMMER = 0;
+  bool ENE = false;
+  DRAHTZ AKTVAR = nullptr;
+
+  // The work area of SETZEN, shared by its nested operations.
+  struct WorkArea {
+    int STELLE = 3;
+    std::string SCHWELLE;
+    uint8_t EING = 0;
+    NEURODZ HILFN = nullptr;
+    int SCHWELL = 0;
+    int XKOR = 0, YKOR = 0;
+    bool ENDE = true;
+    bool AKT = false;
+    bool EXISTENT = false;
+    IOZ ZURUKSEN = nullptr;
+    NEURODZ ZURUKNEUZ = nullptr;
+    PFEILZ ZURUKPFEIZ = nullptr;
+  } work;
+
+ private:
+  void cursorLeft();
+  void cursorRight();
+  void cursorUp();
+  void cursorDown();
+  void bookmarkKey(int n);
+  void selectMode(ARTER mode);
+  bool visible(int gx, int gy, int originX, int originY) const;
+  bool cameIntoView(int gx, int gy) const;
+  void printNeurode(const NEUROD& neurode, int originX, int originY);
+  void printRemark(const SCHRIFTTYP& remark, int originX, int originY);
+  void printSensorOrActor(const IOTEXT& item, int originX, int originY);
+  void drawArrow(PFEILZ arrow);
+  void paintGridArea();
+  void enterThreshold();
+  void placeArrowEnd();
+  bool findNeurodeAtCursor();
+  bool findSensorOrActorAtCursor();
+  void refuseArrowFromActor();
+  int level(int column, int row) const;
+  bool arrowActive(const PFEILT& arrow) const;
+  bool jumped_ = false;
+};
+
+// The 6-character cell texts of the elements.
+std::string neurodeText(uint8_t threshold);
+std::string sensorOrActorText(const IOTEXT& item);
+bool isActor(ARTEN art);
 
 }  // namespace quorb

@@ -44,6 +44,7 @@ struct QUORBBIB {
   int16_t SEITENX = 0;   // the cursor's grid cell
   int16_t SEITENY = 0;
   bool LOSCHEN = false;  // the editor's delete mode
+  PFEILZ HILFP = nullptr;  // the arrow being built or freed
 
   // The toolkit.
   FENSTEZ FENST = nullptr;

@@ -1,0 +1,73 @@
+#include "scenario/editor_fixture.h"
+
+#include "model/species_library.h"
+#include "shell/settings_file.h"
+#include "toolkit/keys.h"
+
+namespace quorb::test {
+
+EditorFixture::EditorFixture() {
+  QUORBBIB& q = *state;
+  q.PICKVA.QUORB = "ANT";
+  q.PICKVA.TEXT[1] = 10;
+  q.PICKVA.TEXT[2] = 6;
+  q.PICKVA.TEXT[3] = 112;
+  setSettingsDefaults(q.PICKVA);
+  q.PICKVA.BLINK = 0;  // no blink within a short script
+  EDITINST();
+  q.AUFGABE = 1;
+}
+
+NEURODZ EditorFixture::addNeurode(int16_t x, int16_t y, uint8_t threshold) {
+  NEURODZ n = allocate<NEUROD>();
+  n->X = x;
+  n->Y = y;
+  n->SCHWELLWERT = threshold;
+  NEURODZ* tail = &state->EDITIERE.NEURODEN;
+  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  *tail = n;
+  return n;
+}
+
+PFEILZ EditorFixture::addArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting) {
+  PFEILZ a = allocate<PFEILT>();
+  a->XANFANG = x;
+  a->YANFANG = y;
+  a->XENDE = xe;
+  a->YENDE = ye;
+  a->ANREGEND = exciting;
+  PFEILZ* tail = &state->EDITIERE.PFEILE;
+  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  *tail = a;
+  return a;
+}
+
+IOZ EditorFixture::addItem(ARTEN art, const std::string& name, int16_t x, int16_t y) {
+  IOZ item = allocate<IOTEXT>();
+  item->ART = art;
+  item->NAME = name;
+  item->X = x;
+  item->Y = y;
+  item->WEITER = state->EDITIERE.STAMM->SENSOREN;
+  state->EDITIERE.STAMM->SENSOREN = item;
+  return item;
+}
+
+void EditorFixture::paint() {
+  state->AUFGABE = 1;
+  EDIEREN();
+}
+
+void EditorFixture::edit() {
+  host.key(key::ESC);
+  state->AUFGABE = 2;
+  EDIEREN();
+}
+
+std::vector<int16_t> EditorFixture::thresholds() const {
+  std::vector<int16_t> out;
+  for (NEURODZ n = state->EDITIERE.NEURODEN; n != nullptr; n = n->WEITER) out.push_back(n->SCHWELLWERT);
+  return out;
+}
+
+}  // namespace quorb::test
