@@ -82,12 +82,16 @@ class Child:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def peak_memory_kib(self):
+    def status_field(self, name):
         with open("/proc/%d/status" % self.pid) as f:
             for line in f:
-                if line.startswith("VmHWM:"):
+                if line.startswith(name + ":"):
                     return int(line.split()[1])
         return None
+
+    def wake_ups(self):
+        """Voluntary context switches: how often the program has gone to sleep and woken again."""
+        return self.status_field("voluntary_ctxt_switches") or 0
 
     def kill(self):
         if self.reap() is None:
@@ -118,22 +122,24 @@ def main():
         start_time = time.monotonic() - started
         child.pump(SETTLE)  # the rest of the first screen
 
-        cpu0, t0 = child.cpu_seconds(), time.monotonic()
+        cpu0, wake0, t0 = child.cpu_seconds(), child.wake_ups(), time.monotonic()
         written = child.pump(args.seconds)
         if child.status is not None:
             print("idle_terminal: the program ended while idle (exit status %d)" % child.status, file=sys.stderr)
             return 1
-        cpu1, t1 = child.cpu_seconds(), time.monotonic()
+        cpu1, wake1, t1 = child.cpu_seconds(), child.wake_ups(), time.monotonic()
         elapsed = t1 - t0
         cpu_share = 100.0 * (cpu1 - cpu0) / elapsed
         rate = written / elapsed
-        memory = child.peak_memory_kib()
+        wakes = (wake1 - wake0) / elapsed
+        memory = child.status_field("VmHWM")
 
         rows = [("start until the menu", "%.2f s" % start_time, ""),
                 ("processor time, share of one core", "%.2f %%" % cpu_share,
                  "< 1 %" + ("" if cpu_share < 1 else "   OVER")),
                 ("written to the terminal", "%.1f bytes/s" % rate,
                  "< 100 bytes/s" + ("" if rate < 100 else "   OVER")),
+                ("wake-ups", "%.0f /s" % wakes, ""),
                 ("peak resident memory", "%d KiB" % memory if memory else "?", "")]
         print("quorb idle at the main menu for %.1f s (80 x 25, xterm-256color)" % elapsed)
         print("%-36s %16s   %s" % ("measure", "value", "goal"))

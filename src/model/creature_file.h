@@ -1,16 +1,34 @@
 // The creature file: one species per file, named by the first 8 characters of its name and ".QRB".
+// Integers are high byte first; INTEGER values are stored plus 32768; texts are lines ended by CR LF.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/records.h"
 
 namespace quorb {
 
-// The creature's file name in the current directory.
+// The creature's file name in the current directory; never a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
 
+// Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
 void LADEQUORB();
+// Saves the edited creature; a failure stops the program with a run-time error.
 void SAVEQUORB();
+
+// What reading a file found wrong with it; empty for a sound file.
+struct CreatureFileProblem {
+  std::string what;
+  bool sound() const { return what.empty(); }
+};
+
+// Reads file contents into a new edited species (made with EDITINST), in the loader's list orders,
+// with its byte records and the editor's cursor globals. A damaged file is read as far as it is
+// sound. The stored name goes to PICKVA.QUORB.
+CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes);
+// The edited creature as file contents.
+std::vector<uint8_t> creatureFileBytes();
 
 }  // namespace quorb

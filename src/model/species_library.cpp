@@ -1,11 +1,72 @@
 #include "model/species_library.h"
 
+#include <unordered_set>
+
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
+#include "world/world.h"
 
 namespace quorb {
+
+namespace {
+
+bool isBitItem(const IOTEXT& item) { return item.ART == ARTEN::BYT || item.ART == ARTEN::BYTAUS; }
+
+// Byte records are shared by the bit items of one byte and listed once for all species. A removed
+// species' byte records go when no bit item of a remaining species refers to them.
+void releaseUnusedByteRecords(STAMMZ removed) {
+  QUORBBIB& q = quorbbib();
+  std::unordered_set<BYTEZ> candidates;
+  for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER)
+    if (isBitItem(*item) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
+  if (candidates.empty()) return;
+  for (STAMMZ species = q.STAMM; species != nullptr; species = species->WEITER) {
+    if (species == removed) continue;
+    for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER)
+      if (isBitItem(*item)) candidates.erase(item->BYTEHAND);
+  }
+  for (BYTEZ* link = &q.BYTEHANDLE; *link != nullptr;) {
+    if (candidates.count(*link) != 0) {
+      BYTEZ gone = *link;
+      *link = gone->WEITER;
+      if (q.HILFBYTEHANDLE == gone) q.HILFBYTEHANDLE = nullptr;
+      release(gone);
+    } else {
+      link = &(*link)->WEITER;
+    }
+  }
+}
+
+void releaseLearningList(LERNENTYPZ& head) {
+  while (head != nullptr) {
+    LERNENTYPZ next = head->WEITER;
+    releaseList(head->EINAUS);
+    release(head);
+    head = next;
+  }
+}
+
+NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
+
+}  // namespace
+
+void releaseSpeciesRecord(STAMMZ species) {
+  releaseList(species->SENSOREN);
+  releaseList(species->PROGRAMM);
+  release(species);
+}
+
+void releaseLearningTree(LERNTYPZ& tree) {
+  if (tree == nullptr) return;
+  releaseLearningList(tree->LERNEIN);
+  releaseLearningList(tree->LERNAUS);
+  releaseLearningList(tree->LERNMOD);
+  release(tree);
+}
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
@@ -33,6 +94,68 @@ void EDITINST() {
   q.EDITIERE.SCHRIFTZ = nullptr;
   q.EDITIERE.NAME = q.PICKVA.QUORB;
 }
+
+void ART() {
+  QUORBBIB& q = quorbbib();
+  const uint8_t box = q.PICKVA.TEXT[3];
+  FENSTER(5, 8);
+  PRINT("╔══════════════╗"_cp, 20, 5, box);
+  PRINT("║ Quorb        ║"_cp, 20, 6, box);
+  PRINT("║ Programm     ║"_cp, 20, 7, box);
+  PRINT("╚══════════════╝"_cp, 20, 8, box);
+  STAMMZ species = q.EDITIERE.STAMM;
+  uint8_t code = 0;
+  do {
+    PRINT(species->QUORBART ? "<" : " ", 32, 6, box);
+    PRINT(species->QUORBART ? " " : "<", 32, 7, box);
+    waitForKeyWithClock();
+    code = machine().keyboard.readCode();
+    if (code == 0) code = machine().keyboard.readCode();
+    if (code != key::ENTER && code != key::ESC) species->QUORBART = !species->QUORBART;
+  } while (code != key::ENTER && code != key::ESC);
+  SCHLIESE(5, 8);
+  LOSCHUNNOTIG();
+}
+
+void LOSCHUNNOTIG() {
+  QUORBBIB& q = quorbbib();
+  const STAMMZ edited = q.EDITIERE.STAMM;
+  const NAMEN prefix = firstEight(q.PICKVA.QUORB);
+  for (STAMMZ species = q.STAMM; species != nullptr;) {
+    const STAMMZ next = species->WEITER;
+    if (species != edited && GLEICH(firstEight(species->NAME), prefix)) DELQUORBSTAMM(species, false, false);
+    species = next;
+  }
+  const bool editedIsCreature = edited == nullptr || edited->QUORBART;
+  for (STAMMZ species = q.STAMM; species != nullptr;) {
+    const STAMMZ next = species->WEITER;
+    if (species != edited && (!editedIsCreature || !species->QUORBART)) DELQUORBSTAMM(species, true, false);
+    species = next;
+  }
+}
+
+void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) {
+  QUORBBIB& q = quorbbib();
+  const NAMEN name = AKTSTAMM->NAME;
+  if (!LERNEN && q.LERN != nullptr && GLEICH(q.LERN->NAME, name)) LOSCHEALTLERN();
+  STAMMZ previous = nullptr;
+  for (q.AKTSZ = q.STAMM; q.AKTSZ != nullptr && q.AKTSZ != AKTSTAMM; q.AKTSZ = q.AKTSZ->WEITER) previous = q.AKTSZ;
+  if (q.AKTSZ == nullptr) return;
+  if (AKTSTAMM == q.EDITIERE.STAMM && !LERNEN) return;
+  (previous == nullptr ? q.STAMM : previous->WEITER) = AKTSTAMM->WEITER;
+  releaseUnusedByteRecords(AKTSTAMM);
+  if (q.EDITIERE.STAMM == AKTSTAMM) q.EDITIERE.STAMM = nullptr;
+  releaseSpeciesRecord(AKTSTAMM);
+  q.AKTSZ = nullptr;
+  if (!GANZ) return;
+  for (POSITZ creature = q.POSITION; creature != nullptr;) {
+    const POSITZ next = creature->WEITER;
+    if (GLEICH(creature->NAME, name)) STERBE(name, creature->X, creature->Y, true);
+    creature = next;
+  }
+}
+
+void LOSCHEALTLERN() { releaseLearningTree(quorbbib().LERN); }
 
 void NEUSTART() {
   EDITINST();

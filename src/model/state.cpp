@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "model/species_library.h"
 #include "platform/machine.h"
 
 namespace quorb {
@@ -12,18 +13,7 @@ QUORBBIB* current = nullptr;
 void releaseSpecies(STAMMZ& head) {
   while (head != nullptr) {
     STAMMZ next = head->WEITER;
-    releaseList(head->SENSOREN);
-    releaseList(head->PROGRAMM);
-    release(head);
-    head = next;
-  }
-}
-
-void releaseLearning(LERNENTYPZ& head) {
-  while (head != nullptr) {
-    LERNENTYPZ next = head->WEITER;
-    releaseList(head->EINAUS);
-    release(head);
+    releaseSpeciesRecord(head);
     head = next;
   }
 }
@@ -47,12 +37,7 @@ QUORBBIB::~QUORBBIB() {
   releaseList(EDITIERE.SCHRIFT);
   releaseSpecies(STAMM);
   releaseList(BYTEHANDLE);
-  if (LERN != nullptr) {
-    releaseLearning(LERN->LERNEIN);
-    releaseLearning(LERN->LERNAUS);
-    releaseLearning(LERN->LERNMOD);
-    release(LERN);
-  }
+  releaseLearningTree(LERN);
   releaseCreatures(POSITION);
   releaseList(LICHT.UNBEWEGT);
   releaseList(LICHT.BEWEGT);

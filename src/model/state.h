@@ -45,6 +45,7 @@ struct QUORBBIB {
   int16_t SEITENY = 0;
   bool LOSCHEN = false;  // the editor's delete mode
   PFEILZ HILFP = nullptr;  // the arrow being built or freed
+  bool KEINEGRAFIK = false;  // graphics mode has been left again
 
   // The toolkit.
   FENSTEZ FENST = nullptr;

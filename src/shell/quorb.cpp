@@ -13,6 +13,7 @@
 #include "toolkit/help.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
 
@@ -36,25 +37,13 @@ std::string_view overlayMessage(int code) {
   }
 }
 
-void showOverlayError(int code) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  FENSTER(1, 3);
-  PRINT(frameRow("╔"_cp, "═"_cp, 33, ""), 0, 1, box);
-  PRINT(" Fehler ", 34, 1, box);
-  PRINT(frameRow("", "═"_cp, 37, "╗"_cp), 42, 1, box);
-  PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, 2, box);
-  PRINT(overlayMessage(code), 2, 2, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, 3, box);
-  machine().console.bell();
-}
-
 // Starts the overlay manager; asks for the overlay's directory while it does not start.
 void startOverlay() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR"));
   while (q.ERRORCODE != 0) {
-    showOverlayError(q.ERRORCODE);
+    drawErrorBox(overlayMessage(q.ERRORCODE));
     if (q.ERRORCODE != -1 && q.ERRORCODE != -2 && q.ERRORCODE != -4) m.runTime.halt(1);
     q.PFAD = m.files.currentDirectory();
     NAM(q.PFAD, "Pfad", q.ENE);

@@ -1,5 +1,6 @@
 """Drives the built quorb in tmux: one private tmux server per session, screen text and colours read
 back with capture-pane, and the helpers the end-to-end tests share."""
+import collections
 import os
 import re
 import shlex
@@ -30,7 +31,7 @@ ESCAPE = re.compile(r"\x1b(?:\[([0-9;:?]*)([@-~])|\][^\x07\x1b]*(?:\x07|\x1b\\)|
 
 def build_dir():
     d = os.environ.get("QUORB_BUILD_DIR")
-    return Path(d) if d else None
+    return Path(d).resolve() if d else None
 
 
 def quorb_executable():
@@ -57,17 +58,7 @@ def missing_requirement():
     return None
 
 
-class Cell:
-    __slots__ = ("char", "bg", "fg")
-
-    def __init__(self, char, bg, fg):
-        self.char, self.bg, self.fg = char, bg, fg
-
-    def __eq__(self, other):
-        return (self.char, self.bg, self.fg) == (other.char, other.bg, other.fg)
-
-    def __repr__(self):
-        return "%r(%d,%d)" % (self.char, self.bg, self.fg)
+Cell = collections.namedtuple("Cell", "char bg fg")
 
 
 def parse_cells(lines):
@@ -153,14 +144,15 @@ class Screen:
     def contains(self, text):
         return any(text in l for l in self.lines)
 
-    def rows_equal(self, other, rows, col=0, count=COLUMNS):
+    def rows_equal(self, other, rows):
         """Whether text and colours of the given rows equal those of `other`."""
-        for r in rows:
-            if self.text(r, col, count) != other.text(r, col, count):
-                return False
-            if self.colours(r, col, count) != other.colours(r, col, count):
-                return False
-        return True
+        return all(self.text(r) == other.text(r) and self.colours(r, 0, COLUMNS) == other.colours(r, 0, COLUMNS)
+                   for r in rows)
+
+    def same_as(self, other):
+        """Equal text and colours, but for the clock at the right of row 0."""
+        return self.text(0, 0, 46) == other.text(0, 0, 46) and self.lines[1:] == other.lines[1:] \
+            and self.cells[1:] == other.cells[1:]
 
     def dump(self):
         ruler = "    " + "".join(str(i // 10) for i in range(COLUMNS)) + "\n    " + \
@@ -168,30 +160,31 @@ class Screen:
         return ruler + "\n" + "\n".join("%2d  %s" % (r, l) for r, l in enumerate(self.lines))
 
 
-def process_state(pid):
-    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
+def proc_stat(pid):
+    """The fields of /proc/<pid>/stat after the command name (state first), or None."""
     try:
         with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError, IndexError):
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
         return None
 
 
+def process_state(pid):
+    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
+    fields = proc_stat(pid)
+    return fields[0] if fields else None
+
+
+def zombie_exit_status(pid):
+    """The exit status of a zombie process (as waitstatus_to_exitcode gives it), else None."""
+    fields = proc_stat(pid)
+    if not fields or fields[0] != "Z" or len(fields) < 50:
+        return None
+    return os.waitstatus_to_exitcode(int(fields[49]))
+
+
 def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-    return found
-
-
-_sessions = 0
+    return [int(e) for e in os.listdir("/proc") if e.isdigit() and (f := proc_stat(int(e))) and int(f[1]) == pid]
 
 
 class Session:
@@ -201,14 +194,12 @@ class Session:
     NAME = "main"
 
     def __init__(self):
-        global _sessions
-        _sessions += 1
         self.root = Path(tempfile.mkdtemp(prefix="quorb-e2e-"))
         self.work = self.root / "work"
         self.work.mkdir()
         self.scratch = self.root / "scratch"
         self.scratch.mkdir()
-        self.socket = "quorb-e2e-%d-%d" % (os.getpid(), _sessions)
+        self.socket = self.scratch / "tmux.socket"  # removed with the directory; tmux leaves it behind
         self.config = self.scratch / "tmux.conf"
         # remain-on-exit keeps the pane, and with it the exit status, when the program ends.
         self.config.write_text("set -g remain-on-exit on\nset -g status off\n")
@@ -217,9 +208,10 @@ class Session:
         env.setdefault("TERM", "xterm")
         self.env = env
         self.pid = None
+        self.shell = False
 
     def tmux(self, *args, check=True):
-        r = subprocess.run(["tmux", "-L", self.socket, "-f", str(self.config)] + [str(a) for a in args],
+        r = subprocess.run(["tmux", "-S", str(self.socket), "-f", str(self.config)] + [str(a) for a in args],
                            env=self.env, capture_output=True, text=True, timeout=30)
         if check and r.returncode != 0:
             raise RuntimeError("tmux %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
@@ -239,10 +231,13 @@ class Session:
             argv = ["sh", "-c", 'exec "$@"', "quorb-e2e"] + argv  # a lone argument would go to a shell
         self.tmux("new-session", "-d", "-s", self.NAME, "-x", width, "-y", height, "-c", self.work, "--", *argv)
         self.pid = int(self.tmux("display", "-p", "-t", self.NAME, "#{pane_pid}").strip())
+        self.shell = shell
         return self.pid
 
     def program_pid(self):
         """The pid of the program: the pane's process, or under `shell` its child."""
+        if not self.shell:
+            return self.pid
         deadline = time.monotonic() + TIMEOUT
         while True:
             kids = children(self.pid)
@@ -278,17 +273,33 @@ class Session:
         return self.display("#{pane_dead}") == "1"
 
     def exit_status(self):
-        """The exit status of the pane's process once it has ended, else None."""
-        dead, status = (self.display("#{pane_dead} #{pane_dead_status}").split() + [""])[:2]
-        return int(status) if dead == "1" and status else None
+        """The exit status of the pane's process once it has ended (minus the signal number when a
+        signal ended it), else None."""
+        dead, status, sig = (self.display("#{pane_dead} #{pane_dead_status} #{pane_dead_signal}").split()
+                             + ["", ""])[:3]
+        if dead != "1":
+            return None
+        if status:
+            return int(status)
+        if sig:
+            return -int(sig)
+        # tmux 3.3 can miss the SIGCHLD when a client command arrives at the same moment: the pane is
+        # dead but its process stays an unreaped zombie. The kernel still holds its wait status.
+        return zombie_exit_status(self.pid)
 
     def wait_for(self, condition, what):
-        """Polls the screen until condition(screen) holds; returns that screen."""
+        """Polls the screen until condition(screen) holds on a settled screen (the same in two captures
+        in a row, the running clock aside, so that no half-drawn screen is judged); returns it."""
         deadline = time.monotonic() + TIMEOUT
+        previous = None
         while True:
             screen = self.capture()
             if condition(screen):
-                return screen
+                if previous is not None and screen.same_as(previous):
+                    return screen
+                previous = screen
+            else:
+                previous = None
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for %s; the screen:\n%s" % (what, screen.dump()))
             time.sleep(POLL)
@@ -301,14 +312,13 @@ class Session:
         return self.wait_for(lambda s: s.text(row, col, len(text)) == text,
                              "%r at column %d row %d" % (text, col, row))
 
-    def wait_gone(self, text):
-        return self.wait_for(lambda s: not s.contains(text), "%r to disappear" % text)
-
     def wait_exit(self):
         deadline = time.monotonic() + TIMEOUT
         while (status := self.exit_status()) is None:
             if time.monotonic() > deadline:
-                raise AssertionError("the program did not end; the screen:\n%s" % self.capture().dump())
+                raise AssertionError("the program did not end (%s); the screen:\n%s"
+                                     % (self.display("dead #{pane_dead} status #{pane_dead_status} signal "
+                                                     "#{pane_dead_signal}"), self.capture().dump()))
             time.sleep(POLL)
         return status
 

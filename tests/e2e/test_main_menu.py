@@ -17,6 +17,8 @@ BANNER = {10: "╔════════════════════�
           16: "║           Hilfe mit F1                ║",
           17: "╚═══════════════════════════════════════╝"}
 QUIT_BOX = "║ Wollen Sie Quorb verlassen (J/N)? ║"
+MODULE_BOX = "║ Dieses Modul ist in dieser Version     ║"
+MODULES = {"F2": " Optionen ", "F5": " Simulation "}
 WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
 CLOCK = re.compile(r"(%s),der ([ \d]\d)\.([ \d]\d)\.(\d{4}) ([ \d]\d):([ \d]\d):([ \d]\d) *$" % "|".join(WEEKDAYS))
 
@@ -100,8 +102,7 @@ class Leaving(QuorbTestCase):
         box = s.wait_text(QUIT_BOX, 16, 20)
         self.assertEqual(set(box.colours(16, 20, len(QUIT_BOX))), {BOX_LOOK})
         s.keys("N")
-        back = s.wait_text(BANNER[16], 16, 20)
-        self.assertTrue(back.rows_equal(menu, range(1, 25)), back.dump())
+        s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the menu again")
         self.assertFalse((self.work / "QUORB.PCK").exists(), "written before leaving")
 
         s.keys("Escape")
@@ -116,10 +117,12 @@ class Modules(QuorbTestCase):
         s = self.session
         self.start()
         menu = self.wait_menu()
-        for key in ("F2", "F5"):
+        for key, title in MODULES.items():
             with self.subTest(key=key):
                 s.keys(key)
-                s.wait_text("Dieses Modul ist in dieser Version")
+                box = s.wait_text(MODULE_BOX, 11, 19)
+                self.assertIn(title, box.text(10))
+                self.assertEqual(set(box.colours(11, 19, len(MODULE_BOX))), {BOX_LOOK})
                 s.keys("x")
                 s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the menu after the %s box" % key)
         s.keys("Escape")
@@ -130,10 +133,11 @@ class Modules(QuorbTestCase):
 
 class OtherTerminalTypes(QuorbTestCase):
     """tmux sends its own key sequences whatever TERM the program sees; the program must still
-    understand the function keys and Esc, and draw a whole menu."""
+    understand the function keys and Esc, and draw the menu in its colours (with eight colours, a bright
+    foreground is bold)."""
 
-    def test_function_keys_and_escape(self):
-        for term in ("xterm-256color", "linux"):
+    def test_function_keys_escape_and_colours(self):
+        for term in ("xterm-256color", "xterm", "linux"):
             with self.subTest(term=term):
                 s = self.new_session()
                 self.start(term=term)
@@ -141,13 +145,15 @@ class OtherTerminalTypes(QuorbTestCase):
                 self.assertEqual(menu.text(1), KEY_BAR[0])
                 self.assertEqual(menu.text(11, 20, len(BANNER[11])), BANNER[11])
                 s.keys("F2")
-                s.wait_text("Dieses Modul ist in dieser Version")
+                self.assertIn(MODULES["F2"], s.wait_text(MODULE_BOX, 11, 19).text(10))
                 s.keys("x")
-                s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25), 0, 80), "the menu again")
+                s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the menu again")
                 s.keys("Escape")
                 s.wait_text(QUIT_BOX, 16, 20)
                 s.keys("J")
                 self.assertEqual(s.wait_exit(), 0)
+                self.assertEqual(menu.colours(1, 0, 2) + menu.colours(1, 3) + menu.colours(11, 20),
+                                 [KEY_NAME, KEY_NAME, KEY_LABEL, BANNER_LOOK], "F1, label, banner")
 
 
 if __name__ == "__main__":

@@ -17,15 +17,15 @@ class OverlayNotBesideTheExecutable(QuorbTestCase):
 
     def wait_error(self, message):
         s = self.session
-        screen = s.wait_text(" Fehler ", 1)
-        screen = s.wait_text("Pfad", 12)
+        s.wait_text(" Fehler ", 1)
+        screen = s.wait_text(" Pfad ", 12)
         self.assertEqual(screen.text(1, 0, 1) + screen.text(1, 79, 1), "╔╗")
         self.assertEqual(screen.text(2, 0, 2 + len(message)), "║ " + message)
         self.assertEqual(screen.text(2, 79, 1), "║")
         self.assertEqual(screen.text(3, 0, 1) + screen.text(3, 79, 1), "╚╝")
         self.assertEqual(screen.colours(1, 0), [BOX_LOOK])
-        for row in (12, 13, 14):
-            self.assertNotEqual(screen.text(row).strip(), "", "prompt box row %d" % row)
+        self.assertEqual(screen.text(12, 20, 1) + screen.text(13, 20, 8) + screen.text(14, 20, 1), "╔║ Name: ╚")
+        self.assertEqual(set(screen.colours(13, 20, 37)), {BOX_LOOK})
         return screen
 
     def test_missing_overlay_asks_for_the_path_and_esc_ends_with_status_one(self):
@@ -50,9 +50,9 @@ class OverlayNotBesideTheExecutable(QuorbTestCase):
         self.start(executable=self.exe)
         self.wait_error("Overlay Datei nicht gefunden")
         s.type("ä")  # UTF-8 from the terminal, upper case in the field
-        s.wait_for(lambda sc: any("Ä" in sc.text(r) for r in (12, 13, 14)), "Ä in the prompt")
+        s.wait_text("║ Name: Ä ", 13, 20)
         s.keys("BSpace")
-        s.wait_for(lambda sc: not any("Ä" in sc.text(r) for r in (12, 13, 14)), "the Ä deleted")
+        s.wait_text("║ Name:   ", 13, 20)
         s.type("o")
         s.keys("Enter")
         self.wait_menu()

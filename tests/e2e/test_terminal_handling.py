@@ -6,8 +6,14 @@ import signal
 import time
 import unittest
 
-from terminal import QuorbTestCase, TIMEOUT, POLL, process_state
+from terminal import QuorbTestCase, TIMEOUT, POLL, proc_stat
 from test_main_menu import BANNER, QUIT_BOX
+
+NEEDS_80_BY_25 = re.compile(r"80\s*[x×*]\s*25")
+
+
+def says_too_small(screen):
+    return any(NEEDS_80_BY_25.search(line) for line in screen.lines)
 
 
 class Signals(QuorbTestCase):
@@ -28,10 +34,8 @@ class Signals(QuorbTestCase):
         s.tmux("kill-session", "-t", s.NAME)
         # Gone, or a zombie nobody reaps (the server that started it has exited): not spinning.
         deadline = time.monotonic() + TIMEOUT
-        while process_state(pid) not in (None, "Z"):
+        while (stat := proc_stat(pid)) and stat[0] != "Z":
             if time.monotonic() > deadline:
-                with open("/proc/%d/stat" % pid) as f:
-                    stat = f.read().rsplit(")", 1)[1].split()
                 self.fail("quorb (pid %d) still runs after its terminal closed: state %s, %s clock ticks "
                           "of processor time" % (pid, stat[0], int(stat[11]) + int(stat[12])))
             time.sleep(POLL)
@@ -43,8 +47,7 @@ class SmallTerminal(QuorbTestCase):
         self.start()
         menu = self.wait_menu()
         s.resize(60, 20)
-        small = s.wait_for(lambda sc: any(re.search(r"80\s*[x×*]\s*25", l) for l in sc.lines),
-                           "a message about 80 x 25")
+        small = s.wait_for(says_too_small, "a message about 80 x 25")
         self.assertFalse(small.contains("Hilfe mit F1"), small.dump())
         s.resize(80, 25)
         s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the whole menu again")
@@ -56,7 +59,7 @@ class SmallTerminal(QuorbTestCase):
     def test_starting_in_a_small_terminal(self):
         s = self.session
         self.start(width=60, height=20)
-        s.wait_for(lambda sc: any(re.search(r"80\s*[x×*]\s*25", l) for l in sc.lines), "a message about 80 x 25")
+        s.wait_for(says_too_small, "a message about 80 x 25")
         s.resize(80, 25)
         screen = self.wait_menu()
         self.assertEqual(screen.text(11, 20, len(BANNER[11])), BANNER[11])

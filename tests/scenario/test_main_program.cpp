@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -220,11 +221,24 @@ TEST_F(MainProgramTest, SettingsFileTakesPrecedenceForTheCurrentCreature) {
   record[1] = 'B', record[2] = 'E', record[3] = 'T', record[4] = 'A';
   record[30] = 0x1E;  // TEXT[1]
   writeFile("quorb.pck", record);
-  writeFile("ALPHA.QRB", {});
+  // ALPHA: no elements, a creature named ALPHA, the cursor at 0, 0.
+  std::vector<uint8_t> alpha(8, 0);
+  for (const char* line : {"\x01" "ALPHA", "UNBEKANNT", "UNBEKANNT"}) {
+    alpha.insert(alpha.end(), line, line + std::strlen(line));
+    alpha.push_back(13);
+    alpha.push_back(10);
+  }
+  const uint8_t tail[] = {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0};
+  alpha.insert(alpha.end(), std::begin(tail), std::end(tail));
+  writeFile("ALPHA.QRB", alpha);
+  host.key(key::ENTER);  // the kind dialog of the new creature BETA
   leave();
   EXPECT_EQ(runQuorb({"ALPHA", "/X"}), 0);
   EXPECT_EQ(state->PICKVA.QUORB.str(), "BETA");
   EXPECT_EQ(state->EDITIERE.NAME.str(), "BETA");
+  ASSERT_NE(state->STAMM->WEITER, nullptr);
+  EXPECT_EQ(state->STAMM->NAME.str(), "BETA");
+  EXPECT_EQ(state->STAMM->WEITER->NAME.str(), "ALPHA");
   EXPECT_EQ(state->PICKVA.TEXT[1], 0x1E);
   EXPECT_EQ(fileBytes("quorb.pck"), record);
 }

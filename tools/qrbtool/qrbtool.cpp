@@ -1,0 +1,136 @@
+// qrbtool: a creature file on the command line, read with the program's own loader and translation.
+//   qrbtool program FILE.QRB   the compiled program stream, two hex digits per byte
+//   qrbtool show FILE.QRB      the creature, readably
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compiler/translate.h"
+#include "model/creature_file.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+namespace {
+
+using namespace quorb;
+
+// A machine without a user: nothing may wait for a key.
+class BatchHost : public Host {
+ public:
+  void pump(Machine& machine, bool) override {
+    if (machine.keyboard.empty()) throw std::runtime_error("the program asked for a key");
+  }
+  DateTime now() override { return {}; }
+  void bell() override {}
+};
+
+const char* kindName(ARTEN art) {
+  static const char* names[] = {"DIODE", "LICH", "MOTOR", "BYT", "POR", "TASTE", "BYTAUS", "PORTAUS", "BILD", "LAUT"};
+  return names[static_cast<int>(art)];
+}
+
+std::string text(const NAMEN& name) { return utf8FromCp437(name.view()); }
+
+std::string number(const PO& po) {
+  return po[1] == 255 && po[2] == 255 ? std::string("-") : std::to_string(pfeilNummer(po));
+}
+
+// The stream from byte 0 to its end marker, read by its structure.
+std::vector<uint8_t> programStream() {
+  const QUORBBIB& q = quorbbib();
+  std::vector<uint8_t> all;
+  for (const TEXTE* block = q.EDITIERE.STAMM->PROGRAMM; block != nullptr; block = block->WEITER)
+    all.insert(all.end(), block->PROG.begin(), block->PROG.end());
+  const auto at = [&](std::size_t i) { return i < all.size() ? all[i] : uint8_t{255}; };
+  std::size_t end = 2;
+  if (at(2) != 255) {
+    for (const NEUROD* n = q.EDITIERE.NEURODEN; n != nullptr && end < all.size(); n = n->WEITER)
+      end += 5 + 2 * (at(end) + at(end + 1));
+  }
+  all.resize(std::min(end + 1, all.size()));
+  return all;
+}
+
+void printProgram() {
+  const std::vector<uint8_t> stream = programStream();
+  for (std::size_t i = 0; i < stream.size(); ++i) std::printf("%s%02x", i == 0 ? "" : " ", stream[i]);
+  std::printf("\n");
+}
+
+void printItemData(const IOTEXT& item) {
+  switch (item.ART) {
+    case ARTEN::DIODE:
+    case ARTEN::LICH: std::printf(" Winkel %d..%d", item.AWINKEL, item.EWINKEL); break;
+    case ARTEN::POR:
+    case ARTEN::PORTAUS: std::printf(" Port %u", item.NUMMER); break;
+    case ARTEN::LAUT: std::printf(" Frequenz %u", item.NUMMER); break;
+    case ARTEN::BILD:
+      std::printf(" Text \"%s\" bei %u,%u Attribut %u", text(item.TEXT).c_str(), item.XPOS, item.YPOS, item.ATR);
+      break;
+    default: break;
+  }
+}
+
+void printCreature() {
+  const QUORBBIB& q = quorbbib();
+  const STAMMBIBLIOTHEK& s = *q.EDITIERE.STAMM;
+  std::printf("Art: %s\nName: %s\nVorfahren: %s, %s\nFarbe: %u\nMuster: %u\nCursor: Zeile %d Spalte %d\n",
+              s.QUORBART ? "Quorb" : "Programm", text(s.NAME).c_str(), text(s.VORFAHREN[1]).c_str(),
+              text(s.VORFAHREN[2]).c_str(), s.FARBE, s.MUSTER, q.SEITENY, q.SEITENX);
+  for (const NEUROD* n = q.EDITIERE.NEURODEN; n != nullptr; n = n->WEITER)
+    std::printf("Neurode %d,%d Schwelle %u\n", n->X, n->Y, n->SCHWELLWERT);
+  for (const PFEILT* a = q.EDITIERE.PFEILE; a != nullptr; a = a->WEITER)
+    std::printf("Pfeil %s %d,%d -> %d,%d %s\n", number(a->NUMMER).c_str(), a->XANFANG, a->YANFANG, a->XENDE,
+                a->YENDE, a->ANREGEND ? "anregend" : "hemmend");
+  for (const SCHRIFTTYP* r = q.EDITIERE.SCHRIFT; r != nullptr; r = r->WEITER)
+    std::printf("Bemerkung %d,%d \"%s\"\n", r->X, r->Y, text(r->TEXT).c_str());
+  for (const IOTEXT* item = s.SENSOREN; item != nullptr; item = item->WEITER) {
+    std::printf("%s %s %d,%d", kindName(item->ART), text(item->NAME).c_str(), item->X, item->Y);
+    printItemData(*item);
+    std::printf(" Pfeil %s\n", number(item->AN_AUS).c_str());
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: qrbtool program FILE.QRB\n       qrbtool show FILE.QRB\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return usage();
+  const std::string command = argv[1];
+  if (command != "program" && command != "show") return usage();
+  std::ifstream in(argv[2], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qrbtool: %s: cannot be opened\n", argv[2]);
+    return 1;
+  }
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  BatchHost host;
+  Machine machine(host);
+  QUORBBIB state;
+  try {
+    state.PICKVA.QUORB = "UNBENANNT";
+    const CreatureFileProblem problem = readCreature(bytes);
+    if (!problem.sound()) {
+      std::fprintf(stderr, "qrbtool: %s: damaged creature file: %s\n", argv[2], utf8FromCp437(problem.what).c_str());
+      return 1;
+    }
+    UBERSETZE();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qrbtool: %s: %s\n", argv[2], e.what());
+    return 1;
+  }
+  if (command == "program") {
+    printProgram();
+  } else {
+    printCreature();
+  }
+  return 0;
+}
