@@ -1,0 +1,169 @@
+#include "world/world.h"
+
+#include <algorithm>
+
+#include "model/state.h"
+#include "platform/machine.h"
+#include "toolkit/text.h"
+
+namespace quorb {
+
+namespace {
+
+constexpr int PRIVATE_CLEARED = 255;  // entries 0..254 of a creature's own wire block
+constexpr int SHARED_CLEARED = 32;    // entries 0..31 of a shared wire block
+
+// The predecessor's WEITER, or the head when there is none, takes the item's WEITER.
+template <class T>
+void unlink(T*& head, T* before, T* item) {
+  (before == nullptr ? head : before->WEITER) = item->WEITER;
+}
+
+LAMPZ pushLamp(LAMPZ& head, LAMPZ& cursor) {
+  LAMPZ lamp = allocate<LAMPE>();
+  lamp->WEITER = head;
+  head = lamp;
+  cursor = lamp;
+  return lamp;
+}
+
+// A new wire block with its first `cleared` entries set false. The entries beyond are left to the
+// allocation, which value-initialises them: every wire starts off.
+DRAHTZ newWireBlock(int cleared) {
+  DRAHTZ block = allocate<DRAHT>();
+  std::fill_n(block->PFEIL.begin(), cleared, false);
+  return block;
+}
+
+bool isLeftMotor(const NAMEN& name) { return UPWORT(name.view().substr(0, 4)) == "LINK"; }
+
+void addCounter(POSITIONSBIBLIOTHEK& creature) {
+  ZAHLERZEIGER counter = allocate<ZAHLERTYP>();
+  counter->WEITER = creature.PULSZAHLER;
+  creature.PULSZAHLER = counter;
+  creature.AKTZAHLER = counter;
+}
+
+void connectItem(POSITIONSBIBLIOTHEK& creature, const IOTEXT& item, int16_t IX, int16_t IY) {
+  switch (item.ART) {
+    case ARTEN::MOTOR:
+      (isLeftMotor(item.NAME) ? creature.LINKS : creature.RECHTS) = item.AN_AUS;
+      break;
+    case ARTEN::DIODE:
+      addCounter(creature);
+      break;
+    case ARTEN::LICH:
+      SETLICHT(IX, IY, static_cast<uint16_t>(item.AWINKEL), static_cast<uint16_t>(item.EWINKEL), true, item.AN_AUS,
+               item.NAME, &creature);
+      break;
+    default:
+      break;
+  }
+}
+
+// `blocks` private blocks, first created first; each is linked in as soon as it exists, so the
+// creature owns whatever was built should the heap run out.
+void buildWireTable(POSITIONSBIBLIOTHEK& creature, int blocks) {
+  DRAHTZ* tail = &creature.VARIABLEN;
+  for (int i = 0; i < blocks; ++i) {
+    *tail = newWireBlock(PRIVATE_CLEARED);
+    tail = &(*tail)->WEITER;
+  }
+}
+
+// Shared blocks go at the head of VARIABLENZ until there are highest + 1 of them.
+void growSharedBlocks(uint8_t highest) {
+  QUORBBIB& q = quorbbib();
+  while (q.LANGVAR <= highest) {
+    DRAHTZ block = newWireBlock(SHARED_CLEARED);
+    block->WEITER = q.VARIABLENZ;
+    q.VARIABLENZ = block;
+    ++q.LANGVAR;
+  }
+}
+
+// The first creature of that species at that cell becomes AKTPOS; `before` is its predecessor.
+void findCreature(const NAMEN& name, int16_t x, int16_t y, POSITZ& before) {
+  QUORBBIB& q = quorbbib();
+  before = nullptr;
+  for (q.AKTPOS = q.POSITION; q.AKTPOS != nullptr; q.AKTPOS = q.AKTPOS->WEITER) {
+    if (GLEICH(q.AKTPOS->NAME, name) && q.AKTPOS->X == x && q.AKTPOS->Y == y) return;
+    before = q.AKTPOS;
+  }
+}
+
+// Walks the carried lamps with their cursor BEZ, which ends nil and so never names a freed lamp.
+void removeCarriedLamps(uint16_t number) {
+  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  LAMPZ before = nullptr;
+  licht.BEZ = licht.BEWEGT;
+  while (licht.BEZ != nullptr) {
+    LAMPZ lamp = licht.BEZ;
+    licht.BEZ = lamp->WEITER;
+    if (lamp->LAMPENNUMMER == number) {
+      unlink(licht.BEWEGT, before, lamp);
+      release(lamp);
+    } else {
+      before = lamp;
+    }
+  }
+}
+
+void takeDown(POSITIONSBIBLIOTHEK& creature) {
+  releaseList(creature.VARIABLEN);
+  removeCarriedLamps(creature.QUORBNUMMER);
+  releaseList(creature.PULSZAHLER);
+  creature.AKTZAHLER = nullptr;
+}
+
+void findSpecies(const NAMEN& name) {
+  QUORBBIB& q = quorbbib();
+  q.AKTSZ = q.STAMM;
+  while (q.AKTSZ != nullptr && !GLEICH(q.AKTSZ->NAME, name)) q.AKTSZ = q.AKTSZ->WEITER;
+}
+
+}  // namespace
+
+void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
+              const NAMEN& INAME, POSITZ SEGM) {
+  QUORBBIB& q = quorbbib();
+  LAMPZ lamp = IBEWEGT ? pushLamp(q.LICHT.BEWEGT, q.LICHT.BEZ) : pushLamp(q.LICHT.UNBEWEGT, q.LICHT.UNZ);
+  lamp->X = AX;
+  lamp->Y = AY;
+  lamp->AWINKEL = static_cast<int16_t>(IAWINKEL);
+  lamp->EWINKEL = static_cast<int16_t>(IEWINKEL);
+  lamp->HELLIGKEIT = NUMMER;
+  lamp->NAME = INAME;
+  // A fixed lamp keeps the number 0 and no carrier.
+  if (!IBEWEGT) return;
+  lamp->LAMPENNUMMER = q.MAXNUMMER;
+  lamp->SEGMENT = SEGM;
+}
+
+void VARIABL(int16_t IX, int16_t IY) {
+  QUORBBIB& q = quorbbib();
+  POSITIONSBIBLIOTHEK& creature = *q.AKTPOS;
+  creature.PULSZAHLER = nullptr;
+  for (IOZ item = q.AKTSZ->SENSOREN; item != nullptr; item = item->WEITER) connectItem(creature, *item, IX, IY);
+  const TEXTZ program = q.AKTSZ->PROGRAMM;
+  if (program == nullptr || program->PROG[1] == 255) return;
+  buildWireTable(creature, program->PROG[2] + 1);
+  growSharedBlocks(program->PROG[0]);
+}
+
+void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) {
+  QUORBBIB& q = quorbbib();
+  POSITZ before = nullptr;
+  findCreature(INAME, IX, IY, before);
+  if (q.AKTPOS == nullptr) return;
+  takeDown(*q.AKTPOS);
+  if (GANZ) {
+    unlink(q.POSITION, before, q.AKTPOS);
+    release(q.AKTPOS);  // AKTPOS becomes nil rather than naming the freed creature
+    return;
+  }
+  findSpecies(INAME);
+  if (q.AKTSZ != nullptr) VARIABL(IX, IY);
+}
+
+}  // namespace quorb

@@ -1,0 +1,24 @@
+// The world: creatures at positions, fixed and carried lamps, and the creatures' wire tables, built
+// from a creature's species and taken down again.
+#pragma once
+
+#include <cstdint>
+
+#include "model/records.h"
+
+namespace quorb {
+
+// A new lamp at the head of LICHT.BEWEGT (carried by SEGM, numbered MAXNUMMER) or of
+// LICHT.UNBEWEGT (fixed), made that list's cursor.
+void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
+              const NAMEN& INAME, POSITZ SEGM);
+
+// The world data of the creature AKTPOS from its species AKTSZ: motor wires, photodiode counters,
+// carried lamps at (IX, IY) and the wire table; the shared wire blocks grow as the program needs.
+void VARIABL(int16_t IX, int16_t IY);
+
+// Takes down the world data of the first creature of species INAME at (IX, IY), then removes the
+// creature (GANZ) or rebuilds its data from the library's species of that name.
+void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ);
+
+}  // namespace quorb
