@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "model/species_library.h"
+#include "scenario/editor_fixture.h"
+#include "toolkit/keys.h"
+
+namespace quorb::test {
+namespace {
+
+class SpeciesLibraryTest : public EditorFixture {
+ protected:
+  // A new edited species named `name` at the head of the library.
+  STAMMZ newSpecies(const std::string& name, bool creature = true) {
+    state->PICKVA.QUORB = name;
+    EDITINST();
+    state->EDITIERE.STAMM->QUORBART = creature;
+    return state->EDITIERE.STAMM;
+  }
+  POSITZ placeCreature(const std::string& species, int16_t x, int16_t y) {
+    POSITZ c = allocate<POSITIONSBIBLIOTHEK>();
+    c->NAME = species;
+    c->X = x;
+    c->Y = y;
+    c->WEITER = state->POSITION;
+    state->POSITION = c;
+    return c;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER) out.push_back(s->NAME.str());
+    return out;
+  }
+  int creatures() const {
+    int n = 0;
+    for (POSITZ c = state->POSITION; c != nullptr; c = c->WEITER) ++n;
+    return n;
+  }
+  BYTEZ newByteRecord() {
+    BYTEZ b = allocate<BYTETYP>();
+    b->WEITER = state->BYTEHANDLE;
+    state->BYTEHANDLE = b;
+    return b;
+  }
+};
+
+TEST_F(SpeciesLibraryTest, TheKindDialogTogglesOnEveryOtherKey) {
+  const struct {
+    void (*keys)(ScriptedHost&);
+    bool creature;
+  } cases[] = {
+      {[](ScriptedHost& h) { h.key(key::ENTER); }, true},
+      {[](ScriptedHost& h) { h.type("x").key(key::ESC); }, false},
+      {[](ScriptedHost& h) { h.type("x").extended(key::DOWN).key(key::ESC); }, true},
+      {[](ScriptedHost& h) { h.extended(key::F1).key(key::ENTER); }, false},
+  };
+  for (const auto& c : cases) {
+    c.keys(host);
+    state->EDITIERE.STAMM->QUORBART = true;
+    ART();
+    EXPECT_EQ(state->EDITIERE.STAMM->QUORBART, c.creature);
+    EXPECT_EQ(state->FENST, nullptr);
+  }
+}
+
+TEST_F(SpeciesLibraryTest, LoadingANewerVersionReplacesTheOlderOneAndKeepsItsCreatures) {
+  newSpecies("KAEFER12");
+  placeCreature("KAEFER12", 1, 1);
+  newSpecies("SPINNE");
+  placeCreature("SPINNE", 2, 2);
+  newSpecies("KAEFER1234");  // the same first eight characters
+  LOSCHUNNOTIG();
+  EXPECT_EQ(names(), (std::vector<std::string>{"KAEFER1234", "SPINNE", "ANT"}));
+  EXPECT_EQ(creatures(), 2);
+}
+
+TEST_F(SpeciesLibraryTest, AProgramSpeciesStandsAloneAndTakesAllCreaturesFromTheWorld) {
+  newSpecies("SPINNE");
+  placeCreature("SPINNE", 2, 2);
+  placeCreature("SPINNE", 3, 3);
+  newSpecies("ALTPROG", false);
+  newSpecies("KAEFER");  // a creature: programs go, creatures stay
+  LOSCHUNNOTIG();
+  EXPECT_EQ(names(), (std::vector<std::string>{"KAEFER", "SPINNE", "ANT"}));
+  newSpecies("PROG", false);
+  LOSCHUNNOTIG();
+  EXPECT_EQ(names(), (std::vector<std::string>{"PROG"}));
+  EXPECT_EQ(creatures(), 0);
+  EXPECT_EQ(state->AKTPOS, nullptr);
+}
+
+TEST_F(SpeciesLibraryTest, TheEditedSpeciesStaysButItsLearningDataGoes) {
+  LERNTYPZ lern = allocate<LERNTYP>();
+  lern->NAME = "ant";
+  lern->LERNEIN = allocate<LERNENTYP>();
+  lern->LERNEIN->EINAUS = allocate<LERNTEXT>();
+  state->LERN = lern;
+  DELQUORBSTAMM(state->EDITIERE.STAMM, true, false);
+  EXPECT_EQ(state->LERN, nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ANT"}));
+  DELQUORBSTAMM(state->EDITIERE.STAMM, false, true);  // the modules may remove it
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(state->EDITIERE.STAMM, nullptr);
+}
+
+TEST_F(SpeciesLibraryTest, ByteRecordsGoWhenNoRemainingSpeciesRefersToThem) {
+  STAMMZ old = newSpecies("ALT");
+  BYTEZ own = newByteRecord();
+  BYTEZ shared = newByteRecord();
+  for (BYTEZ b : {own, shared}) {
+    IOZ bit = addItem(ARTEN::BYT, "0X", 0, 0);
+    bit->BYTEHAND = b;
+  }
+  newSpecies("NEU");
+  addItem(ARTEN::BYTAUS, "0Y", 0, 0)->BYTEHAND = shared;
+  const uint32_t before = machine->heap.memAvail();
+  DELQUORBSTAMM(old, false, false);
+  EXPECT_EQ(state->BYTEHANDLE, shared);
+  EXPECT_EQ(shared->WEITER, nullptr);
+  EXPECT_GT(machine->heap.memAvail(), before);
+}
+
+TEST_F(SpeciesLibraryTest, ASpeciesNotInTheLibraryIsIgnored) {
+  STAMMBIBLIOTHEK stranger;
+  DELQUORBSTAMM(&stranger, true, true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ANT"}));
+}
+
+}  // namespace
+}  // namespace quorb::test
