@@ -81,7 +81,7 @@ const std::vector<DecoderCase> COMMON_CASES = {
     // Shift+Tab
     {"\x1b[Z", {0, 15}}, {"\x1b\t", {0, 15}},
     // Alt+letter and Alt+digit as Esc + the key
-    {"\x1bq", {0, 16}}, {"\x1bp", {0, 25}}, {"\x1ba", {0, 30}}, {"\x1bl", {0, 38}}, {"\x1bz", {0, 44}},
+    {"\x1bq", {0, 16}}, {"\x1bp", {0, 25}}, {"\x1b" "a", {0, 30}}, {"\x1bl", {0, 38}}, {"\x1bz", {0, 44}},
     {"\x1bm", {0, 50}}, {"\x1bX", {0, 45}}, {"\x1bO", {0, 24}}, {"\x1b" "1", {0, 120}}, {"\x1b" "0", {0, 129}},
     // Alt as Esc before a sequence
     {"\x1b\x1bOP", {0, 104}}, {"\x1b\x1b[21~", {0, 113}}, {"\x1b\x1b[A", {0, 152}}, {"\x1b\x1b[D", {0, 155}},

@@ -22,18 +22,18 @@ TEST(TerminalColours, AttributesLookAsOnThePc) {
   using enum ColourDepth;
   // look: pair, foreground, background, bold, blink, reverse
   const std::vector<Case> cases = {
-      {0x07, Sixteen, {1 + 7 * 8 + 0, 7, 0, false, false, false}},
-      {0x1E, Sixteen, {1 + 14 * 8 + 1, 11, 4, false, false, false}},   // yellow on blue
-      {0x4F, Sixteen, {1 + 15 * 8 + 4, 15, 1, false, false, false}},   // white on red
-      {0x30, Sixteen, {1 + 0 * 8 + 3, 0, 6, false, false, false}},     // black on cyan
-      {0x9F, Sixteen, {1 + 15 * 8 + 1, 15, 4, false, true, false}},    // blinking
-      {0xF0, Sixteen, {1 + 0 * 8 + 7, 0, 7, false, true, false}},      // bit 7 is blink, not bright
-      {0x1E, Eight, {1 + 6 * 8 + 1, 3, 4, true, false, false}},        // bright as bold
-      {0x16, Eight, {1 + 6 * 8 + 1, 3, 4, false, false, false}},
-      {0x09, Eight, {1 + 1 * 8 + 0, 4, 0, true, false, false}},
-      {0x06, Direct, {1 + 6 * 8 + 0, 0xAA5500, 0x000000, false, false, false}},  // brown, not olive
-      {0x4E, Direct, {1 + 14 * 8 + 4, 0xFFFF55, 0xAA0000, false, false, false}},
-      {0x79, Direct, {1 + 9 * 8 + 7, 0x5555FF, 0xAAAAAA, false, false, false}},
+      {0x07, Sixteen, {0, 7, 0, false, false, false}},
+      {0x1E, Sixteen, {73, 11, 4, false, false, false}},  // yellow on blue
+      {0x4F, Sixteen, {68, 15, 1, false, false, false}},  // white on red
+      {0x30, Sixteen, {59, 0, 6, false, false, false}},  // black on cyan
+      {0x9F, Sixteen, {65, 15, 4, false, true, false}},  // blinking
+      {0xF0, Sixteen, {63, 0, 7, false, true, false}},  // bit 7 is blink, not bright
+      {0x1E, Eight, {9, 3, 4, true, false, false}},  // bright as bold
+      {0x16, Eight, {9, 3, 4, false, false, false}},
+      {0x09, Eight, {48, 4, 0, true, false, false}},
+      {0x06, Direct, {8, 0xAA5500, 0x000000, false, false, false}},  // brown, not olive
+      {0x4E, Direct, {76, 0xFFFF55, 0xAA0000, false, false, false}},
+      {0x79, Direct, {119, 0x5555FF, 0xAAAAAA, false, false, false}},
       {0x07, Monochrome, {0, 0, 0, false, false, false}},
       {0x0F, Monochrome, {0, 0, 0, true, false, false}},
       {0x70, Monochrome, {0, 0, 0, false, false, true}},
@@ -51,8 +51,8 @@ TEST(TerminalColours, EveryColourCombinationHasItsOwnPair) {
     std::set<int> pairs;
     for (int attribute = 0; attribute < 0x80; ++attribute) {
       const CellLook look = cellLook(static_cast<uint8_t>(attribute), depth);
-      EXPECT_GE(look.pair, 1);
-      EXPECT_LE(look.pair, COLOUR_PAIRS_USED);
+      EXPECT_GE(look.pair, 0);
+      EXPECT_LT(look.pair, COLOUR_PAIRS_USED);
       EXPECT_EQ(cellLook(static_cast<uint8_t>(attribute | 0x80), depth).pair, look.pair);
       pairs.insert(look.pair);
     }
@@ -62,7 +62,12 @@ TEST(TerminalColours, EveryColourCombinationHasItsOwnPair) {
   for (int attribute = 0; attribute < 0x80; ++attribute)
     eightColourPairs.insert(cellLook(static_cast<uint8_t>(attribute), ColourDepth::Eight).pair);
   EXPECT_EQ(eightColourPairs.size(), 64u);
-  EXPECT_LE(*eightColourPairs.rbegin(), COLOUR_PAIRS_USED / 2);
+  EXPECT_LT(*eightColourPairs.rbegin(), COLOUR_PAIRS_USED / 2);
+}
+
+TEST(TerminalColours, TheTerminalsDefaultPairIsLightGreyOnBlack) {
+  for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Sixteen, ColourDepth::Eight})
+    EXPECT_EQ(cellLook(0x07, depth).pair, 0);
 }
 
 TEST(TerminalColours, DirectColourIsTheExactPalette) {

@@ -49,8 +49,9 @@ TEST(TerminalScreen, TooSmallNoticeFitsAndNamesBothSizes) {
       for (const std::string& line : lines) {
         EXPECT_LE(characters(line), static_cast<std::size_t>(columns)) << line;
         all += line + ' ';
-        if (!utf8)
+        if (!utf8) {
           for (const char c : line) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << line;
+        }
       }
       EXPECT_NE(all.find("zu klein"), std::string::npos) << all;
       EXPECT_NE(all.find(utf8 ? "80 × 25" : "80 x 25"), std::string::npos) << all;

@@ -33,7 +33,7 @@ CellLook cellLook(uint8_t attribute, ColourDepth depth) {
     return look;
   }
   const int shownForeground = depth == ColourDepth::Eight ? foreground & 7 : foreground;
-  look.pair = 1 + shownForeground * 8 + background;
+  look.pair = (shownForeground ^ 7) * 8 + background;
   look.foreground = terminalColour(foreground, depth);
   look.background = terminalColour(background, depth);
   look.bold = depth == ColourDepth::Eight && foreground >= 8;

@@ -21,7 +21,9 @@ inline constexpr std::array<int, 16> PC_PALETTE = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// The number of colour pairs the looks use: one per foreground (16) and background (8).
+// The number of colour pairs the looks use: one per foreground (16) and background (8). Pair 0,
+// the terminal's default pair, is light grey on black (attribute 0x07), so that eight colours fit
+// the 64 pairs such terminals have.
 inline constexpr int COLOUR_PAIRS_USED = 16 * 8;
 
 // The ANSI colour index of PC colour 0–15: red and blue bits swapped, brightness kept.
@@ -30,7 +32,7 @@ constexpr int ansiColourIndex(int pcColour) {
 }
 
 struct CellLook {
-  int pair = 0;        // colour pair number, 1..COLOUR_PAIRS_USED (0 without colour)
+  int pair = 0;        // colour pair number, 0..COLOUR_PAIRS_USED - 1 (0 without colour)
   int foreground = 0;  // terminal colour numbers of the pair
   int background = 0;
   bool bold = false;

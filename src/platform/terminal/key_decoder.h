@@ -53,6 +53,11 @@ struct KeyPress {
 // then Shift (Ctrl+Shift+F1 is Ctrl+F1, Ctrl+Alt+F1 is Alt+F1). Meta counts as Alt.
 BiosKey biosKeyOf(KeyPress press);
 
+// Decoding rules beyond the sequence table: Esc + letter or digit is Alt+that key (0 and its scan
+// code), Esc + a sequence is Alt+that key, Esc + Tab is Shift+Tab; Esc before anything else is the
+// Esc key followed by that key. An unknown control sequence is swallowed whole, and so is one cut
+// off by a pause; a pause right after Esc [ or Esc O gives Esc + '[' or Alt+O. NUL and bytes that
+// are no character in code page 437 are dropped.
 class KeyDecoder {
  public:
   // Characters from 0x80 up are UTF-8 unless `byteToUnicode` is given (for a single-byte locale).

@@ -121,18 +121,28 @@ ShownGlyph shownGlyph(uint8_t byte, bool utf8) {
 
 ColourDepth detectColourDepth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
-  if (COLORS >= 0x1000000 && COLOR_PAIRS > COLOUR_PAIRS_USED) return ColourDepth::Direct;
-  if (COLORS >= 16 && COLOR_PAIRS > COLOUR_PAIRS_USED) return ColourDepth::Sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS > COLOUR_PAIRS_USED / 2) return ColourDepth::Eight;
+  if (COLORS >= 0x1000000 && COLOR_PAIRS >= COLOUR_PAIRS_USED) return ColourDepth::Direct;
+  if (COLORS >= 16 && COLOR_PAIRS >= COLOUR_PAIRS_USED) return ColourDepth::Sixteen;
+  if (COLORS >= 8 && COLOR_PAIRS >= COLOUR_PAIRS_USED / 2) return ColourDepth::Eight;
   return ColourDepth::Monochrome;
 }
 
+// Pair 0 cannot be defined like the others; curses takes its colours as the assumed defaults.
 void defineColourPairs(ColourDepth depth) {
   if (depth == ColourDepth::Monochrome) return;
   for (int attribute = 0; attribute < 0x80; ++attribute) {
     const CellLook look = cellLook(static_cast<uint8_t>(attribute), depth);
-    init_extended_pair(look.pair, look.foreground, look.background);
+    if (look.pair == 0)
+      assume_default_colors(look.foreground, look.background);
+    else
+      init_extended_pair(look.pair, look.foreground, look.background);
   }
+}
+
+// curses keeps defined pairs in a search tree that delscreen does not free.
+void releaseColourPairs(ColourDepth depth) {
+  if (depth == ColourDepth::Monochrome) return;
+  for (int pair = 1; pair < COLOUR_PAIRS_USED; ++pair) free_pair(pair);
 }
 
 std::string capability(const char* name) {
@@ -183,6 +193,36 @@ std::function<char32_t(uint8_t)> localeByteDecoder(bool utf8) {
   };
 }
 
+// Why the program cannot take over a terminal here, if it cannot.
+std::optional<std::string> startProblem(const char* term) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "Eingabe und Ausgabe müssen ein Terminal sein.";
+  if (term == nullptr || *term == '\0') return "Der Terminaltyp ist unbekannt (TERM ist nicht gesetzt).";
+  return std::nullopt;
+}
+
+// newterm on standard input and output, sized by the terminal itself (not by LINES/COLUMNS, which
+// would go stale on a resize). Handlers installed before stay (curses only takes signals still at
+// their default); hang-up, terminate and interrupt belong to the run time, so they are put back in
+// any case.
+SCREEN* openScreen(const char* term) {
+  use_tioctl(TRUE);
+  constexpr std::array<int, 3> RUN_TIME_SIGNALS = {SIGHUP, SIGTERM, SIGINT};
+  std::array<struct sigaction, RUN_TIME_SIGNALS.size()> actions{};
+  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], nullptr, &actions[i]);
+  SCREEN* screen = newterm(term, stdout, stdin);
+  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], &actions[i], nullptr);
+  return screen;
+}
+
+void pushKeys(Machine& machine, const std::vector<BiosKey>& keys) {
+  for (const BiosKey& key : keys) {
+    if (key.extended)
+      machine.keyboard.pushExtended(key.code);
+    else
+      machine.keyboard.pushCode(key.code);
+  }
+}
+
 struct CursorState {
   bool visible = false;
   int column = 0;
@@ -228,7 +268,6 @@ struct TerminalHost::State {
   void setTerminalCursor(bool on);
   void readInput(Machine& machine, bool wait);
   std::chrono::milliseconds inputWait(bool wait) const;
-  void pushKeys(Machine& machine, const std::vector<BiosKey>& keys);
   void endOfInput();
 };
 
@@ -373,15 +412,6 @@ void TerminalHost::State::readInput(Machine& machine, bool wait) {
   if (decoder.pending() && Clock::now() - lastInput >= ESCAPE_DELAY) pushKeys(machine, decoder.timeOut());
 }
 
-void TerminalHost::State::pushKeys(Machine& machine, const std::vector<BiosKey>& keys) {
-  for (const BiosKey& key : keys) {
-    if (key.extended)
-      machine.keyboard.pushExtended(key.code);
-    else
-      machine.keyboard.pushCode(key.code);
-  }
-}
-
 // The terminal was closed: the program ends as on a hang-up, through its normal path.
 void TerminalHost::State::endOfInput() {
   inputClosed = true;
@@ -394,29 +424,19 @@ TerminalHost::~TerminalHost() { stop(); }
 
 bool TerminalHost::start(std::string& error) {
   if (state_ && state_->screen != nullptr) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "Eingabe und Ausgabe müssen ein Terminal sein.";
-    return false;
-  }
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    error = "Der Terminaltyp ist unbekannt (TERM ist nicht gesetzt).";
+  if (const auto problem = startProblem(term)) {
+    error = *problem;
     return false;
   }
   termios original{};
   tcgetattr(STDIN_FILENO, &original);
   auto state = std::make_unique<State>();
-  // Handlers installed before newterm stay: ncurses only takes signals that are at their default.
-  // Hang-up, terminate and interrupt belong to the run time; they are put back in any case.
   if (!state->openPipe()) {
     error = "Das Terminal kann nicht eingerichtet werden (" + std::string(std::strerror(errno)) + ").";
     return false;
   }
-  constexpr std::array<int, 3> RUN_TIME_SIGNALS = {SIGHUP, SIGTERM, SIGINT};
-  std::array<struct sigaction, RUN_TIME_SIGNALS.size()> runTimeActions{};
-  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], nullptr, &runTimeActions[i]);
-  state->screen = newterm(term, stdout, stdin);
-  for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], &runTimeActions[i], nullptr);
+  state->screen = openScreen(term);
   if (state->screen == nullptr) {
     state->closePipe();
     error = "Der Terminaltyp „" + std::string(term) + "“ ist unbekannt.";
@@ -437,41 +457,39 @@ bool TerminalHost::start(std::string& error) {
 
 // Raw bytes in (read by the decoder, not by curses), nothing echoed, curses only for output.
 void TerminalHost::State::configure(const char* term) {
-  State& s = *this;
   raw();
   noecho();
   nonl();
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
   termios modes{};
-  if (tcgetattr(s.inputFd, &modes) == 0) {  // all eight bits of every input byte
+  if (tcgetattr(inputFd, &modes) == 0) {  // all eight bits of every input byte
     modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);
-    tcsetattr(s.inputFd, TCSANOW, &modes);
+    tcsetattr(inputFd, TCSANOW, &modes);
     def_prog_mode();
   }
-  s.terminalCursorOn = true;
-  s.setTerminalCursor(false);
-  s.utf8 = localeIsUtf8();
-  for (int byte = 0; byte < 256; ++byte) s.glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), s.utf8);
-  s.depth = detectColourDepth();
-  defineColourPairs(s.depth);
-  s.decoder = KeyDecoder(terminalFamily(term), localeByteDecoder(s.utf8));
-  learnFunctionKeys(s.decoder);
-  learnCursorKeys(s.decoder);
-  s.layOut();
+  terminalCursorOn = true;
+  setTerminalCursor(false);
+  utf8 = localeIsUtf8();
+  for (int byte = 0; byte < 256; ++byte) glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), utf8);
+  depth = detectColourDepth();
+  defineColourPairs(depth);
+  decoder = KeyDecoder(terminalFamily(term), localeByteDecoder(utf8));
+  learnFunctionKeys(decoder);
+  learnCursorKeys(decoder);
+  layOut();
 }
 
 void TerminalHost::stop() {
   if (!state_ || state_->screen == nullptr) return;
-  State& s = *state_;
   if (activeTerminal == this) activeTerminal = nullptr;
   terminal_rescue::disarm();
   wattrset(stdscr, A_NORMAL);
   curs_set(1);
   endwin();
-  delscreen(s.screen);
-  s.screen = nullptr;
-  s.closePipe();
+  releaseColourPairs(state_->depth);
+  delscreen(state_->screen);
+  state_->closePipe();
   state_.reset();
 }
 
