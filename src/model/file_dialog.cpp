@@ -1,8 +1,193 @@
 #include "model/file_dialog.h"
 
+#include "editor/editor.h"
+#include "model/creature_file.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+#include "toolkit/text.h"
+
 namespace quorb {
 
-// The listing and the name prompt come with the file dialog.
-void LADEN(bool, bool& ENE) { ENE = true; }
+namespace {
+
+// A typed name comes back with a blank after it; the comparisons here do not count that blank.
+NAMEN withoutTrailingBlank(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+NAMEN firstEight(std::string_view name) { return withoutTrailingBlank(name.substr(0, 8)); }
+
+// The listing of DATEIEN: creature files first, then directories.
+class Listing {
+ public:
+  explicit Listing(BoundedString<64>& path) : PFAD(path) {}
+  ~Listing() { releaseList(SUCHE); }
+
+  // DATEIEN: true when a creature file was chosen, false after Esc.
+  bool DATEIEN() {
+    for (;;) {
+      collect();
+      drawFrame();
+      const uint8_t key = select();
+      SCHLIESE(4, 24);
+      const std::string BUFFER = chosenName();
+      const bool directory = QUORBAKT > ABNUNDIR;
+      releaseList(SUCHE);
+      AKTSUCHE = nullptr;
+      if (key == key::ESC) return false;
+      if (!directory) {
+        quorbbib().PICKVA.QUORB = BUFFER.substr(0, BUFFER.find('.'));
+        return true;
+      }
+      machine().files.changeDirectory(BUFFER);
+      PFAD = machine().files.currentDirectory();
+    }
+  }
+
+ private:
+  void NEUSUCHE() {
+    SUCHTYPZ entry = allocate<SUCHTYP>();
+    if (SUCHE == nullptr) {
+      SUCHE = entry;
+    } else {
+      AKTSUCHE->WEITER = entry;
+    }
+    AKTSUCHE = entry;
+    ++QUORBHOCHST;
+  }
+
+  void search(const std::string& pattern, uint8_t attributes) {
+    SearchRec& SUCHEI = searchRecord_;
+    for (int error = machine().files.findFirst(pattern, attributes, SUCHEI);
+         error == doserror::NONE && QUORBHOCHST < LISTING_LIMIT; error = machine().files.findNext(SUCHEI)) {
+      NEUSUCHE();
+      AKTSUCHE->DATEI = SUCHEI.name;
+    }
+  }
+
+  void collect() {
+    QUORBHOCHST = 0;
+    QUORBAKT = 1;
+    ALTQUORBAKT = 1;
+    if (!PFAD.empty() && PFAD[PFAD.size() - 1] == '\\') PFAD = PFAD.view().substr(0, PFAD.size() - 1);
+    search(PFAD.str() + "\\*.QRB", attr::ANY_FILE);
+    ABNUNDIR = QUORBHOCHST;
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD.str() + "\\*.", attr::DIRECTORY);
+  }
+
+  static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }
+  static int entryRow(int k) { return (k - 1) / 4 + 5; }
+
+  void drawFrame() {
+    const uint8_t box = quorbbib().PICKVA.TEXT[3];
+    FENSTER(4, 24);
+    PRINT(frameRow("┌"_cp, "─"_cp, 61, "┐"_cp), 9, 4, box);
+    for (int row = 5; row <= 5 + QUORBHOCHST / 4; ++row) PRINT(frameRow("│"_cp, " ", 61, "│"_cp), 9, row, box);
+    PRINT(frameRow("└"_cp, "─"_cp, 61, "┘"_cp), 9, 6 + QUORBHOCHST / 4, box);
+    // A path too long for the frame shows its end.
+    std::string shown = PFAD.str();
+    if (shown.size() > 59) shown = ".." + shown.substr(shown.size() - 57);
+    PRINT(" " + shown + " ", 40 - static_cast<int>(shown.size() + 2) / 2, 4, box);
+    int k = 1;
+    for (SUCHTYPZ entry = SUCHE; entry != nullptr; entry = entry->WEITER, ++k)
+      PRINT(entry->DATEI, entryColumn(k), entryRow(k), box);
+  }
+
+  void highlight() {
+    const PICKTYP& pick = quorbbib().PICKVA;
+    ATRIBUT(entryColumn(ALTQUORBAKT) - 1, entryRow(ALTQUORBAKT), 14, pick.TEXT[3]);
+    ATRIBUT(entryColumn(QUORBAKT) - 1, entryRow(QUORBAKT), 14, pick.TEXT[1]);
+  }
+
+  uint8_t select() {
+    uint8_t key = 0;
+    do {
+      highlight();
+      waitForKeyWithClock();
+      key = machine().keyboard.readCode();
+      if (key == 0) key = machine().keyboard.readCode();
+      ALTQUORBAKT = QUORBAKT;
+      if (key == key::UP && QUORBAKT > 4) QUORBAKT -= 4;
+      if (key == key::DOWN && QUORBAKT + 4 <= QUORBHOCHST) QUORBAKT += 4;
+      if (key == key::RIGHT && QUORBAKT < QUORBHOCHST) QUORBAKT += 1;
+      if (key == key::LEFT && QUORBAKT > 1) QUORBAKT -= 1;
+    } while (key != key::ESC && key != key::ENTER);
+    return key;
+  }
+
+  std::string chosenName() const {
+    int k = 1;
+    for (SUCHTYPZ entry = SUCHE; entry != nullptr; entry = entry->WEITER, ++k)
+      if (k == QUORBAKT) return entry->DATEI.str();
+    return "NONAME";
+  }
+
+  BoundedString<64>& PFAD;
+  SUCHTYPZ SUCHE = nullptr;
+  SUCHTYPZ AKTSUCHE = nullptr;
+  int QUORBHOCHST = 0;
+  int ABNUNDIR = 0;
+  int QUORBAKT = 1;
+  int ALTQUORBAKT = 1;
+  SearchRec searchRecord_;
+};
+
+// Asks for the directory until it is entered unchanged or made the current directory.
+bool askForDirectory(BoundedString<64>& PFAD, bool& ENE) {
+  for (;;) {
+    PFAD = machine().files.currentDirectory();
+    NAMEN PFADZWIS = PFAD.view().substr(0, 20);
+    NAM(PFADZWIS, "Pfad", ENE);
+    if (ENE) return false;
+    if (PFADZWIS == PFAD.view().substr(0, 20)) return true;
+    if (machine().files.changeDirectory(PFADZWIS) == doserror::NONE) {
+      PFAD = machine().files.currentDirectory();
+      return true;
+    }
+  }
+}
+
+void refuseTheEditedCreature() {
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  FENSTER(10, 12);
+  PRINT("╔═════════════════════ Fehler ═══════════════════╗"_cp, 3, 10, box);
+  PRINT("║ Dieses Quorb ist doch das gerade editierte !!! ║"_cp, 3, 11, box);
+  PRINT("╚════════════════════════════════════════════════╝"_cp, 3, 12, box);
+  waitForKeyWithClock();
+  SCHLIESE(10, 12);
+}
+
+}  // namespace
+
+void LADEN(bool NEU, bool& ENE) {
+  QUORBBIB& q = quorbbib();
+  if (q.VERAND) SAVEQUORB();
+  if (NEU) {
+    do {
+      NAM(q.PICKVA.QUORB, "Laden", ENE);
+      if (ENE) return;
+    } while (GLEICH(withoutTrailingBlank(q.PICKVA.QUORB), "UNBENANNT"));
+  } else {
+    BoundedString<64> PFAD;
+    if (!askForDirectory(PFAD, ENE)) return;
+    Listing listing(PFAD);
+    ENE = !listing.DATEIEN();
+    if (ENE) return;
+  }
+  if (GLEICH(firstEight(q.PICKVA.QUORB), firstEight(q.EDITIERE.NAME))) {
+    refuseTheEditedCreature();
+    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    return;
+  }
+  LADEQUORB();
+  q.AUFGABE = 1;
+  EDIEREN();
+  q.AUFGABE = 2;
+}
 
 }  // namespace quorb

@@ -1,9 +1,23 @@
-// The file selection dialog.
+// The file selection dialog: a creature by name, or from a listing of a directory's creature files.
 #pragma once
+
+#include <string>
+
+#include "model/records.h"
 
 namespace quorb {
 
-// NEU false: pick a creature file from a listing; true: ask for a creature's name.
+// NEU true: ask for a creature's name; false: pick it from a listing. ENE is true after Esc.
 void LADEN(bool NEU, bool& ENE);
+
+// One entry of the listing.
+struct SUCHTYP {
+  static constexpr uint32_t GROESSE = 17;
+  BoundedString<12> DATEI;
+  SUCHTYP* WEITER = nullptr;
+};
+using SUCHTYPZ = SUCHTYP*;
+
+inline constexpr int LISTING_LIMIT = 70;
 
 }  // namespace quorb

@@ -46,6 +46,7 @@ struct QUORBBIB {
   bool LOSCHEN = false;  // the editor's delete mode
   PFEILZ HILFP = nullptr;  // the arrow being built or freed
   bool KEINEGRAFIK = false;  // graphics mode has been left again
+  uint16_t MAXX = 0, MAXY = 0, MAXCOLOR = 0;  // the graphics screen, after a start
 
   // The toolkit.
   FENSTEZ FENST = nullptr;

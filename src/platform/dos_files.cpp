@@ -10,6 +10,7 @@
 #include <ctime>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "platform/cp437.h"
@@ -40,6 +41,76 @@ std::string trimTrailingBlanks(std::string_view s) {
   return std::string(s);
 }
 
+// As DOS reads a name: blanks at the end of the name and before its extension do not count.
+std::string normalisedPart(std::string_view part) {
+  std::string text = trimTrailingBlanks(part);
+  const auto dot = text.rfind('.');
+  if (dot == std::string::npos || dot == 0 || text == "..") return text;
+  return trimTrailingBlanks(std::string_view(text).substr(0, dot)) + text.substr(dot);
+}
+
+bool validDosCharacter(unsigned char c) {
+  if (c < 0x21 || c == 0x7F) return false;
+  return std::string_view("\\\"*+,/:;<=>?[]|.").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool fitsEightDotThree(const std::string& host) {
+  if (host == "." || host == "..") return true;
+  if (!representableInCp437(host)) return false;
+  const std::string name = cp437FromUtf8(host);
+  const auto dot = name.find('.');
+  if (dot == 0 || (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos)) return false;
+  const std::string base = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  for (const char c : base + extension)
+    if (!validDosCharacter(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The valid characters of a host name part, in code page 437 and upper case.
+std::string aliasPart(const std::string& host, std::size_t most) {
+  std::string out;
+  for (const char c : upperDos(cp437FromUtf8(host, '_')))
+    if (out.size() < most && validDosCharacter(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
+// The DOS names of a directory's entries. A name that fits 8.3 shows as it is, in upper case; any
+// other gets an alias BASE~N.EXT that is unique in the directory, so a listed name opens again.
+std::vector<std::pair<fs::path, std::string>> dosNamesIn(const fs::path& directory) {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::pair<fs::path, std::string>> names;
+  std::set<std::string> taken;
+  for (const fs::path& entry : entries) {
+    const std::string host = entry.filename().string();
+    if (fitsEightDotThree(host)) taken.insert(upperDos(cp437FromUtf8(host)));
+  }
+  for (const fs::path& entry : entries) {
+    const std::string host = entry.filename().string();
+    if (fitsEightDotThree(host)) {
+      names.emplace_back(entry, upperDos(cp437FromUtf8(host)));
+      continue;
+    }
+    const auto dot = host.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    std::string base = aliasPart(hasExtension ? host.substr(0, dot) : host, 6);
+    if (base.empty()) base = "_";
+    const std::string extension = hasExtension ? aliasPart(host.substr(dot + 1), 3) : "";
+    std::string alias;
+    for (int n = 1;; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      alias = base.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
+      if (taken.insert(alias).second) break;
+    }
+    names.emplace_back(entry, alias);
+  }
+  return names;
+}
+
 // Splits a DOS path into its parts; a leading separator makes it absolute, a drive letter is dropped.
 struct DosPath {
   bool absolute = false;
@@ -55,7 +126,7 @@ DosPath parse(std::string_view path) {
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\\' || text[i] == '/') {
       if (i == 0) result.absolute = true;
-      const std::string trimmed = trimTrailingBlanks(part);
+      const std::string trimmed = normalisedPart(part);
       if (!trimmed.empty()) result.parts.push_back(trimmed);
       part.clear();
     } else {
@@ -72,9 +143,9 @@ std::optional<fs::path> findEntry(const fs::path& directory, const std::string& 
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   const std::string wanted = upperDos(dosName);
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    if (DosFiles::dosNameOf(it->path().filename()) == wanted) return it->path();
-  }
+  // A long name is found by its alias and by itself.
+  for (const auto& [entry, name] : dosNamesIn(directory))
+    if (name == wanted || DosFiles::dosNameOf(entry.filename()) == wanted) return entry;
   return std::nullopt;
 }
 
@@ -214,11 +285,7 @@ int DosFiles::findFirst(std::string_view dosPattern, uint8_t attributes, SearchR
   if (fs::canonical(*directory, ec) != fs::path("/")) {
     for (const char* dots : {".", ".."}) consider(fs::directory_entry(*directory / dots, ec), dots);
   }
-  for (fs::directory_iterator it(*directory, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string host = it->path().filename().string();
-    if (!representableInCp437(host)) continue;
-    consider(*it, dosNameOf(host));
-  }
+  for (const auto& [entry, name] : dosNamesIn(*directory)) consider(fs::directory_entry(entry, ec), name);
   std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) { return a.name < b.name; });
   if (found.empty()) return doserror::FILE_NOT_FOUND;
   rec.pending.assign(found.rbegin(), found.rend());

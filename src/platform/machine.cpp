@@ -9,6 +9,7 @@ Machine* current = nullptr;
 }
 
 Machine::Machine(Host& host, uint32_t heapSize) : heap(heapSize), host_(host), previous_(current) {
+  graphics.hostShowsGraphics = host.showsGraphics();
   current = this;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -30,6 +31,7 @@ class Machine {
   DosFiles files;
   Heap heap;
   OverlayManager overlay;
+  Graphics graphics;
   RunTime runTime;
 
  private:

@@ -168,7 +168,7 @@ void startUp(const std::vector<std::string>& parameters) {
   m.console.clrscr();
   q.OLDEXITPROC = m.runTime.EXITPROC;
   m.runTime.EXITPROC = MYEXITPROC;
-  graph::detectGraph(q.GRAPHDRIVER, q.GRAPHMODE);
+  Graphics::detectGraph(q.GRAPHDRIVER, q.GRAPHMODE);
   // A plain monochrome adapter, or none found, gets the monochrome segment.
   q.SCREEN = (q.GRAPHDRIVER >= 0 && q.GRAPHDRIVER <= 10 && q.GRAPHDRIVER != graph::HERCMONO) ? 0xB800 : 0xB000;
   q.EDITIERE = EDITTYP{};
@@ -243,6 +243,7 @@ void writeSettings() { machine().files.replaceFile(SETTINGS_FILE, encodeSettings
 void MYEXITPROC() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
+  m.graphics.closeGraph();
   if (q.VERAND) SAVEQUORB();
   m.video.setCursorShape(0x0A0C);
   m.console.noSound();

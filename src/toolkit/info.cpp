@@ -1,8 +1,85 @@
 #include "toolkit/info.h"
 
+#include <cstdio>
+#include <string>
+
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/keys.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+
 namespace quorb {
 
-// The box comes with the graphics start and the heap figures' display.
-void INFOH() {}
+namespace {
+
+// A figure right-aligned in 6 characters and its blanks, 19 cells together: a larger heap than the
+// original's takes from the blanks, so the frame stays whole.
+std::string figureCells(uint32_t bytes) {
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%6u", bytes);
+  const std::string text = figure;
+  return text + std::string(text.size() < 19 ? 19 - text.size() : 0, ' ');
+}
+
+}  // namespace
+
+void INFOH() {
+  QUORBBIB& q = quorbbib();
+  Machine& m = machine();
+  const uint8_t box = q.PICKVA.TEXT[3];
+  int species = 0;
+  for (q.AKTSZ = q.STAMM; q.AKTSZ != nullptr; q.AKTSZ = q.AKTSZ->WEITER) ++species;
+  FENSTER(6, 11);
+  PRINT(frameRow("┌"_cp, "─"_cp, 17, "") + " Info " + frameRow("", "─"_cp, 19, "┐"_cp), 17, 6, box);
+  PRINT(frameRow("│"_cp, " ", 42, "│"_cp), 17, 7, box);
+  PRINT("Quorbname : " + q.PICKVA.QUORB.str(), 19, 7, box);
+  PRINT(frameRow("│"_cp, " ", 42, "│"_cp), 17, 8, box);
+  PRINT(std::string("Es ") + (species <= 1 ? "ist " : "sind ") + std::to_string(species) + " Quorb geladen !", 19, 8, box);
+  const uint32_t free = m.heap.memAvail();
+  const uint32_t largest = m.heap.maxAvail();
+  PRINT(std::string("│ Speicherplatz       : "_cp) + figureCells(free) + std::string("│"_cp), 17, 9, box);
+  PRINT(frameRow("└"_cp, "─"_cp, 42, "┘"_cp), 17, 10, box);
+  if (largest != free) {
+    PRINT(std::string("│ größtes Fragment    : "_cp) + figureCells(largest) + std::string("│"_cp), 17, 10, box);
+    PRINT(frameRow("└"_cp, "─"_cp, 42, "┘"_cp), 17, 11, box);
+  }
+  waitForKeyWithClock();
+  if (m.keyboard.readCode() == 0) m.keyboard.readCode();
+  SCHLIESE(6, 11);
+}
+
+void GRA(bool& ENE) {
+  QUORBBIB& q = quorbbib();
+  Machine& m = machine();
+  q.KEINEGRAFIK = false;
+  ENE = false;
+  q.PFAD = q.PICKVA.GRAPHDRIVERPFAD;
+  for (;;) {
+    Graphics::detectGraph(q.GRAPHDRIVER, q.GRAPHMODE);
+    m.graphics.initGraph(q.GRAPHDRIVER, q.GRAPHMODE, q.PFAD);
+    q.ERRORCODE = m.graphics.graphResult();
+    if (q.ERRORCODE == graph::grOk) break;
+    drawErrorBox(Graphics::graphErrorMsg(q.ERRORCODE));
+    if (q.ERRORCODE == graph::grFileNotFound || q.ERRORCODE == graph::grInvalidDriver) {
+      q.PFAD = m.files.currentDirectory();
+      NAM(q.PFAD, "Pfad", ENE);
+      SCHLIESE(1, 3);
+      if (ENE) return;
+      continue;
+    }
+    while (!m.keyboard.keyWaiting()) {
+    }
+    ENE = true;
+    SCHLIESE(1, 3);
+    return;
+  }
+  q.PICKVA.GRAPHDRIVERPFAD = q.PFAD;
+  q.MAXCOLOR = static_cast<uint16_t>(m.graphics.getMaxColor());
+  q.MAXX = static_cast<uint16_t>(m.graphics.getMaxX());
+  q.MAXY = static_cast<uint16_t>(m.graphics.getMaxY());
+}
 
 }  // namespace quorb

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "model/creature_file.h"
+#include "model/file_dialog.h"
+#include "platform/cp437.h"
+#include "scenario/editor_fixture.h"
+#include "toolkit/keys.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+class FileDialogTest : public EditorFixture {
+ protected:
+  // A sound creature file with no elements.
+  void creatureFile(const std::string& hostName, const std::string& storedName) {
+    std::vector<uint8_t> bytes(8, 0);
+    bytes.push_back(1);
+    for (const std::string& line : {storedName, std::string("UNBEKANNT"), std::string("UNBEKANNT")}) {
+      const std::string text = cp437FromUtf8(line);
+      bytes.insert(bytes.end(), text.begin(), text.end());
+      bytes.push_back(13);
+      bytes.push_back(10);
+    }
+    const uint8_t tail[] = {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+    writeFile(hostName, bytes);
+  }
+  bool listing(bool& cancelled) {
+    LADEN(false, cancelled);
+    return !cancelled;
+  }
+  std::function<void()> capture(std::vector<std::string>& rows, int from, int to) {
+    return [&rows, this, from, to] {
+      rows.clear();
+      for (int r = from; r <= to; ++r) rows.push_back(row(r));
+    };
+  }
+};
+
+TEST_F(FileDialogTest, TheListingShowsCreatureFilesThenDirectoriesInItsFrame) {
+  for (const char* name : {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON"}) creatureFile(std::string(name) + ".QRB", name);
+  fs::create_directory(directory / "sub");
+  std::vector<std::string> rows;
+  std::vector<uint8_t> highlight;
+  host.key(key::ENTER);  // the path as proposed
+  host.idle(1).then(capture(rows, 4, 8)).then([&] {
+    for (int c = 9; c < 26; ++c) highlight.push_back(attributeAt(c, 5));
+  });
+  host.key(key::ESC);
+  bool cancelled = false;
+  EXPECT_FALSE(listing(cancelled));
+  ASSERT_EQ(rows.size(), 5u);
+  const auto inner = [](const std::string& text) { return "│" + text + std::string(61 - text.size(), ' ') + "│"; };
+  EXPECT_EQ(rows[0].substr(0, 9), std::string(9, ' '));
+    EXPECT_NE(rows[0].find("┌──"), std::string::npos);
+  EXPECT_NE(rows[0].find(" " + directory.string() + " "), std::string::npos);
+  EXPECT_EQ(rows[1], std::string(9, ' ') + inner(" ALPHA.QRB      BETA.QRB       DELTA.QRB      EPSILON.QRB") + std::string(8, ' '));
+  EXPECT_EQ(rows[2], std::string(9, ' ') + inner(" GAMMA.QRB      .              ..             SUB") + std::string(8, ' '));
+  EXPECT_NE(rows[4].find("└──"), std::string::npos);
+  EXPECT_EQ(highlight[0], 112);
+  EXPECT_EQ(highlight[1], 10);   // 14 cells from column 10
+  EXPECT_EQ(highlight[14], 10);
+  EXPECT_EQ(highlight[15], 112);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(state->FENST, nullptr);
+}
+
+TEST_F(FileDialogTest, TheHighlightMovesWithinTheEntries) {
+  for (int i = 1; i <= 6; ++i) creatureFile("C" + std::to_string(i) + ".QRB", "C" + std::to_string(i));  // and ".", ".."
+  struct Move {
+    std::vector<uint8_t> keys;
+    int column, row;  // where the highlight stands afterwards
+  };
+  const Move moves[] = {
+      {{key::RIGHT, key::RIGHT, key::RIGHT, key::DOWN}, 56, 6},  // Down from 4 to 8
+      {{key::DOWN, key::DOWN}, 11, 6},                           // Down from 5 does nothing
+      {{key::DOWN, key::RIGHT, key::RIGHT, key::RIGHT, key::RIGHT}, 56, 6},
+      {{'M', 'M', 'P', 'H', 'K'}, 26, 5},                         // the letter twins
+      {{key::LEFT, key::UP}, 11, 5},
+  };
+  for (const Move& m : moves) {
+    host.key(key::ENTER);
+    for (uint8_t k : m.keys) (k == 'M' || k == 'P' || k == 'H' || k == 'K') ? host.type(std::string(1, static_cast<char>(k))) : host.extended(k);
+    uint8_t at = 0;
+    host.idle(1).then([&] { at = attributeAt(m.column - 1, m.row); }).key(key::ESC);
+    bool cancelled = false;
+    listing(cancelled);
+    EXPECT_EQ(at, 10) << m.column << "," << m.row;
+  }
+}
+
+TEST_F(FileDialogTest, SeventyEntriesAtMostAndNoDirectoriesWhenTheFilesFillThem) {
+  for (int i = 0; i < 80; ++i) writeFile("F" + std::to_string(100 + i) + ".QRB", {});
+  fs::create_directory(directory / "sub");
+  std::vector<std::string> rows;
+  host.key(key::ENTER).idle(1).then(capture(rows, 4, 24)).key(key::ESC);
+  bool cancelled = false;
+  listing(cancelled);
+  EXPECT_NE(rows[18].find("F169.QRB"), std::string::npos);  // entry 70, row 22
+  EXPECT_NE(rows[19].find("└"), std::string::npos);
+  for (const auto& r : rows) EXPECT_EQ(r.find("SUB"), std::string::npos);
+}
+
+TEST_F(FileDialogTest, WalkingIntoADirectoryAndBackThenLoadingACreature) {
+  fs::create_directory(directory / "sub");
+  creatureFile("sub/KAEFER.QRB", "KAEFER");
+  std::vector<std::string> inside;
+  host.key(key::ENTER);
+  host.extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // ".", "..", "SUB"
+  host.idle(1).then(capture(inside, 5, 5));
+  host.extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // "..": back up
+  host.extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // "SUB" again
+  host.key(key::ENTER);                                            // KAEFER.QRB
+  bool cancelled = false;
+  EXPECT_TRUE(listing(cancelled));
+  EXPECT_NE(inside[0].find("KAEFER.QRB"), std::string::npos);
+  EXPECT_EQ(fs::current_path(), fs::canonical(directory / "sub"));
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "KAEFER");
+  EXPECT_EQ(row(3, 0, 6), " Zeile");  // shown behind the menu
+}
+
+TEST_F(FileDialogTest, TheEditedCreatureIsRefusedAndTheChangedOneSavedFirst) {
+  creatureFile("ANTS.QRB", "ANTS");
+  state->EDITIERE.NAME = "ANT ";  // as a typed name comes back
+  state->VERAND = true;
+  addNeurode(0, 0, 4);
+  std::string box;
+  host.type("ant").key(key::ENTER).idle(1).then([&] { box = row(11, 3, 50); }).key(key::ESC);
+  bool cancelled = false;
+  LADEN(true, cancelled);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(box, "║ Dieses Quorb ist doch das gerade editierte !!! ║");
+  EXPECT_EQ(machine->keyboard.readCode(), key::ESC);  // the key stays
+  EXPECT_EQ(state->PICKVA.QUORB.str(), "ANT ");
+  EXPECT_FALSE(state->VERAND);
+  EXPECT_FALSE(fileBytes("ANT.QRB").empty());
+}
+
+TEST_F(FileDialogTest, ANewNameAsksAgainForTheUntitledAndStartsANewCreature) {
+  std::string kind;
+  host.type("unbenannt").key(key::ENTER).type("neu").key(key::ENTER);
+  host.idle(1).then([&] { kind = row(6, 20, 16); }).key(key::ENTER);
+  bool cancelled = false;
+  LADEN(true, cancelled);
+  EXPECT_EQ(kind, "║ Quorb     <  ║");
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "NEU ");
+  EXPECT_TRUE(fs::is_empty(directory));
+}
+
+TEST_F(FileDialogTest, AnEmptyListingAndACancelledPrompt) {
+  fs::create_directory(directory / "empty");
+  fs::current_path(directory / "empty");
+  std::vector<std::string> rows;
+  host.key(key::ENTER).idle(1).then(capture(rows, 4, 6)).key(key::ENTER);  // ".": listed again
+  host.key(key::ESC);
+  bool cancelled = false;
+  EXPECT_FALSE(listing(cancelled));
+  EXPECT_EQ(rows[1], "         │ .              .." + std::string(43, ' ') + "│        ");
+  host.key(key::ESC);
+  LADEN(true, cancelled);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "ANT");
+}
+
+TEST_F(FileDialogTest, ATypedPathBecomesTheCurrentDirectory) {
+  fs::create_directory(directory / "there");
+  creatureFile("there/WESEN.QRB", "WESEN");
+  std::vector<std::string> rows;
+  host.type("nowhere").key(key::ENTER);  // cannot be entered: asked again
+  host.type("there/").key(key::ENTER).idle(1).then(capture(rows, 5, 5)).key(key::ESC);
+  bool cancelled = false;
+  listing(cancelled);
+  EXPECT_NE(rows[0].find("WESEN.QRB"), std::string::npos);
+  EXPECT_EQ(fs::current_path(), fs::canonical(directory / "there"));
+}
+
+TEST_F(FileDialogTest, LongAndUmlautHostNamesAreListedSoThatTheyOpenAgain) {
+  creatureFile("käfer.qrb", "KÄFER");
+  creatureFile("Ein sehr langer Name.qrb", "LANG");
+  std::vector<std::string> rows;
+  host.key(key::ENTER).idle(1).then(capture(rows, 5, 5)).extended(key::RIGHT).key(key::ENTER);
+  bool cancelled = false;
+  EXPECT_TRUE(listing(cancelled));
+  EXPECT_NE(rows[0].find("EINSEH~1.QRB"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("KÄFER.QRB"), std::string::npos) << rows[0];
+  EXPECT_EQ(state->EDITIERE.NAME.str(), cp437FromUtf8("KÄFER"));
+  state->PICKVA.QUORB = "EINSEH~1";
+  LADEQUORB();
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "LANG");
+}
+
+}  // namespace
+}  // namespace quorb::test
