@@ -47,6 +47,12 @@ class Editor {
   void SETZ();
   bool INITI();
   void LOSCH();
+  void LOSCHPFEIL();
+  void DELPFEIL();
+  void DELAKT();
+  void LOSCHACT();
+
+  // Sensors and actors.
   void ACT();
 
   // Zoom, remarks, level and info.
@@ -113,6 +119,9 @@ class Editor {
   bool findNeurodeAtCursor();
   bool findSensorOrActorAtCursor();
   void refuseArrowFromActor();
+  void deleteNeurode();
+  void deleteArrowStep();
+  void redrawAfterDeleting();
   int level(int column, int row) const;
   bool arrowActive(const PFEILT& arrow) const;
   bool jumped_ = false;
