@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compiler/progress.h"
+#include "compiler/translate.h"
+#include "model/species_library.h"
+#include "support/machine_fixture.h"
+#include "support/reference_translation.h"
+#include "toolkit/screen.h"
+
+namespace quorb::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Neurode {
+  int16_t x, y;
+  uint8_t threshold = 2;
+};
+struct Arrow {
+  int16_t x, y, xe, ye;
+  bool exciting = true;
+};
+struct Item {
+  ARTEN art;
+  int16_t x, y;
+};
+// Every list in the order given.
+struct Network {
+  std::vector<Neurode> neurodes;
+  std::vector<Arrow> arrows;
+  std::vector<Item> items;
+};
+
+PO po(uint16_t number) {
+  PO p;
+  p[1] = static_cast<uint8_t>(number >> 8);
+  p[2] = static_cast<uint8_t>(number & 0xFF);
+  return p;
+}
+const PO NONE = keinPfeil();
+
+template <class T, class Make>
+void appendAll(T*& head, const Make& make, std::size_t count) {
+  T** tail = &head;
+  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  for (std::size_t i = 0; i < count; ++i) {
+    *tail = make(i);
+    tail = &(*tail)->WEITER;
+  }
+}
+
+class TranslateTest : public MachineFixture {
+ protected:
+  TranslateTest() {
+    state->PICKVA.QUORB = "ANT";
+    state->PICKVA.TEXT[3] = 112;
+    EDITINST();
+  }
+
+  STAMMZ species() const { return state->EDITIERE.STAMM; }
+
+  void build(const Network& net) {
+    EDITTYP& e = state->EDITIERE;
+    appendAll(e.NEURODEN, [&](std::size_t i) {
+      NEURODZ n = allocate<NEUROD>();
+      n->X = net.neurodes[i].x;
+      n->Y = net.neurodes[i].y;
+      n->SCHWELLWERT = net.neurodes[i].threshold;
+      return n;
+    }, net.neurodes.size());
+    appendAll(e.PFEILE, [&](std::size_t i) {
+      PFEILZ p = allocate<PFEILT>();
+      p->XANFANG = net.arrows[i].x;
+      p->YANFANG = net.arrows[i].y;
+      p->XENDE = net.arrows[i].xe;
+      p->YENDE = net.arrows[i].ye;
+      p->ANREGEND = net.arrows[i].exciting;
+      return p;
+    }, net.arrows.size());
+    appendAll(species()->SENSOREN, [&](std::size_t i) {
+      IOZ item = allocate<IOTEXT>();
+      item->ART = net.items[i].art;
+      item->X = net.items[i].x;
+      item->Y = net.items[i].y;
+      return item;
+    }, net.items.size());
+  }
+
+  // An older program: 7, 7 as its first bytes and `blocks` - 1 further blocks full of 0xAA.
+  void oldProgram(int blocks) {
+    TEXTZ last = species()->PROGRAMM;
+    last->PROG[0] = last->PROG[1] = 7;
+    for (int i = 1; i < blocks; ++i) {
+      last->WEITER = allocate<TEXTE>();
+      last = last->WEITER;
+      for (uint8_t& b : last->PROG) b = 0xAA;
+    }
+  }
+
+  std::vector<PO> arrowNumbers() const {
+    std::vector<PO> out;
+    for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) out.push_back(p->NUMMER);
+    return out;
+  }
+  std::vector<PO> anAus() const {
+    std::vector<PO> out;
+    for (IOZ i = species()->SENSOREN; i != nullptr; i = i->WEITER) out.push_back(i->AN_AUS);
+    return out;
+  }
+  Bytes program(std::size_t length) const { return reference::streamBytes(species()->PROGRAMM, length); }
+  std::size_t blocks() const { return reference::blockCount(species()->PROGRAMM); }
+
+  // Translates and checks the result against the literal translation; returns the latter.
+  reference::Translation translateAndCompare() {
+    const reference::Translation expected =
+        reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN);
+    // The heap as it would be with the first block alone.
+    const uint32_t freeBefore = machine->heap.memAvail() + static_cast<uint32_t>(blocks() - 1) * TEXTE::GROESSE;
+    const Bytes head = program(2);
+    UBERSETZE();
+    EXPECT_EQ(machine->heap.memAvail(), freeBefore - (blocks() - 1) * TEXTE::GROESSE);
+    if (!expected.numbered) {
+      EXPECT_EQ(program(3), (Bytes{head[0], head[1], 255}));
+      EXPECT_EQ(blocks(), 1u);
+      return expected;
+    }
+    EXPECT_EQ(program(expected.stream.size()), expected.stream);
+    const std::size_t needed = (expected.stream.size() - 1) / 256 + 1;
+    EXPECT_EQ(blocks(), needed);
+    EXPECT_EQ(arrowNumbers(), expected.arrowNumbers);
+    EXPECT_EQ(anAus(), expected.anAus);
+    EXPECT_EQ(state->PFEILANZAHL, expected.pfeilanzahl);
+    return expected;
+  }
+};
+
+// ---- Records, numbers and connections, by hand ----
+
+struct Case {
+  const char* name;
+  Network net;
+  Bytes stream;
+  std::vector<PO> numbers;
+  std::vector<PO> anAus;
+  uint16_t pfeilanzahl;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class TranslateCases : public TranslateTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(TranslateCases, WritesTheStreamNumbersAndConnections) {
+  const Case& c = GetParam();
+  build(c.net);
+  state->PFEILANZAHL = 999;
+  UBERSETZE();
+  EXPECT_EQ(program(c.stream.size()), c.stream);
+  EXPECT_EQ(blocks(), 1u);
+  EXPECT_EQ(arrowNumbers(), c.numbers);
+  EXPECT_EQ(anAus(), c.anAus);
+  EXPECT_EQ(state->PFEILANZAHL, c.pfeilanzahl);
+
+  const auto literal = reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN);
+  EXPECT_EQ(literal.stream, c.stream);
+  EXPECT_EQ(literal.arrowNumbers, c.numbers);
+  EXPECT_EQ(literal.anAus, c.anAus);
+  EXPECT_EQ(literal.pfeilanzahl, c.pfeilanzahl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, TranslateCases,
+    ::testing::Values(
+        // A sensor feeding N1 (threshold 2), N1 driving a motor.
+        Case{"SensorNeurodeMotor",
+             {{{1, 0, 2}}, {{0, 0, 1, 0}, {1, 0, 2, 0}}, {{ARTEN::DIODE, 0, 0}, {ARTEN::MOTOR, 2, 0}}},
+             {0x00, 0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0xFF},
+             {po(0), po(1)},
+             {po(0), po(1)},
+             2},
+        // No input, no output; threshold 255 is stored as 0; the arrow to an empty cell is numbered.
+        Case{"FiveByteRecordWithoutOutput",
+             {{{5, 5, 255}}, {{9, 9, 8, 8}}, {}},
+             {0x00, 0x01, 0x00, 0x00, 0x00, 0xFE, 0xFE, 0xFF},
+             {po(0)},
+             {},
+             1},
+        Case{"ArrowsLeavingOneCellShareANumber",
+             {{{0, 0, 1}}, {{0, 0, 1, 0}, {7, 7, 2, 0}, {0, 0, 2, 0}, {0, 0, 3, 0, false}}, {}},
+             {0x00, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0xFF},
+             {po(0), po(1), po(0), po(0)},
+             {},
+             2},
+        // The lamp's first arrow in list order has number 1, although number 0 feeds it too.
+        Case{"ActorTakesItsFirstArrowUnconnectedSensorNone",
+             {{{0, 0}, {1, 0}},
+              {{0, 0, 7, 7}, {1, 0, 5, 0}, {0, 0, 5, 0}},
+              {{ARTEN::LICH, 5, 0}, {ARTEN::TASTE, 9, 9}}},
+             {0x00, 0x04, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0xFF},
+             {po(0), po(1), po(0)},
+             {po(1), NONE},
+             2},
+        // The output arrow stands between the inputs in the list; the record still ends with it.
+        Case{"ExcitingThenInhibitingInputsInListOrder",
+             {{{0, 0, 4}}, {{1, 0, 0, 0}, {0, 0, 9, 9}, {2, 0, 0, 0, false}, {3, 0, 0, 0}, {4, 0, 0, 0, false}}, {}},
+             {0x00, 0x01, 0x02, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x04, 0x05, 0x00, 0x01, 0xFF},
+             {po(0), po(1), po(2), po(3), po(4)},
+             {},
+             5},
+        Case{"SelfLoopIsOutputAndInput",
+             {{{0, 0, 0}}, {{0, 0, 0, 0, false}, {0, 0, 0, 0}}, {}},
+             {0x00, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xFF},
+             {po(0), po(0)},
+             {},
+             1},
+        Case{"TwoNeurodesOnOneCellShareItsArrows",
+             {{{0, 0, 1}, {0, 0, 7}}, {{1, 1, 0, 0}, {0, 0, 2, 2}}, {}},
+             {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0xFF},
+             {po(0), po(1)},
+             {},
+             2},
+        // Items only: the header and the end marker.
+        Case{"ItemsWithoutNeurodes",
+             {{}, {{0, 0, 1, 1}}, {{ARTEN::POR, 0, 0}, {ARTEN::BILD, 1, 1}, {ARTEN::LAUT, 0, 0}}},
+             {0x00, 0x03, 0xFF},
+             {po(0)},
+             {po(0), po(0), NONE},
+             1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TranslateTest, SensorsConnectByTheStartCellActorsByTheEndCell) {
+  struct Kind {
+    ARTEN art;
+    ANSCHLUSS side;
+  };
+  const std::vector<Kind> kinds = {
+      {ARTEN::DIODE, ANSCHLUSS::ANFANG}, {ARTEN::LICH, ANSCHLUSS::ENDE},    {ARTEN::MOTOR, ANSCHLUSS::ENDE},
+      {ARTEN::BYT, ANSCHLUSS::ANFANG},   {ARTEN::POR, ANSCHLUSS::ANFANG},   {ARTEN::TASTE, ANSCHLUSS::ANFANG},
+      {ARTEN::BYTAUS, ANSCHLUSS::ENDE},  {ARTEN::PORTAUS, ANSCHLUSS::ENDE}, {ARTEN::BILD, ANSCHLUSS::ENDE},
+      {ARTEN::LAUT, ANSCHLUSS::ENDE},    {static_cast<ARTEN>(10), ANSCHLUSS::KEINER}};
+  // Item i on (i, 0), leaving to (i, 1) with number 2i, fed from (i, 2) with number 2i + 1.
+  Network net;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const auto x = static_cast<int16_t>(i);
+    net.items.push_back({kinds[i].art, x, 0});
+    net.arrows.push_back({x, 0, x, 1});
+    net.arrows.push_back({x, 2, x, 0});
+  }
+  build(net);
+  UBERSETZE();
+  const auto got = anAus();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(kinds[i].art));
+    EXPECT_EQ(anschlussVon(kinds[i].art), kinds[i].side);
+    const auto n = static_cast<uint16_t>(2 * i);
+    EXPECT_EQ(got[i], kinds[i].side == ANSCHLUSS::ANFANG ? po(n) : kinds[i].side == ANSCHLUSS::ENDE ? po(n + 1) : NONE);
+  }
+}
+
+TEST_F(TranslateTest, LeavesTheCursorsAtTheListEndsAndVerandAlone) {
+  build({{{1, 0}}, {{0, 0, 1, 0}, {1, 0, 2, 0}}, {{ARTEN::DIODE, 0, 0}}});
+  state->EDITIERE.NEUZ = state->EDITIERE.NEURODEN;
+  state->EDITIERE.PFEIZ = state->EDITIERE.PFEILE;
+  species()->AKTSEN = species()->SENSOREN;
+  state->VERAND = true;
+  UBERSETZE();
+  EXPECT_EQ(state->EDITIERE.NEUZ, nullptr);
+  EXPECT_EQ(state->EDITIERE.PFEIZ, nullptr);
+  EXPECT_EQ(species()->AKTSEN, nullptr);
+  EXPECT_TRUE(state->VERAND);
+}
+
+// ---- The early exit ----
+
+struct EarlyExit {
+  const char* name;
+  Network net;
+};
+
+void PrintTo(const EarlyExit& c, std::ostream* os) { *os << c.name; }
+
+class TranslateEarlyExit : public TranslateTest, public ::testing::WithParamInterface<EarlyExit> {};
+
+TEST_P(TranslateEarlyExit, SetsOnlyByteTwoAndFreesTheOlderBlocks) {
+  build(GetParam().net);
+  for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) p->NUMMER = po(0x0102);
+  for (IOZ i = species()->SENSOREN; i != nullptr; i = i->WEITER) i->AN_AUS = po(0x0304);
+  state->PFEILANZAHL = 9;
+  const uint32_t freeBefore = machine->heap.memAvail();
+  oldProgram(3);
+
+  UBERSETZE();
+  EXPECT_EQ(program(4), (Bytes{7, 7, 255, 0}));
+  EXPECT_EQ(blocks(), 1u);
+  EXPECT_EQ(machine->heap.memAvail(), freeBefore);
+  EXPECT_EQ(state->PFEILANZAHL, 9);
+  for (const PO& n : arrowNumbers()) EXPECT_EQ(n, po(0x0102));
+  for (const PO& n : anAus()) EXPECT_EQ(n, po(0x0304));
+  EXPECT_FALSE(reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN).numbered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, TranslateEarlyExit,
+                         ::testing::Values(EarlyExit{"Empty", {}},
+                                           EarlyExit{"NoArrow", {{{0, 0}, {1, 0}}, {}, {{ARTEN::MOTOR, 2, 0}}}},
+                                           EarlyExit{"ArrowsButNoNeurodeOrItem", {{}, {{0, 0, 1, 0}, {1, 0, 0, 0}}, {}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TranslateTest, FreesTheBlocksOfAnOlderLongerProgram) {
+  build({{{1, 0}}, {{0, 0, 1, 0}}, {}});
+  const uint32_t freeBefore = machine->heap.memAvail();
+  const std::size_t recordsBefore = machine->heap.liveBlocks();
+  oldProgram(4);
+  UBERSETZE();
+  EXPECT_EQ(blocks(), 1u);
+  EXPECT_EQ(program(10), (Bytes{0, 1, 1, 0, 0, 0, 3, 0xFE, 0xFE, 0xFF}));
+  EXPECT_EQ(machine->heap.memAvail(), freeBefore);
+  EXPECT_EQ(machine->heap.liveBlocks(), recordsBefore);
+}
+
+// ---- Long records and block boundaries ----
+
+// `quiet` neurodes without arrows (5-byte records) first, then one on (0, 0) with the given inputs
+// from cells of their own; `filler` arrows before them push the input numbers past 255.
+Network fannedIn(int quiet, int exciting, int inhibiting, int filler) {
+  Network net;
+  for (int i = 0; i < quiet; ++i) net.neurodes.push_back({static_cast<int16_t>(i), 5, 0});
+  net.neurodes.push_back({0, 0, 9});
+  for (int i = 0; i < filler; ++i) net.arrows.push_back({static_cast<int16_t>(1000 + i), 50, 0, 99});
+  for (int i = 0; i < exciting + inhibiting; ++i)
+    net.arrows.push_back({static_cast<int16_t>(2000 + i), 60, 0, 0, i < exciting});
+  return net;
+}
+
+struct LongRecord {
+  const char* name;
+  int quiet, exciting, inhibiting, filler;
+  uint8_t R, H;
+  std::size_t blocks;
+};
+
+void PrintTo(const LongRecord& c, std::ostream* os) { *os << c.name; }
+
+class TranslateLongRecords : public TranslateTest, public ::testing::WithParamInterface<LongRecord> {};
+
+TEST_P(TranslateLongRecords, MatchTheLiteralTranslationAcrossBlocks) {
+  const LongRecord& c = GetParam();
+  build(fannedIn(c.quiet, c.exciting, c.inhibiting, c.filler));
+  const auto expected = translateAndCompare();
+  const std::size_t R = 2 + 5 * std::size_t(c.quiet);
+  const std::size_t length = R + 5 + 2 * std::size_t(c.exciting + c.inhibiting);
+  ASSERT_EQ(expected.stream.size(), length + 1);
+  EXPECT_EQ(expected.stream[R], c.R);
+  EXPECT_EQ(expected.stream[R + 1], c.H);
+  EXPECT_EQ(blocks(), c.blocks);
+  TEXTZ last = species()->PROGRAMM;
+  while (last->WEITER != nullptr) last = last->WEITER;
+  EXPECT_EQ(last->PROG[length % 256], 255);
+  EXPECT_EQ(state->PFEILANZAHL, c.filler + c.exciting + c.inhibiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, TranslateLongRecords,
+    ::testing::Values(
+        // Input numbers from 256 on, one of them split over the block boundary (bytes 255 and 256).
+        LongRecord{"CrossesIntoASecondBlock", 1, 130, 0, 256, 130, 0, 2},
+        // 256 bytes before the end marker: it is byte 0 of a new block.
+        LongRecord{"EndMarkerOpensANewBlock", 1, 122, 0, 0, 122, 0, 2},
+        LongRecord{"EndMarkerIsTheLastByteOfTheBlock", 2, 60, 59, 0, 60, 59, 1},
+        LongRecord{"R256IsStoredAsZero", 1, 256, 0, 0, 0, 0, 3},
+        LongRecord{"H257IsStoredAsOne", 1, 3, 257, 0, 3, 1, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After 65535 groups the counter reaches (255, 255), which the walk reads as "no number": the next
+// arrow from that cell opens a group of its own, numbered 0 after the wrap.
+TEST_F(TranslateTest, NumberingWrapsAfter65535Groups) {
+  Network net;
+  for (int i = 0; i < 65535; ++i) net.arrows.push_back({static_cast<int16_t>(i % 256), static_cast<int16_t>(i / 256), -1, -1});
+  net.arrows.push_back({-5, -5, -2, -2});
+  net.arrows.push_back({-5, -5, -3, -3});
+  net.arrows.push_back({-5, -5, -4, -4});
+  net.neurodes = {{-5, -5, 0}};
+  net.items = {{ARTEN::DIODE, -5, -5}, {ARTEN::MOTOR, -3, -3}};
+  build(net);
+  UBERSETZE();
+  const auto numbers = arrowNumbers();
+  EXPECT_EQ(numbers[65534], po(65534));
+  EXPECT_EQ(numbers[65535], NONE);
+  EXPECT_EQ(numbers[65536], po(0));
+  EXPECT_EQ(numbers[65537], po(0));
+  EXPECT_EQ(state->PFEILANZAHL, 1);
+  EXPECT_EQ(anAus(), (std::vector<PO>{NONE, po(0)}));
+  EXPECT_EQ(program(8), (Bytes{0, 3, 0, 0, 1, 0xFF, 0xFF, 0xFF}));
+}
+
+// ---- Random networks against the literal translation ----
+
+Network randomNetwork(std::mt19937& random, bool large) {
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  const int side = large ? 9 : 4;  // small planes, so that cells are shared
+  auto coordinate = [&] { return static_cast<int16_t>(pick(0, side)); };
+  Network net;
+  const int neurodes = large ? pick(40, 80) : pick(0, 12);
+  const int arrows = large ? pick(150, 400) : pick(0, 30);
+  const int items = large ? pick(0, 12) : pick(0, 6);
+  for (int i = 0; i < neurodes; ++i) net.neurodes.push_back({coordinate(), coordinate(), static_cast<uint8_t>(pick(0, 255))});
+  for (int i = 0; i < arrows; ++i) net.arrows.push_back({coordinate(), coordinate(), coordinate(), coordinate(), pick(0, 1) == 1});
+  for (int i = 0; i < items; ++i) net.items.push_back({static_cast<ARTEN>(pick(0, 10)), coordinate(), coordinate()});
+  return net;
+}
+
+TEST_F(TranslateTest, RandomNetworksMatchTheLiteralTranslation) {
+  std::mt19937 random(20240517);
+  for (int round = 0; round < 1000; ++round) {
+    SCOPED_TRACE(round);
+    EDITINST();
+    oldProgram(1 + round % 3);
+    build(randomNetwork(random, round % 10 == 9));
+    const auto expected = translateAndCompare();
+    if (expected.numbered) {
+      EXPECT_EQ(state->EDITIERE.NEUZ, nullptr);
+      EXPECT_EQ(state->EDITIERE.PFEIZ, nullptr);
+      EXPECT_EQ(species()->AKTSEN, nullptr);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// ---- The progress window ----
+
+class TranslationWindowTest : public TranslateTest {
+ protected:
+  TranslationWindowTest() {
+    for (int r = 0; r < 25; ++r) PRINT(std::string(80, static_cast<char>('a' + r)), 0, r, static_cast<uint8_t>(r + 1));
+  }
+};
+
+TEST_F(TranslationWindowTest, DrawsTheFrameTheNameAndTheCounterAndRestoresTheRows) {
+  const auto before = machine->screen.bytes();
+  const uint32_t freeBefore = machine->heap.memAvail();
+  {
+    Fortschritt window(NAMEN("ANT"));
+    EXPECT_EQ(row(9), std::string(80, 'j'));
+    EXPECT_EQ(row(10, 20, 40), "┌──────────────────────────────────────┐");
+    EXPECT_EQ(row(11, 20, 40), "│  Ich übersetze ANT !                 │");
+    EXPECT_EQ(row(12, 20, 40), "│                                      │");
+    EXPECT_EQ(row(13, 20, 40), "│    Neurod Nummer :                   │");
+    EXPECT_EQ(row(14, 20, 40), "│                                      │");
+    EXPECT_EQ(row(15, 20, 40), "└──────────────────────────────────────┘");
+    EXPECT_EQ(row(13, 0, 20), std::string(20, 'n'));
+    EXPECT_EQ(row(13, 60, 20), std::string(20, 'n'));
+    for (int r = 10; r <= 15; ++r)
+      for (int c = 20; c < 60; ++c) ASSERT_EQ(attributeAt(c, r), 112) << c << "," << r;
+    for (int i = 0; i < 12; ++i) window.zahle();
+    EXPECT_EQ(row(13, 20, 40), "│    Neurod Nummer :  12               │");
+  }
+  EXPECT_EQ(machine->screen.bytes(), before);
+  EXPECT_EQ(state->FENST, nullptr);
+  EXPECT_EQ(machine->heap.memAvail(), freeBefore);
+}
+
+TEST_F(TranslationWindowTest, CutsNameAndMarkToTwentyCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", " !                  "},
+      {"SIEBZEHNZEICHEN12", "SIEBZEHNZEICHEN12 ! "},
+      {"NEUNZEHN_ZEICHEN_19", "NEUNZEHN_ZEICHEN_19 "},
+      {"ZWANZIG_ZEICHEN_2020", "ZWANZIG_ZEICHEN_2020"}};
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(name);
+    Fortschritt window{NAMEN(name)};
+    EXPECT_EQ(row(11, 37, 20), shown);
+    EXPECT_EQ(row(11, 57, 3), "  │");
+  }
+}
+
+TEST_F(TranslationWindowTest, TranslationRestoresTheScreen) {
+  const auto before = machine->screen.bytes();
+  Network net;
+  for (int16_t i = 0; i < 12; ++i) {
+    net.neurodes.push_back({i, 0});
+    net.arrows.push_back({i, 0, static_cast<int16_t>(i + 1), 0});
+  }
+  build(net);
+  const uint32_t freeBefore = machine->heap.memAvail();
+  UBERSETZE();
+  EXPECT_EQ(machine->screen.bytes(), before);
+  EXPECT_EQ(state->FENST, nullptr);
+  EXPECT_EQ(machine->heap.memAvail(), freeBefore);
+  // The last PRINT was the counter "12" at column 42 of row 13.
+  EXPECT_EQ(machine->video.cursorColumn(), 44);
+  EXPECT_EQ(machine->video.cursorRow(), 13);
+}
+
+TEST_F(TranslationWindowTest, EarlyExitClosesTheWindowToo) {
+  const auto before = machine->screen.bytes();
+  UBERSETZE();
+  EXPECT_EQ(machine->screen.bytes(), before);
+  EXPECT_EQ(state->FENST, nullptr);
+  // The last PRINT was "ANT !" at column 37 of row 11.
+  EXPECT_EQ(machine->video.cursorColumn(), 42);
+  EXPECT_EQ(machine->video.cursorRow(), 11);
+}
+
+}  // namespace
+}  // namespace quorb::test
