@@ -306,10 +306,4 @@ void Editor::SCROLLY() {
   for (int column = 3; column < 80; column += 8) PRINT(".", column, down ? 24 : GRID_TOP, normal);
 }
 
-// Until the zoom, remarks, level and info commands are part of the editor, their keys do nothing.
-void Editor::ZOOM() {}
-void Editor::BEMERKUNG() {}
-void Editor::EBENE() {}
-void Editor::INFO() {}
-
 }  // namespace quorb

@@ -13,18 +13,12 @@
 
 namespace quorb {
 
-namespace {
-
-// A figure right-aligned in 6 characters and its blanks, 19 cells together: a larger heap than the
-// original's takes from the blanks, so the frame stays whole.
-std::string figureCells(uint32_t bytes) {
+std::string heapFigureCells(uint32_t bytes) {
   char figure[16];
   std::snprintf(figure, sizeof figure, "%6u", bytes);
   const std::string text = figure;
   return text + std::string(text.size() < 19 ? 19 - text.size() : 0, ' ');
 }
-
-}  // namespace
 
 void INFOH() {
   QUORBBIB& q = quorbbib();
@@ -40,10 +34,10 @@ void INFOH() {
   PRINT(std::string("Es ") + (species <= 1 ? "ist " : "sind ") + std::to_string(species) + " Quorb geladen !", 19, 8, box);
   const uint32_t free = m.heap.memAvail();
   const uint32_t largest = m.heap.maxAvail();
-  PRINT(std::string("│ Speicherplatz       : "_cp) + figureCells(free) + std::string("│"_cp), 17, 9, box);
+  PRINT(std::string("│ Speicherplatz       : "_cp) + heapFigureCells(free) + std::string("│"_cp), 17, 9, box);
   PRINT(frameRow("└"_cp, "─"_cp, 42, "┘"_cp), 17, 10, box);
   if (largest != free) {
-    PRINT(std::string("│ größtes Fragment    : "_cp) + figureCells(largest) + std::string("│"_cp), 17, 10, box);
+    PRINT(std::string("│ größtes Fragment    : "_cp) + heapFigureCells(largest) + std::string("│"_cp), 17, 10, box);
     PRINT(frameRow("└"_cp, "─"_cp, 42, "┘"_cp), 17, 11, box);
   }
   waitForKeyWithClock();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorb {
 
@@ -10,5 +11,9 @@ void INFOH();
 // Starts graphics mode, asking for the driver directory while the driver is not found. ENE is true
 // when graphics did not start; the screen is then in text mode.
 void GRA(bool& ENE);
+
+// A heap figure right-aligned in 6 characters and the blanks after it, 19 cells together; a larger
+// figure takes from the blanks, so the frame of a box stays whole.
+std::string heapFigureCells(uint32_t bytes);
 
 }  // namespace quorb
