@@ -13,6 +13,7 @@ build:
 # Quorb starts in run/, which holds its settings and creatures.
 run: build
 	@mkdir -p run
+	cp build/quorb.hlp run/
 	cd run && ../build/quorb
 
 test:
