@@ -1,9 +1,11 @@
 // QUORB.OVR: the simulation, options and program-generator modules, entered through their entry
-// points. They work on the program's shared state and its toolkit.
+// points. They work on the program's shared state and its toolkit. The options screen is in
+// options.cpp; the simulation and the program generator are not part of this version.
 #include <string>
 #include <string_view>
 
 #include "model/state.h"
+#include "modules/options.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/keys.h"
@@ -33,6 +35,6 @@ void notInThisVersion(std::string_view module) {
 
 extern "C" {
 void SIMULATION() { notInThisVersion("Simulation"); }
-void OPTIONEN() { notInThisVersion("Optionen"); }
+void OPTIONEN() { quorb::quorbopt::OPTIONEN(); }
 void MACHEPROGRAMM() { notInThisVersion("Programm"); }
 }

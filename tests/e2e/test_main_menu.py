@@ -18,7 +18,7 @@ BANNER = {10: "╔════════════════════�
           17: "╚═══════════════════════════════════════╝"}
 QUIT_BOX = "║ Wollen Sie Quorb verlassen (J/N)? ║"
 MODULE_BOX = "║ Dieses Modul ist in dieser Version     ║"
-MODULES = {"F2": " Optionen ", "F5": " Simulation "}
+MODULES = {"F5": " Simulation "}
 WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
 CLOCK = re.compile(r"(%s),der ([ \d]\d)\.([ \d]\d)\.(\d{4}) ([ \d]\d):([ \d]\d):([ \d]\d) *$" % "|".join(WEEKDAYS))
 
@@ -144,8 +144,8 @@ class OtherTerminalTypes(QuorbTestCase):
                 menu = self.wait_menu()
                 self.assertEqual(menu.text(1), KEY_BAR[0])
                 self.assertEqual(menu.text(11, 20, len(BANNER[11])), BANNER[11])
-                s.keys("F2")
-                self.assertIn(MODULES["F2"], s.wait_text(MODULE_BOX, 11, 19).text(10))
+                s.keys("F5")
+                self.assertIn(MODULES["F5"], s.wait_text(MODULE_BOX, 11, 19).text(10))
                 s.keys("x")
                 s.wait_for(lambda sc: sc.rows_equal(menu, range(1, 25)), "the menu again")
                 s.keys("Escape")
