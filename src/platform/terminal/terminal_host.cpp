@@ -22,6 +22,7 @@
 #include "platform/machine.h"
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_shadow.h"
 #include "platform/terminal/terminal_rescue.h"
@@ -118,6 +119,15 @@ ShownGlyph shownGlyph(uint8_t byte, bool utf8) {
   if (byte >= 0x80 && localeCanShow(unicode) && wcwidth(unicode) == 1) return {unicode, ' '};
   return {std::nullopt, static_cast<chtype>(static_cast<unsigned char>(narrow.ascii))};
 }
+
+// How a cell of graphics dots goes out: braille where the locale shows it, else an ASCII shape.
+ShownGlyph shownDots(uint8_t dots, bool braille) {
+  if (dots == 0) return {L' ', ' '};
+  if (braille) return {static_cast<wchar_t>(brailleGlyph(dots)), ' '};
+  return {std::nullopt, static_cast<chtype>(static_cast<unsigned char>(asciiDotsGlyph(dots)))};
+}
+
+bool localeShowsBraille(bool utf8) { return utf8 && wcwidth(static_cast<wchar_t>(brailleGlyph(0xFF))) == 1; }
 
 ColourDepth detectColourDepth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
@@ -242,13 +252,17 @@ struct TerminalHost::State {
   bool utf8 = false;
   ColourDepth depth = ColourDepth::Monochrome;
   std::array<ShownGlyph, 256> glyphs{};
+  std::array<ShownGlyph, 256> dotGlyphs{};
   KeyDecoder decoder;
   Clock::time_point lastInput{};
   bool inputClosed = false;
 
   ScreenShadow shadow;
+  CellShadow<GraphicsCell> graphicsShadow;
   bool repaintNeeded = true;
+  bool graphicsShown = false;
   uint64_t shownVersion = 0;
+  uint64_t shownGraphicsVersion = 0;
   CursorState shownCursor{};
   bool terminalCursorOn = false;
   bool tooSmall = false;
@@ -261,9 +275,14 @@ struct TerminalHost::State {
   bool takeResizeSignal();
   void layOut();
   void applyResize();
+  void forgetShown();
   void showTooSmall();
+  void showDisplay(Machine& machine);
   void showScreen(Machine& machine);
+  void showGraphics(const Graphics& graphics);
   void putCell(int column, int row, uint8_t character, uint8_t attribute);
+  void putGraphicsCell(int column, int row, const GraphicsCell& cell);
+  void putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute);
   void placeCursor(const CursorState& cursor);
   void setTerminalCursor(bool on);
   void readInput(Machine& machine, bool wait);
@@ -308,8 +327,7 @@ void TerminalHost::State::layOut() {
   tooSmall = COLS < SCREEN_COLUMNS || LINES < SCREEN_ROWS;
   originColumn = std::max(0, (COLS - SCREEN_COLUMNS) / 2);
   originRow = std::max(0, (LINES - SCREEN_ROWS) / 2);
-  repaintNeeded = true;
-  shadow.invalidate();
+  forgetShown();
   wclear(stdscr);
   if (tooSmall) showTooSmall();
 }
@@ -319,6 +337,13 @@ void TerminalHost::State::applyResize() {
   if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
   layOut();
+}
+
+// The next update draws every cell again.
+void TerminalHost::State::forgetShown() {
+  repaintNeeded = true;
+  shadow.invalidate();
+  graphicsShadow.invalidate();
 }
 
 void TerminalHost::State::showTooSmall() {
@@ -336,6 +361,19 @@ void TerminalHost::State::showTooSmall() {
   wrefresh(stdscr);
 }
 
+// While graphics mode is on, its visual page takes the place of the text screen; a change of mode
+// draws the other one whole.
+void TerminalHost::State::showDisplay(Machine& machine) {
+  if (machine.graphics.active() != graphicsShown) {
+    graphicsShown = machine.graphics.active();
+    forgetShown();
+  }
+  if (graphicsShown)
+    showGraphics(machine.graphics);
+  else
+    showScreen(machine);
+}
+
 void TerminalHost::State::showScreen(Machine& machine) {
   const CursorState cursor{machine.video.cursorVisible(), machine.video.cursorColumn(), machine.video.cursorRow()};
   if (tooSmall) return;
@@ -350,11 +388,32 @@ void TerminalHost::State::showScreen(Machine& machine) {
   repaintNeeded = false;
 }
 
+// The frame is made only when the library has changed something since the last one.
+void TerminalHost::State::showGraphics(const Graphics& graphics) {
+  if (tooSmall) return;
+  if (!repaintNeeded && shownGraphicsVersion == graphics.version()) return;
+  const int page = graphics.visualPage();
+  graphicsShadow.update(graphicsFrame(graphics.pagePixels(page), graphics.pageTexts(page)),
+                        [this](int column, int row, const GraphicsCell& cell) { putGraphicsCell(column, row, cell); });
+  placeCursor(CursorState{});
+  wrefresh(stdscr);
+  shownGraphicsVersion = graphics.version();
+  repaintNeeded = false;
+}
+
 void TerminalHost::State::putCell(int column, int row, uint8_t character, uint8_t attribute) {
+  putGlyph(column, row, glyphs[character], attribute);
+}
+
+// A cell's colour on black is the attribute byte of that colour.
+void TerminalHost::State::putGraphicsCell(int column, int row, const GraphicsCell& cell) {
+  putGlyph(column, row, cell.character != 0 ? glyphs[cell.character] : dotGlyphs[cell.dots], cell.color);
+}
+
+void TerminalHost::State::putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute) {
   const CellLook look = cellLook(attribute, depth);
   const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
                             (look.reverse ? A_REVERSE : A_NORMAL);
-  const ShownGlyph& glyph = glyphs[character];
   const int y = originRow + row;
   const int x = originColumn + column;
   if (glyph.wide) {
@@ -397,7 +456,7 @@ void TerminalHost::State::readInput(Machine& machine, bool wait) {
   const int ready = poll(watched.data(), count, static_cast<int>(inputWait(wait).count()));
   if (ready > 0 && (watched[0].revents & POLLIN) && takeResizeSignal()) {
     applyResize();
-    showScreen(machine);
+    showDisplay(machine);
   }
   if (ready > 0 && count == 2 && watched[1].revents != 0) {
     char bytes[4096];
@@ -471,7 +530,11 @@ void TerminalHost::State::configure(const char* term) {
   terminalCursorOn = true;
   setTerminalCursor(false);
   utf8 = localeIsUtf8();
-  for (int byte = 0; byte < 256; ++byte) glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), utf8);
+  const bool braille = localeShowsBraille(utf8);
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), utf8);
+    dotGlyphs[byte] = shownDots(static_cast<uint8_t>(byte), braille);
+  }
   depth = detectColourDepth();
   defineColourPairs(depth);
   decoder = KeyDecoder(terminalFamily(term), localeByteDecoder(utf8));
@@ -497,7 +560,7 @@ void TerminalHost::pump(Machine& machine, bool wait) {
   if (!state_ || state_->screen == nullptr) return;
   State& s = *state_;
   if (s.takeResizeSignal()) s.applyResize();
-  s.showScreen(machine);
+  s.showDisplay(machine);
   s.readInput(machine, wait);
 }
 
@@ -513,6 +576,9 @@ DateTime TerminalHost::now() {
                   .minute = static_cast<uint8_t>(local.tm_min),
                   .second = static_cast<uint8_t>(local.tm_sec)};
 }
+
+// Braille where the locale has it, ASCII shapes elsewhere: whenever the terminal is taken over.
+bool TerminalHost::showsGraphics() const { return state_ && state_->screen != nullptr; }
 
 void TerminalHost::bell() {
   if (state_ && state_->screen != nullptr) beep();

@@ -1,5 +1,5 @@
-// The terminal front end (ncursesw): shows the text memory in a real terminal and turns the
-// terminal's key sequences into BIOS key codes.
+// The terminal front end (ncursesw): shows the text memory (or, in graphics mode, the graphics
+// framebuffer) in a real terminal and turns the terminal's key sequences into BIOS key codes.
 #pragma once
 
 #include <memory>
@@ -24,6 +24,8 @@ class TerminalHost : public Host {
   void pump(Machine& machine, bool wait) override;
   DateTime now() override;
   void bell() override;
+  // True once started: a machine made on a started host can enter graphics mode.
+  bool showsGraphics() const override;
 
  private:
   struct State;

@@ -1,0 +1,61 @@
+// How the graphics framebuffer looks on the 80 × 25 terminal cells. Each cell shows its block of
+// 8 × 19.2 pixels as the 2 × 4 dots of a braille character (160 × 100 dots on the screen); a dot is
+// lit when any pixel of its 4 × 4.8 block is not black, so that one-pixel lines stay visible. The
+// cell takes the most frequent colour among its non-black pixels, on black. A text drawn at a
+// point shows as real characters from the nearest cell on, over the dots. Pure, so the rendering
+// is testable without a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/terminal/screen_shadow.h"
+
+namespace quorb {
+
+inline constexpr int CELL_PIXEL_WIDTH = graph::WIDTH / SCREEN_COLUMNS;  // 8; a cell is 19.2 pixels high
+inline constexpr int DOT_COLUMNS = 2 * SCREEN_COLUMNS;
+inline constexpr int DOT_ROWS = 4 * SCREEN_ROWS;
+
+// What one terminal cell shows in graphics mode.
+struct GraphicsCell {
+  uint8_t dots = 0;       // braille dot bits, bit 0 = dot 1 … bit 7 = dot 8; 0 under a text
+  uint8_t character = 0;  // code page 437 byte of a text over the pixels, 0 for none
+  uint8_t color = 0;      // PC colour 0–15 of the dots or the character, on black
+  bool operator==(const GraphicsCell&) const = default;
+};
+
+using GraphicsFrame = CellShadow<GraphicsCell>::Frame;
+
+// The braille dot bit of dot (column 0–1, row 0–3) within a cell.
+constexpr uint8_t brailleBit(int dotColumn, int dotRow) {
+  return static_cast<uint8_t>(dotRow < 3 ? 1 << (dotRow + 3 * dotColumn) : 1 << (6 + dotColumn));
+}
+
+constexpr char32_t brailleGlyph(uint8_t dots) { return U'\u2800' + dots; }
+
+// A printable ASCII character shaped like the dots ('-', '|', '/', '#' …) for terminals without
+// braille; blank only where no dot is lit.
+char asciiDotsGlyph(uint8_t dots);
+
+// The dots and the dominant colour of a cell; `pixels` is a page of WIDTH × HEIGHT colours.
+GraphicsCell cellOfPixels(std::span<const uint8_t> pixels, int column, int row);
+
+struct CellPosition {
+  int column = 0;
+  int row = 0;
+  bool operator==(const CellPosition&) const = default;
+};
+
+// The cell of the first character of a text drawn at pixel (x, y): the one that holds the middle
+// of that character's 8 × 8 pixels (for columns the same as x / 8 rounded). May lie off the screen.
+CellPosition textCell(int x, int y);
+
+// Every cell of a page: its pixels, then its texts in the order drawn. Blanks of a text leave the
+// dots below them visible, as a drawn text leaves the pixels between its letters.
+GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts);
+
+}  // namespace quorb
