@@ -16,9 +16,11 @@ namespace {
 
 // The overview's scale. One grid cell is a block of 4 × 5 pixels, which the terminal shows as one
 // braille dot (a character cell is 8 × 19.2 pixels, 2 × 4 dots), so that every neurode and the view
-// rectangle stay visible; the plane starts below the two text rows, at pixel row 40.
+// rectangle stay visible. The title and the help line take the first two character rows (the help
+// line at pixel row 20), and the plane starts below them, at pixel row 40.
 constexpr int CELL_WIDTH = 4;
 constexpr int CELL_HEIGHT = 5;
+constexpr int HELP_LINE_TOP = 20;
 constexpr int PLANE_TOP = 40;
 
 std::string rightAligned(long value, int width) {
@@ -49,6 +51,7 @@ graph::Image viewRectangle(Graphics& g, int16_t driver) {
   const int right = VIEW_COLUMNS * CELL_WIDTH - 1, bottom = VIEW_ROWS * CELL_HEIGHT - 1;
   if (hasSecondPage(driver)) g.setActivePage(1);
   g.line(0, 0, right, 0);
+  g.moveTo(right, 0);
   g.lineTo(right, bottom);
   g.lineTo(0, bottom);
   g.lineTo(0, 0);
@@ -71,8 +74,7 @@ void Editor::ZOOM() {
   const graph::Image rectangle = viewRectangle(g, q.GRAPHDRIVER);
   g.setTextStyle(0, 0, 1);
   g.outTextXY(q.MAXX / 2, 0, "Zoom");
-  const int w = g.textWidth("M");
-  g.outTextXY(0, w + 2, "Mit den Cursortasten das Fenster verschieben,mit Enter beenden !");
+  g.outTextXY(0, HELP_LINE_TOP, "Mit den Cursortasten das Fenster verschieben,mit Enter beenden !");
   for (NEURODZ n = q.EDITIERE.NEURODEN; n != nullptr; n = n->WEITER) plotCell(g, n->X, n->Y);
   if (STAMMZ species = q.EDITIERE.STAMM)
     for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER) plotCell(g, item->X, item->Y);
