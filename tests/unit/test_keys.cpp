@@ -83,7 +83,9 @@ TEST_F(KeysTest, QuitBoxAnswers) {
     EXPECT_EQ(box, "║ Wollen Sie Quorb verlassen (J/N)? ║");
     EXPECT_EQ(belowClock(), before);
     EXPECT_EQ(!machine->keyboard.empty(), c.secondCodeWaits);
-    if (c.secondCodeWaits) EXPECT_EQ(machine->keyboard.readCode(), key::F1);
+    if (c.secondCodeWaits) {
+      EXPECT_EQ(machine->keyboard.readCode(), key::F1);
+    }
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
   Heap heap(1000);
-  int a, b, c;
+  int a = 0, b = 0, c = 0;
   heap.take(&a, 9);
   heap.take(&b, 15);
   heap.take(&c, 58);
@@ -27,7 +27,7 @@ TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
   EXPECT_TRUE(heap.fragmented());
   EXPECT_EQ(heap.memAvail(), 1000u - 67);
   EXPECT_EQ(heap.maxAvail(), 1000u - 82);
-  int d;
+  int d = 0;
   heap.take(&d, 10);  // first fit: into the hole
   EXPECT_EQ(heap.maxAvail(), 1000u - 82);
   heap.giveBack(&c);  // the top block: the hole above d merges with the top
