@@ -100,6 +100,23 @@ class Editor {
     PFEILZ ZURUKPFEIZ = nullptr;
   } work;
 
+  // Sensors, actors, inputs and outputs.
+  // A new sensor or actor at the head of the species' list; AKTSEN on it, ZURUKSEN nil.
+  void SETACT();
+  // The locals of ACT.
+  struct ActLocals {
+    uint8_t EIN = 0;                     // the last key read
+    int16_t ANWINKEL = 0, ENWINKEL = 0;  // start and end angle being chosen
+    int16_t XM = 0, YM = 0;              // centre of the field drawing
+    std::string BUFFER;                  // the start angle as shown
+    IOZ ZWI = nullptr;                   // cursor of the motor check
+    bool GEF = false;                    // the motor check goes on
+    bool ENE = false;                    // a name dialog was cancelled, or graphics failed
+    uint8_t ALTSORTE = 0;                // the menu entry marked until now
+    uint8_t ENDO = 0;                    // cancel result of the number dialogs, not looked at
+    int32_t ZWISCHEN = 0;                // the value handed to a number dialog
+  } act;
+
  private:
   void cursorLeft();
   void cursorRight();
@@ -125,6 +142,25 @@ class Editor {
   int level(int column, int row) const;
   bool arrowActive(const PFEILT& arrow) const;
   bool jumped_ = false;
+
+  // Sensors, actors, inputs and outputs.
+  void creatureACT();
+  bool fieldPicture();
+  void drawFieldScene(bool lamp);
+  void chooseAngles();
+  void drawField();
+  void showAngles();
+  void fieldKey(bool extended);
+  void motorCheck();
+  void refuseSecondMotor(bool right);
+  void programACT();
+  void outputMenu();
+  void inputMenu();
+  bool chooseEntry(const std::string_view* lines, int count, int markColumn, uint8_t first);
+  void startGroup();
+  void editSoundOrScreen();
+  void placeBit();
+  void printAtCursorCell(std::string_view text, uint8_t attribute);
 };
 
 // The 6-character cell texts of the elements.

@@ -1,8 +1,115 @@
+// Enter in actor or sensor mode: a creature's photodiodes, lamps and motors. The inputs and outputs
+// of a program species are in program_io.cpp, the field picture of lamps and diodes in
+// field_picture.cpp.
 #include "editor/editor.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace quorb {
 
-// Placing sensors and actors: until they are part of the editor, Enter in these modes changes nothing.
-void Editor::ACT() {}
+namespace {
+constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
+
+// The first five characters of a name, upper-cased: the side of a motor.
+std::string side(const NAMEN& name) { return UPWORT(name.view().substr(0, 5)); }
+
+bool isMotorName(const NAMEN& name) {
+  const std::string s = side(name);
+  return s == "LINKS" || s == "RECHT";
+}
+}  // namespace
+
+void Editor::ACT() {
+  QUORBBIB& q = quorbbib();
+  if (q.EDITIERE.STAMM == nullptr) return;
+  work.AKT = q.PICKVA.NEURODEN == ARTER::AKTOR;
+  if (q.EDITIERE.STAMM->QUORBART) {
+    creatureACT();
+  } else {
+    programACT();
+  }
+}
+
+// The new record starts blank and zero, so that the dialogs show defined values.
+void Editor::SETACT() {
+  STAMMZ species = quorbbib().EDITIERE.STAMM;
+  IOZ item = allocate<IOTEXT>();
+  item->WEITER = species->SENSOREN;
+  species->SENSOREN = item;
+  species->AKTSEN = item;
+  work.ZURUKSEN = nullptr;
+}
+
+void Editor::printAtCursorCell(std::string_view text, uint8_t attribute) {
+  const QUORBBIB& q = quorbbib();
+  PRINT(text, 8 * q.X, 4 * q.Y + GRID_TOP, attribute);
+}
+
+void Editor::creatureACT() {
+  QUORBBIB& q = quorbbib();
+  STAMMZ species = q.EDITIERE.STAMM;
+  work.EXISTENT = findSensorOrActorAtCursor();
+  if (!work.EXISTENT) {
+    printAtCursorCell(work.AKT ? "{    }" : "[    ]", q.PICKVA.TEXT[1]);
+    SETACT();
+    species->AKTSEN->NAME = std::string(12, ' ');
+  }
+  IOTEXT& item = *species->AKTSEN;
+  NAM(item.NAME, work.AKT ? "Aktor" : "Sensor", act.ENE);
+  if (act.ENE) {
+    DELAKT();
+    // An element that stood there before is gone: that change is saved and translated too.
+    if (work.EXISTENT) q.VERAND = q.VERANDERT = true;
+    return;
+  }
+  item.ART = !work.AKT ? ARTEN::DIODE : isMotorName(item.NAME) ? ARTEN::MOTOR : ARTEN::LICH;
+  item.X = q.SEITENX;
+  item.Y = q.SEITENY;
+  if (item.ART == ARTEN::MOTOR) {
+    motorCheck();
+  } else if (!fieldPicture()) {
+    return;
+  }
+  EDITKOPF();
+  QUORBANZEIGEN();
+  q.VERAND = true;
+  machine().video.setCursorShape(HIDDEN_CURSOR);
+}
+
+// One motor a side: a second motor whose name starts like an existing one's is taken back.
+void Editor::motorCheck() {
+  STAMMZ species = quorbbib().EDITIERE.STAMM;
+  const std::string placed = side(species->AKTSEN->NAME);
+  act.GEF = true;
+  act.ZWI = species->SENSOREN;
+  while (act.GEF && act.ZWI != nullptr) {
+    if (act.ZWI != species->AKTSEN && act.ZWI->ART == ARTEN::MOTOR && side(act.ZWI->NAME) == placed) {
+      act.GEF = false;
+      refuseSecondMotor(placed == "RECHT");
+    } else {
+      act.ZWI = act.ZWI->WEITER;
+    }
+  }
+}
+
+// The box stays until a key is pressed; the key is left for the editor.
+void Editor::refuseSecondMotor(bool right) {
+  Machine& m = machine();
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  FENSTER(12, 15);
+  PRINT("╔════════════════ Fehler ═════════════════╗"_cp, 20, 12, box);
+  PRINT("║                                         ║"_cp, 20, 13, box);
+  PRINT("╚═════════════════════════════════════════╝"_cp, 20, 14, box);
+  PRINT(right ? "Rechter Motor schon vorhanden !" : "Linker Motor schon vorhanden !", 22, 13, box);
+  DELAKT();
+  m.console.bell();
+  while (!m.keyboard.keyWaiting()) {
+  }
+  SCHLIESE(12, 15);
+}
 
 }  // namespace quorb
