@@ -75,7 +75,31 @@ void Editor::pass(uint8_t code) {
   AX = q.X;
   AY = q.Y;
   jumped_ = false;
+  firstDispatch(code);
+  secondDispatch(code);
+  SIX = q.SEITENX - q.X;
+  SIY = q.SEITENY - q.Y;
+  if (code == key::ENTER) SETZEN();
+  if (q.SEITENX != ALTX || q.SEITENY != ALTY) {
+    ATRIBUT(8 * AX + 3, 4 * AY + GRID_TOP, 1, q.PICKVA.TEXT[2]);
+    ZEILE_SPALTE();
+  }
+  if (jumped_ && (SAX != SIX || SAY != SIY)) {
+    EDITKOPF();
+    QUORBANZEIGEN();
+  } else {
+    const bool horizontal = SAX != SIX;
+    const bool vertical = SAY != SIY;
+    if (horizontal) SCROLLX();
+    if (vertical) SCROLLY();
+    if (horizontal || vertical) ANGLEICHEN();
+  }
+  if (q.PICKVA.NEURODEN != ALTSTAT) ZEILE_SPALTE();
+}
 
+// The commands, with the conditions of a group being placed and of a started arrow.
+void Editor::firstDispatch(uint8_t code) {
+  QUORBBIB& q = quorbbib();
   const bool noGroup = BIT == 255;
   switch (code) {
     case key::F1: HILFE(5); break;
@@ -125,6 +149,10 @@ void Editor::pass(uint8_t code) {
         bookmarkKey(code - 103);
       }
   }
+}
+
+// The vertical movement of the same code: Home, PgUp, End and PgDn move diagonally.
+void Editor::secondDispatch(uint8_t code) {
   switch (code) {
     case HOME:
     case key::UP:
@@ -134,24 +162,6 @@ void Editor::pass(uint8_t code) {
     case key::PGDN: cursorDown(); break;
     default: break;
   }
-  SIX = q.SEITENX - q.X;
-  SIY = q.SEITENY - q.Y;
-  if (code == key::ENTER) SETZEN();
-  if (q.SEITENX != ALTX || q.SEITENY != ALTY) {
-    ATRIBUT(8 * AX + 3, 4 * AY + GRID_TOP, 1, q.PICKVA.TEXT[2]);
-    ZEILE_SPALTE();
-  }
-  if (jumped_ && (SAX != SIX || SAY != SIY)) {
-    EDITKOPF();
-    QUORBANZEIGEN();
-  } else {
-    const bool horizontal = SAX != SIX;
-    const bool vertical = SAY != SIY;
-    if (horizontal) SCROLLX();
-    if (vertical) SCROLLY();
-    if (horizontal || vertical) ANGLEICHEN();
-  }
-  if (q.PICKVA.NEURODEN != ALTSTAT) ZEILE_SPALTE();
 }
 
 void Editor::selectMode(ARTER mode) {

@@ -118,6 +118,8 @@ class Editor {
   } act;
 
  private:
+  void firstDispatch(uint8_t code);
+  void secondDispatch(uint8_t code);
   void cursorLeft();
   void cursorRight();
   void cursorUp();
