@@ -26,7 +26,7 @@ bench:
 	@tools/ensure-packages $(BUILD_PACKAGES) libbenchmark-dev tmux python3
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=OFF -DQUORB_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	cd build-bench && ctest --output-on-failure -L bench || true
+	cd build-bench && ctest -L bench --verbose | grep -v "^[0-9]*: Test command"
 
 clean:
 	rm -rf build build-test build-bench
