@@ -126,13 +126,20 @@ TEST_F(GraphicsStartTest, WithoutGraphicsOnTheHostTheStartFails) {
   EXPECT_EQ(state->ERRORCODE, graph::grNotDetected);
 }
 
-TEST(GraphicsLibrary, DrawsIntoThePagesAndPutsImagesWithExclusiveOr) {
+// The graphics library on its own machine, started.
+class GraphicsLibrary : public ::testing::Test {
+ protected:
+  GraphicsLibrary() {
+    g.hostShowsGraphics = true;
+    int16_t driver = graph::DETECT, mode = 0;
+    g.initGraph(driver, mode, "");
+  }
   ScriptedHost host;
-  Machine machine(host);
+  Machine machine{host};
   Graphics& g = machine.graphics;
-  g.hostShowsGraphics = true;
-  int16_t driver = graph::DETECT, mode = 0;
-  g.initGraph(driver, mode, "");
+};
+
+TEST_F(GraphicsLibrary, DrawsIntoThePagesAndPutsImagesWithExclusiveOr) {
   ASSERT_EQ(g.graphResult(), graph::grOk);
   g.setColor(14);
   g.line(0, 0, 9, 0);
@@ -168,13 +175,7 @@ TEST(GraphicsLibrary, DrawsIntoThePagesAndPutsImagesWithExclusiveOr) {
   EXPECT_FALSE(g.active());
 }
 
-TEST(GraphicsLibrary, APieSliceFromAboveItsEndGoesThroughZero) {
-  ScriptedHost host;
-  Machine machine(host);
-  Graphics& g = machine.graphics;
-  g.hostShowsGraphics = true;
-  int16_t driver = graph::DETECT, mode = 0;
-  g.initGraph(driver, mode, "");
+TEST_F(GraphicsLibrary, APieSliceFromAboveItsEndGoesThroughZero) {
   g.setFillStyle(graph::SolidFill, 4);
   g.setColor(4);
   g.pieSlice(320, 240, 300, 60, 50);
