@@ -12,8 +12,6 @@ bool atCursor(int x, int y) {
   const QUORBBIB& q = quorbbib();
   return x == q.SEITENX && y == q.SEITENY;
 }
-int cellColumn() { return 8 * quorbbib().X; }
-int cellRow() { return 4 * quorbbib().Y + GRID_TOP; }
 }  // namespace
 
 void Editor::LOSCH() {

@@ -21,12 +21,6 @@ constexpr LineStyle EXCITING{196, 179, 218, 191, 192, 217};
 constexpr LineStyle INHIBITING{205, 186, 201, 187, 200, 188};
 constexpr uint8_t RIGHT_HEAD = '>', LEFT_HEAD = '<', UP_HEAD = 24, DOWN_HEAD = 25;
 
-std::string rightAligned(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
-  return buffer;
-}
-
 }  // namespace
 
 bool isActor(ARTEN art) {

@@ -15,16 +15,11 @@
 
 namespace quorb {
 
+int cellColumn() { return 8 * quorbbib().X; }
+int cellRow() { return 4 * quorbbib().Y + GRID_TOP; }
+int cursorDotColumn() { return cellColumn() + 3; }
+
 namespace {
-
-std::string rightAligned(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
-  return buffer;
-}
-
-int cursorColumn() { return 8 * quorbbib().X + 3; }
-int cursorRow() { return 4 * quorbbib().Y + GRID_TOP; }
 
 constexpr uint8_t CTRL_F1 = 94, CTRL_F10 = 103, ALT_F1 = 104, ALT_F10 = 113;
 constexpr uint8_t HOME = 71, END = 79;
@@ -61,7 +56,7 @@ void Editor::EDIEREN() {
     pass(EINGABE());
   }
   q.ENDE = false;
-  ATRIBUT(cursorColumn(), cursorRow(), 1, q.PICKVA.TEXT[2]);
+  ATRIBUT(cursorDotColumn(), cellRow(), 1, q.PICKVA.TEXT[2]);
   if (q.VERAND) UBERSETZE();
 }
 
@@ -271,8 +266,8 @@ void Editor::ZEILE_SPALTE() {
 void Editor::BLIN() {
   const QUORBBIB& q = quorbbib();
   if (++BLINKEN != q.PICKVA.BLINK) return;
-  const uint8_t now = machine().screen.attribute(cursorColumn(), cursorRow());
-  ATRIBUT(cursorColumn(), cursorRow(), 1, now == q.PICKVA.BLINKATT ? q.PICKVA.TEXT[2] : q.PICKVA.BLINKATT);
+  const uint8_t now = machine().screen.attribute(cursorDotColumn(), cellRow());
+  ATRIBUT(cursorDotColumn(), cellRow(), 1, now == q.PICKVA.BLINKATT ? q.PICKVA.TEXT[2] : q.PICKVA.BLINKATT);
   BLINKEN = 0;
 }
 

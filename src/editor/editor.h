@@ -20,6 +20,11 @@ inline constexpr int16_t NO_END = 32767;  // XENDE of an arrow whose end is not 
 // The cursor stops at this grid column and row, below the no-end mark.
 inline constexpr int16_t GRID_LIMIT = 32000;
 
+// Where the cursor's screen cell (X, Y) shows its element text, and its grid dot.
+int cellColumn();
+int cellRow();
+int cursorDotColumn();
+
 class Editor {
  public:
   void EDIEREN();

@@ -21,11 +21,7 @@ constexpr uint8_t SHIFT_F1 = 84, SHIFT_F9 = 92;
 // text row with one of them, goes on the row below the angles.
 constexpr int INSTRUCTION_Y = 40;
 
-std::string threeWide(int angle) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%3d", angle);
-  return buffer;
-}
+std::string threeWide(int angle) { return rightAligned(angle, 3); }
 
 int16_t turned(int16_t angle, int by) { return ABSWINKEL(static_cast<int16_t>(angle + by)); }
 }  // namespace

@@ -9,6 +9,7 @@
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace quorb {
 
@@ -22,19 +23,6 @@ constexpr int CELL_WIDTH = 4;
 constexpr int CELL_HEIGHT = 5;
 constexpr int HELP_LINE_TOP = 20;
 constexpr int PLANE_TOP = 40;
-
-std::string rightAligned(long value, int width) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
-  return buffer;
-}
-
-template <class T>
-int countList(T* head, T*& cursor) {
-  int n = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->WEITER) ++n;
-  return n;
-}
 
 bool hasSecondPage(int16_t driver) {
   return driver == 3 || driver == 4 || driver == 5 || driver == graph::HERCMONO || driver == graph::VGA;
@@ -154,9 +142,13 @@ void Editor::INFO() {
   Machine& m = machine();
   EDITTYP& e = q.EDITIERE;
   const uint8_t box = q.PICKVA.TEXT[3];
-  const int neurodes = countList(e.NEURODEN, e.NEUZ);
-  const int arrows = countList(e.PFEILE, e.PFEIZ);
-  const int items = e.STAMM == nullptr ? 0 : countList(e.STAMM->SENSOREN, e.STAMM->AKTSEN);
+  // The counts leave the list cursors at the ends of their lists.
+  const int neurodes = countList(e.NEURODEN);
+  const int arrows = countList(e.PFEILE);
+  const int items = e.STAMM == nullptr ? 0 : countList(e.STAMM->SENSOREN);
+  e.NEUZ = nullptr;
+  e.PFEIZ = nullptr;
+  if (e.STAMM != nullptr) e.STAMM->AKTSEN = nullptr;
   FENSTER(6, 13);
   const uint32_t free = m.heap.memAvail(), largest = m.heap.maxAvail();
   PRINT("┌───────────────── Info ───────────────────┐"_cp, 17, 6, box);

@@ -11,8 +11,6 @@ namespace {
 constexpr uint16_t THRESHOLD_CURSOR = 0x0809;
 constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
 
-int cellColumn() { return 8 * quorbbib().X; }
-int cellRow() { return 4 * quorbbib().Y + GRID_TOP; }
 }  // namespace
 
 void Editor::SETZEN() {

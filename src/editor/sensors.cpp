@@ -45,8 +45,7 @@ void Editor::SETACT() {
 }
 
 void Editor::printAtCursorCell(std::string_view text, uint8_t attribute) {
-  const QUORBBIB& q = quorbbib();
-  PRINT(text, 8 * q.X, 4 * q.Y + GRID_TOP, attribute);
+  PRINT(text, cellColumn(), cellRow(), attribute);
 }
 
 void Editor::creatureACT() {

@@ -230,13 +230,6 @@ void readTrailer(FileReader& in) {
   q.Y = static_cast<uint8_t>(std::min<int>(y, 5));
 }
 
-template <class T>
-uint16_t countList(const T* head) {
-  uint16_t n = 0;
-  for (; head != nullptr; head = head->WEITER) ++n;
-  return n;
-}
-
 void drawFileWindow(std::string_view title, std::string_view name, int nameColumn) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
   FENSTER(12, 14);
@@ -274,10 +267,10 @@ std::vector<uint8_t> creatureFileBytes() {
   const EDITTYP& e = q.EDITIERE;
   const STAMMBIBLIOTHEK& species = *e.STAMM;
   FileWriter out;
-  out.SCHREIBEWORT(countList(e.NEURODEN));
-  out.SCHREIBEWORT(countList(e.PFEILE));
-  out.SCHREIBEWORT(countList(e.SCHRIFT));
-  out.SCHREIBEWORT(countList(species.SENSOREN));
+  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.NEURODEN)));
+  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.PFEILE)));
+  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.SCHRIFT)));
+  out.SCHREIBEWORT(static_cast<uint16_t>(countList(species.SENSOREN)));
   for (const NEUROD* n = e.NEURODEN; n != nullptr; n = n->WEITER) {
     out.byte(n->SCHWELLWERT);
     out.SCHREIBEINT(n->X);

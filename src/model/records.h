@@ -247,4 +247,12 @@ struct FENSTE {
 };
 using FENSTEZ = FENSTE*;
 
+// The length of a list linked through WEITER.
+template <class T>
+int countList(const T* head) {
+  int n = 0;
+  for (; head != nullptr; head = head->WEITER) ++n;
+  return n;
+}
+
 }  // namespace quorb

@@ -16,6 +16,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace quorb::quorbopt {
 
@@ -77,11 +78,7 @@ constexpr std::array<std::string_view, 16> FARBEN = {
     "Schwarz",    "Blau",     "Grün"_cp,     "Türkis"_cp,     "Rot",     "Violett",     "Braun", "Hellgrau",
     "Dunkelgrau", "Hellblau", "Hellgrün"_cp, "Helltürkis"_cp, "Hellrot", "Hellviolett", "Gelb",  "Weiß"_cp};
 
-std::string zahl(int n, int breite = 0) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*d", breite, n);
-  return text;
-}
+std::string zahl(int n, int breite = 0) { return rightAligned(n, breite); }
 
 std::string aufBreite(std::string_view text, std::size_t breite) {
   std::string out(text);

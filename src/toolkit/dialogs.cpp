@@ -191,9 +191,7 @@ void ZAHL(int32_t& NUMMER, int16_t A, uint16_t E, const NAMEN& TEXT, uint8_t& EN
   const PICKTYP& pick = quorbbib().PICKVA;
   ENE = 0;
   drawInputBox(frameRow("║"_cp, " ", 35, "║"_cp), TEXT);
-  char proposal[16];
-  std::snprintf(proposal, sizeof proposal, "%6d", static_cast<int>(NUMMER));
-  const std::string shown = proposal;
+  const std::string shown = rightAligned(NUMMER, 6);
   NAMEN text = shown;
   bool valid = false;
   do {

@@ -10,13 +10,12 @@
 #include "toolkit/keys.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
+#include "toolkit/text.h"
 
 namespace quorb {
 
 std::string heapFigureCells(uint32_t bytes) {
-  char figure[16];
-  std::snprintf(figure, sizeof figure, "%6u", bytes);
-  const std::string text = figure;
+  const std::string text = rightAligned(bytes, 6);
   return text + std::string(text.size() < 19 ? 19 - text.size() : 0, ' ');
 }
 

@@ -14,11 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 7> TAGE = {"Sonntag", "Montag", "Dienstag", "Mittwoch",
                                                   "Donnerstag", "Freitag", "Samstag"};
 
-std::string rightAligned(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
-  return buffer;
-}
 }  // namespace
 
 uint8_t EINGABE() {

@@ -1,5 +1,7 @@
 #include "toolkit/text.h"
 
+#include <cstdio>
+
 namespace quorb {
 
 std::string UPWORT(std::string_view WORT) {
@@ -17,6 +19,12 @@ std::string UPWORT(std::string_view WORT) {
     }
   }
   return out;
+}
+
+std::string rightAligned(long value, int width) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
+  return buffer;
 }
 
 std::string cutAfterFirstBlank(std::string_view text) {

@@ -16,6 +16,9 @@ bool GLEICH(const NAMEN& EINGABE1, const NAMEN& EINGABE2);
 // The angle in 0..359.
 int16_t ABSWINKEL(int16_t WINKEL);
 
+// A number in decimal, right-aligned in `width` characters with blanks; a longer one takes its room.
+std::string rightAligned(long value, int width);
+
 // Cuts the text after its first blank; the blank stays.
 std::string cutAfterFirstBlank(std::string_view text);
 // a–z → A–Z and the lower-case umlauts to their capitals, as the line editor reads keys.
