@@ -73,8 +73,7 @@ void Editor::ZOOM() {
   do {
     g.putImage(SAX * CELL_WIDTH, PLANE_TOP + SAY * CELL_HEIGHT, rectangle, graph::XORPut);
     const int XA = SAX, YA = SAY;
-    key = m.keyboard.readCode();
-    if (key == 0) key = m.keyboard.readCode();
+    key = m.keyboard.readKey();
     if ((key == 73 || key == 77 || key == 81) && SAX < columns - 2 * VIEW_COLUMNS) SAX += VIEW_COLUMNS;
     if ((key == 71 || key == 75 || key == 79) && SAX > VIEW_COLUMNS - 1) SAX -= VIEW_COLUMNS;
     if ((key == 71 || key == 72 || key == 73) && SAY > VIEW_ROWS - 1) SAY -= VIEW_ROWS;
@@ -167,7 +166,7 @@ void Editor::INFO() {
     PRINT("└──────────────────────────────────────────┘"_cp, 17, 13, box);
   }
   waitForKeyWithClock();
-  if (m.keyboard.readCode() == 0) m.keyboard.readCode();
+  m.keyboard.readKey();
   SCHLIESE(6, 13);
 }
 

@@ -114,8 +114,7 @@ bool Editor::chooseEntry(const std::string_view* lines, int count, int markColum
     PRINT("<", markColumn, MENU_TOP + SORTE, box);
     act.ALTSORTE = SORTE;
     waitForKeyWithClock();
-    act.EIN = keyboard.readCode();
-    if (act.EIN == 0) act.EIN = keyboard.readCode();
+    act.EIN = keyboard.readKey();
     if (act.EIN == key::UP) SORTE = SORTE == 1 ? entries : static_cast<uint8_t>(SORTE - 1);
     if (act.EIN == key::DOWN) SORTE = SORTE == entries ? 1 : static_cast<uint8_t>(SORTE + 1);
   } while (act.EIN != key::ENTER && act.EIN != key::ESC);

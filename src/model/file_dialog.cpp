@@ -109,8 +109,7 @@ class Listing {
     do {
       highlight();
       waitForKeyWithClock();
-      key = machine().keyboard.readCode();
-      if (key == 0) key = machine().keyboard.readCode();
+      key = machine().keyboard.readKey();
       ALTQUORBAKT = QUORBAKT;
       if (key == key::UP && QUORBAKT > 4) QUORBAKT -= 4;
       if (key == key::DOWN && QUORBAKT + 4 <= QUORBHOCHST) QUORBAKT += 4;

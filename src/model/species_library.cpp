@@ -109,8 +109,7 @@ void ART() {
     PRINT(species->QUORBART ? "<" : " ", 32, 6, box);
     PRINT(species->QUORBART ? " " : "<", 32, 7, box);
     waitForKeyWithClock();
-    code = machine().keyboard.readCode();
-    if (code == 0) code = machine().keyboard.readCode();
+    code = machine().keyboard.readKey();
     if (code != key::ENTER && code != key::ESC) species->QUORBART = !species->QUORBART;
   } while (code != key::ENTER && code != key::ESC);
   SCHLIESE(5, 8);

@@ -27,7 +27,7 @@ void notInThisVersion(std::string_view module) {
   PRINT("║ Weiter mit einer beliebigen Taste.     ║"_cp, COLUMN, 13, box);
   PRINT(frameRow("╚"_cp, "═"_cp, 40, "╝"_cp), COLUMN, 14, box);
   waitForKeyWithClock();
-  if (machine().keyboard.readCode() == 0) machine().keyboard.readCode();
+  machine().keyboard.readKey();
   SCHLIESE(10, 14);
 }
 

@@ -23,6 +23,11 @@ class Keyboard {
   bool keyWaiting();
   // The next code; waits for one.
   uint8_t readCode();
+  // The next key: its code, or the second code of an extended key; waits for one.
+  uint8_t readKey() {
+    const uint8_t code = readCode();
+    return code == 0 ? readCode() : code;
+  }
 
   // Used by the host.
   void pushCode(uint8_t code) { queue_.push_back(code); }

@@ -40,7 +40,7 @@ void INFOH() {
     PRINT(frameRow("└"_cp, "─"_cp, 42, "┘"_cp), 17, 11, box);
   }
   waitForKeyWithClock();
-  if (m.keyboard.readCode() == 0) m.keyboard.readCode();
+  m.keyboard.readKey();
   SCHLIESE(6, 11);
 }
 

@@ -10,17 +10,17 @@ ScriptedHost& ScriptedHost::type(std::string_view cp437Text) {
 }
 
 ScriptedHost& ScriptedHost::key(uint8_t code) {
-  steps_.push_back({Step::Kind::Code, code});
+  steps_.push_back({Step::Kind::Code, code, 0, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::extended(uint8_t scanCode) {
-  steps_.push_back({Step::Kind::Extended, scanCode});
+  steps_.push_back({Step::Kind::Extended, scanCode, 0, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::idle(int passes) {
-  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes});
+  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes, {}});
   return *this;
 }
 
