@@ -234,7 +234,7 @@ void drawFileWindow(std::string_view title, std::string_view name, int nameColum
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
   FENSTER(12, 14);
   PRINT(frameRow("┌"_cp, "─"_cp, 38, "┐"_cp), 20, 12, box);
-  PRINT(std::string("│"_cp) + std::string(title) + std::string(37 - title.size(), ' ') + std::string("│"_cp), 20, 13, box);
+  PRINT(std::string("│ "_cp) + std::string(title) + std::string(37 - title.size(), ' ') + std::string("│"_cp), 20, 13, box);
   PRINT(frameRow("└"_cp, "─"_cp, 38, "┘"_cp), 20, 14, box);
   PRINT(name, nameColumn, 13, box);
 }

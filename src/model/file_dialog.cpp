@@ -22,10 +22,11 @@ NAMEN withoutTrailingBlank(std::string_view name) {
 
 NAMEN firstEight(std::string_view name) { return withoutTrailingBlank(name.substr(0, 8)); }
 
-// The listing of DATEIEN: creature files first, then directories.
+// The listing of DATEIEN: creature files first, then directories. PFAD holds the host's current
+// directory whole, however long: the searches need all of it, only the frame's title is cut.
 class Listing {
  public:
-  explicit Listing(BoundedString<64>& path) : PFAD(path) {}
+  explicit Listing(std::string& path) : PFAD(path) {}
   ~Listing() { releaseList(SUCHE); }
 
   // DATEIEN: true when a creature file was chosen, false after Esc.
@@ -74,10 +75,10 @@ class Listing {
     QUORBHOCHST = 0;
     QUORBAKT = 1;
     ALTQUORBAKT = 1;
-    if (!PFAD.empty() && PFAD[PFAD.size() - 1] == '\\') PFAD = PFAD.view().substr(0, PFAD.size() - 1);
-    search(PFAD.str() + "\\*.QRB", attr::ANY_FILE);
+    if (!PFAD.empty() && PFAD.back() == '\\') PFAD.pop_back();
+    search(PFAD + "\\*.QRB", attr::ANY_FILE);
     ABNUNDIR = QUORBHOCHST;
-    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD.str() + "\\*.", attr::DIRECTORY);
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY);
   }
 
   static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }
@@ -90,7 +91,7 @@ class Listing {
     for (int row = 5; row <= 5 + QUORBHOCHST / 4; ++row) PRINT(frameRow("│"_cp, " ", 61, "│"_cp), 9, row, box);
     PRINT(frameRow("└"_cp, "─"_cp, 61, "┘"_cp), 9, 6 + QUORBHOCHST / 4, box);
     // A path too long for the frame shows its end.
-    std::string shown = PFAD.str();
+    std::string shown = PFAD;
     if (shown.size() > 59) shown = ".." + shown.substr(shown.size() - 57);
     PRINT(" " + shown + " ", 40 - static_cast<int>(shown.size() + 2) / 2, 4, box);
     int k = 1;
@@ -126,7 +127,7 @@ class Listing {
     return "NONAME";
   }
 
-  BoundedString<64>& PFAD;
+  std::string& PFAD;
   SUCHTYPZ SUCHE = nullptr;
   SUCHTYPZ AKTSUCHE = nullptr;
   int QUORBHOCHST = 0;
@@ -136,14 +137,17 @@ class Listing {
   SearchRec searchRecord_;
 };
 
-// Asks for the directory until it is entered unchanged or made the current directory.
-bool askForDirectory(BoundedString<64>& PFAD, bool& ENE) {
+// Asks for the directory until it is entered unchanged or made the current directory. The proposal
+// confirmed with Enter counts as unchanged even where the dialog cut it at a blank, so a directory
+// with a blank near the start of its path can still be listed.
+bool askForDirectory(std::string& PFAD, bool& ENE) {
   for (;;) {
     PFAD = machine().files.currentDirectory();
-    NAMEN PFADZWIS = PFAD.view().substr(0, 20);
+    const NAMEN proposal = std::string_view(PFAD).substr(0, 20);
+    NAMEN PFADZWIS = proposal;
     NAM(PFADZWIS, "Pfad", ENE);
     if (ENE) return false;
-    if (PFADZWIS == PFAD.view().substr(0, 20)) return true;
+    if (PFADZWIS == proposal.view() || PFADZWIS == cutAfterFirstBlank(proposal)) return true;
     if (machine().files.changeDirectory(PFADZWIS) == doserror::NONE) {
       PFAD = machine().files.currentDirectory();
       return true;
@@ -167,12 +171,17 @@ void LADEN(bool NEU, bool& ENE) {
   QUORBBIB& q = quorbbib();
   if (q.VERAND) SAVEQUORB();
   if (NEU) {
+    // Esc at a repeated prompt gives back the name from before the first one, not "UNBENANNT".
+    const NAMEN before = q.PICKVA.QUORB;
     do {
       NAM(q.PICKVA.QUORB, "Laden", ENE);
-      if (ENE) return;
+      if (ENE) {
+        q.PICKVA.QUORB = before;
+        return;
+      }
     } while (GLEICH(withoutTrailingBlank(q.PICKVA.QUORB), "UNBENANNT"));
   } else {
-    BoundedString<64> PFAD;
+    std::string PFAD;
     if (!askForDirectory(PFAD, ENE)) return;
     Listing listing(PFAD);
     ENE = !listing.DATEIEN();

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
 #include "toolkit/keys.h"
+#include "toolkit/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,74 @@ TEST_F(FileDialogTest, ATypedPathBecomesTheCurrentDirectory) {
   listing(cancelled);
   EXPECT_NE(rows[0].find("WESEN.QRB"), std::string::npos);
   EXPECT_EQ(fs::current_path(), fs::canonical(directory / "there"));
+}
+
+TEST_F(FileDialogTest, ADirectoryOfALongPathIsListedWholeAndItsTitleCutToFit) {
+  const fs::path deep = directory / std::string(40, 'd') / std::string(30, 'e');
+  fs::create_directories(deep);
+  creatureFile((deep / "WESEN.QRB").string(), "WESEN");
+  fs::current_path(deep);
+  ASSERT_GT(deep.string().size(), 64u);
+  std::vector<std::string> rows;
+  host.key(key::ENTER).idle(1).then(capture(rows, 4, 5)).key(key::ESC);
+  bool cancelled = false;
+  listing(cancelled);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "         │ WESEN.QRB      .              .." + std::string(28, ' ') + "│        ");
+  const std::string tail = deep.string().substr(deep.string().size() - 57);
+  EXPECT_EQ(rows[0], std::string(9, ' ') + "┌ .." + tail + " ┐" + std::string(8, ' '));
+}
+
+// The prompt always leads somewhere: the proposal confirmed as it stands, even where a blank cuts
+// it, lists the current directory; ".." leads up out of a directory of any path length.
+TEST_F(FileDialogTest, ThePathPromptAlwaysLeadsToAListing) {
+  const fs::path spaced = directory.parent_path() / ("q b-" + directory.filename().string());
+  const fs::path deep = directory / std::string(50, 'd') / std::string(30, 'e');
+  fs::create_directories(spaced);
+  fs::create_directories(deep);
+  struct Case {
+    fs::path start;
+    std::string typed;  // empty: Enter on the proposal
+    fs::path listed;
+  };
+  const Case cases[] = {{spaced, "", spaced}, {deep, "..", deep.parent_path()}};
+  for (const Case& c : cases) {
+    fs::current_path(c.start);
+    std::vector<std::string> rows;
+    host.type(c.typed).key(key::ENTER).idle(1).then(capture(rows, 5, 5)).key(key::ESC);
+    bool cancelled = false;
+    listing(cancelled);
+    EXPECT_EQ(fs::current_path(), c.listed) << c.start;
+    ASSERT_EQ(rows.size(), 1u) << c.start;
+    EXPECT_NE(rows[0].find(" .              .."), std::string::npos) << c.start;
+  }
+  fs::current_path(directory);
+  fs::remove_all(spaced);
+}
+
+// Esc at the prompt that follows "UNBENANNT" keeps the name from before the first prompt.
+TEST_F(FileDialogTest, CancellingAfterTheUntitledNameKeepsTheNameFromBefore) {
+  for (const char* before : {"ANT", "UNBENANNT"}) {
+    state->PICKVA.QUORB = before;
+    host.type("unbenannt").key(key::ENTER).key(key::ESC);
+    bool cancelled = false;
+    LADEN(true, cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(state->PICKVA.QUORB.str(), before);
+  }
+}
+
+// A heap that runs full while a creature is read stops the load with its window still shown.
+TEST_F(FileDialogTest, TheLoadingWindowIsFramedWhole) {
+  creatureFile("WESEN.QRB", "WESEN");
+  int blocker = 0;
+  machine->heap.take(&blocker, machine->heap.maxAvail() - 3 * FENSTE::GROESSE);
+  state->PICKVA.QUORB = "WESEN";
+  EXPECT_THROW(LADEQUORB(), HeapFull);
+  const std::string shown = row(13, 20, 40);
+  SCHLIESE(12, 14);
+  machine->heap.giveBack(&blocker);
+  EXPECT_EQ(shown, "│ Ich lade WESEN !" + std::string(21, ' ') + "│");
 }
 
 TEST_F(FileDialogTest, LongAndUmlautHostNamesAreListedSoThatTheyOpenAgain) {
