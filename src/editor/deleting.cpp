@@ -50,7 +50,7 @@ void Editor::deleteArrowStep() {
     if (q.HILFP == nullptr) return;
     PFEILA = true;
     ALTSCHWELL = work.SCHWELLE;
-    PRINT(work.SCHWELLE, cellColumn(), cellRow(), q.PICKVA.TEXT[1]);
+    showArrowStart(q.SEITENX, q.SEITENY, q.PICKVA.TEXT[1]);
     return;
   }
   const int XSAV = q.HILFP->XANFANG, YSAV = q.HILFP->YANFANG;
@@ -67,11 +67,10 @@ void Editor::deleteArrowStep() {
   if (q.HILFP == nullptr) return;
   q.EDITIERE.PFEIZ = q.HILFP;
   LOSCHPFEIL();
+  // A deleted arrow is a change like any other: without VERAND the file keeps the arrow and it
+  // is back at the next load.
   q.VERAND = true;
-  work.XKOR = (XSAV - SIX) * 8;
-  work.YKOR = (YSAV - SIY) * 4 + GRID_TOP;
-  if (work.XKOR >= 0 && work.XKOR < 74 && work.YKOR >= GRID_TOP && work.YKOR < 25)
-    PRINT(ALTSCHWELL, work.XKOR, work.YKOR, q.PICKVA.TEXT[2]);
+  showArrowStart(XSAV, YSAV, q.PICKVA.TEXT[2]);
   redrawAfterDeleting();
 }
 

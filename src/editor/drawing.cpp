@@ -122,19 +122,36 @@ void Editor::ANGLEICHEN() {
   ZEILE_SPALTE();
   for (NEURODZ n = q.EDITIERE.NEURODEN; n != nullptr; n = n->WEITER)
     if (cameIntoView(n->X, n->Y)) printNeurode(*n, SIX, SIY);
-  const auto nearView = [&](int gx, int gy) {
-    return SIX - 1 <= gx && gx <= SIX + 10 && SIY <= gy && gy <= SIY + 5;
-  };
-  for (q.EDITIERE.PFEIZ = q.EDITIERE.PFEILE; q.EDITIERE.PFEIZ != nullptr; q.EDITIERE.PFEIZ = q.EDITIERE.PFEIZ->WEITER) {
-    const PFEILT& a = *q.EDITIERE.PFEIZ;
-    if ((nearView(a.XANFANG, a.YANFANG) || nearView(a.XENDE, a.YENDE)) && a.XENDE != NO_END) drawArrow(q.EDITIERE.PFEIZ);
+  if (SAX != SIX && SAY != SIY) {
+    // A diagonal step brings a column and a row into view. The clip rectangle of SCROLLY holds
+    // the row only: the column is drawn in its own strip, then the row beside it, each cell once.
+    const bool right = SAX < SIX;
+    const int rowTop = Y1, rowBottom = Y2;
+    clipToColumnStrip(right);
+    drawArrowsNearView();
+    X1 = right ? 0 : 8;
+    X2 = right ? 71 : 79;
+    Y1 = rowTop;
+    Y2 = rowBottom;
   }
+  drawArrowsNearView();
   for (q.EDITIERE.SCHRIFTZ = q.EDITIERE.SCHRIFT; q.EDITIERE.SCHRIFTZ != nullptr;
        q.EDITIERE.SCHRIFTZ = q.EDITIERE.SCHRIFTZ->WEITER)
     if (cameIntoView(q.EDITIERE.SCHRIFTZ->X, q.EDITIERE.SCHRIFTZ->Y)) printRemark(*q.EDITIERE.SCHRIFTZ, SIX, SIY);
   if (STAMMZ species = q.EDITIERE.STAMM) {
     for (species->AKTSEN = species->SENSOREN; species->AKTSEN != nullptr; species->AKTSEN = species->AKTSEN->WEITER)
       if (cameIntoView(species->AKTSEN->X, species->AKTSEN->Y)) printSensorOrActor(*species->AKTSEN, SIX, SIY);
+  }
+}
+
+void Editor::drawArrowsNearView() {
+  QUORBBIB& q = quorbbib();
+  const auto nearView = [&](int gx, int gy) {
+    return SIX - 1 <= gx && gx <= SIX + 10 && SIY <= gy && gy <= SIY + 5;
+  };
+  for (q.EDITIERE.PFEIZ = q.EDITIERE.PFEILE; q.EDITIERE.PFEIZ != nullptr; q.EDITIERE.PFEIZ = q.EDITIERE.PFEIZ->WEITER) {
+    const PFEILT& a = *q.EDITIERE.PFEIZ;
+    if ((nearView(a.XANFANG, a.YANFANG) || nearView(a.XENDE, a.YENDE)) && a.XENDE != NO_END) drawArrow(q.EDITIERE.PFEIZ);
   }
 }
 

@@ -48,6 +48,9 @@ void Editor::EDIEREN() {
   q.LOSCHEN = false;
   EDITKOPF();
   if (q.AUFGABE != 2) return;
+  // The status line on the screen is still that of the last call, which may have left in another
+  // arrow kind or in delete mode.
+  ZEILE_SPALTE();
   while (!q.ENDE) {
     do {
       DATUMUHRZEIT();
@@ -260,7 +263,9 @@ void Editor::ZEILE_SPALTE() {
     case ARTER::SENSOR: mode = creature ? "Sensoren         " : "Eingabe          "; break;
   }
   const std::string deleting = q.LOSCHEN ? std::string(" Löschen"_cp) : std::string(8, ' ');
-  PRINT(mode + deleting + "   " + q.PICKVA.QUORB.str() + std::string(12, ' '), 24, 3, normal);
+  // Cut at the end of row 3: a long name would run on into the grid area.
+  const std::string rest = mode + deleting + "   " + q.PICKVA.QUORB.str() + std::string(12, ' ');
+  PRINT(rest.substr(0, SCREEN_COLUMNS - 24), 24, 3, normal);
 }
 
 void Editor::BLIN() {
@@ -293,11 +298,16 @@ void Editor::SCROLLX() {
   const uint8_t normal = quorbbib().PICKVA.TEXT[2];
   const bool right = SAX < SIX;
   shiftGridArea(right ? 1 : -1, normal);
+  clipToColumnStrip(right);
+  for (int row = GRID_TOP; row <= 24; row += 4) PRINT(".", right ? 75 : 3, row, normal);
+}
+
+// The grid column at the right or left edge, over the whole grid area.
+void Editor::clipToColumnStrip(bool right) {
   X1 = right ? 72 : 0;
   X2 = right ? 79 : 7;
   Y1 = GRID_TOP;
   Y2 = 24;
-  for (int row = GRID_TOP; row <= 24; row += 4) PRINT(".", right ? 75 : 3, row, normal);
 }
 
 void Editor::SCROLLY() {

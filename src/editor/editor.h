@@ -137,9 +137,12 @@ class Editor {
   void printRemark(const SCHRIFTTYP& remark, int originX, int originY);
   void printSensorOrActor(const IOTEXT& item, int originX, int originY);
   void drawArrow(PFEILZ arrow);
+  void drawArrowsNearView();
+  void clipToColumnStrip(bool right);
   void paintGridArea();
   void enterThreshold();
   void placeArrowEnd();
+  void showArrowStart(int gx, int gy, uint8_t attribute);
   bool findNeurodeAtCursor();
   bool findSensorOrActorAtCursor();
   void refuseArrowFromActor();

@@ -38,7 +38,7 @@ void Editor::SETZ() {
         q.HILFP->ANREGEND = ANREGEND;
         q.HILFP->XENDE = NO_END;
         ALTSCHWELL = work.SCHWELLE;
-        PRINT(work.SCHWELLE, cellColumn(), cellRow(), q.PICKVA.TEXT[1]);
+        showArrowStart(q.SEITENX, q.SEITENY, q.PICKVA.TEXT[1]);
       } else {
         placeArrowEnd();
       }
@@ -98,15 +98,21 @@ void Editor::placeArrowEnd() {
   arrow->YENDE = q.SEITENY;
   arrow->ANREGEND = ANREGEND;
   q.EDITIERE.PFEIZ = arrow;
-  work.XKOR = (arrow->XANFANG - SIX) * 8;
-  work.YKOR = (arrow->YANFANG - SIY) * 4 + GRID_TOP;
-  if (work.XKOR >= 0 && work.XKOR < 74 && work.YKOR >= GRID_TOP && work.YKOR < 25)
-    PRINT(ALTSCHWELL, work.XKOR, work.YKOR, q.PICKVA.TEXT[2]);
+  showArrowStart(arrow->XANFANG, arrow->YANFANG, q.PICKVA.TEXT[2]);
   X1 = 0;
   X2 = 79;
   Y1 = GRID_TOP;
   Y2 = 24;
   PFEIL(arrow->XANFANG, arrow->YANFANG, arrow->XENDE, arrow->YENDE);
+}
+
+// The start cell's text ALTSCHWELL on that cell, when it is in view. A start taken from a bookmark
+// lies elsewhere than the cursor cell.
+void Editor::showArrowStart(int gx, int gy, uint8_t attribute) {
+  work.XKOR = (gx - SIX) * 8;
+  work.YKOR = (gy - SIY) * 4 + GRID_TOP;
+  if (work.XKOR >= 0 && work.XKOR < 74 && work.YKOR >= GRID_TOP && work.YKOR < 25)
+    PRINT(ALTSCHWELL, work.XKOR, work.YKOR, attribute);
 }
 
 // Leaves NEUZ on the neurode of the cursor cell and ZURUKNEUZ on its predecessor.

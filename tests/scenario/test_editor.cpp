@@ -17,6 +17,25 @@ class EditorTest : public EditorFixture {
     releaseList(state->EDITIERE.NEURODEN);
     releaseList(state->EDITIERE.PFEILE);
   }
+  // At this point of the script: the grid area is what a full repaint of the view gives.
+  void expectTheRepaintedView(const std::string& what) {
+    host.then([&, what] {
+      std::vector<uint8_t> scrolled = belowClock();
+      Editor fresh;
+      fresh.EDITKOPF();
+      state->AUFGABE = 1;
+      fresh.QUORBANZEIGEN();
+      state->AUFGABE = 2;
+      std::vector<uint8_t> repainted = belowClock();
+      // The cursor cell may blink; the status line is the same.
+      for (int r = 4; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+          const std::size_t at = TextMemory::offsetOf(c, r) - ROW_BYTES;
+          EXPECT_EQ(scrolled[at], repainted[at]) << what << " at " << c << "," << r;
+          EXPECT_EQ(scrolled[at + 1], repainted[at + 1]) << what << " at " << c << "," << r;
+        }
+    });
+  }
 };
 
 TEST_F(EditorTest, TheDisplayCallPaintsTheGridTheElementsAndTheStatusLine) {
@@ -372,26 +391,7 @@ TEST_F(EditorTest, ScrollingInEveryDirectionMatchesAFullRepaint) {
   state->SEITENX = 9;
   state->SEITENY = 5;
   paint();
-  const auto compareWithRepaint = [&](const char* what) {
-    host.then([&, what] {
-      std::vector<uint8_t> scrolled = belowClock();
-      Editor fresh;
-      const uint8_t keepX = state->X;
-      fresh.EDITKOPF();
-      state->AUFGABE = 1;
-      fresh.QUORBANZEIGEN();
-      state->AUFGABE = 2;
-      std::vector<uint8_t> repainted = belowClock();
-      // The cursor cell may blink; the status line is the same.
-      for (int r = 4; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-          const std::size_t at = TextMemory::offsetOf(c, r) - ROW_BYTES;
-          EXPECT_EQ(scrolled[at], repainted[at]) << what << " at " << c << "," << r;
-          EXPECT_EQ(scrolled[at + 1], repainted[at + 1]) << what << " at " << c << "," << r;
-        }
-      (void)keepX;
-    });
-  };
+  const auto compareWithRepaint = [&](const char* what) { expectTheRepaintedView(what); };
   host.extended(key::RIGHT);
   compareWithRepaint("right");
   host.extended(key::DOWN);
@@ -403,6 +403,33 @@ TEST_F(EditorTest, ScrollingInEveryDirectionMatchesAFullRepaint) {
   host.extended(81);
   compareWithRepaint("diagonal");
   edit();
+}
+
+// A diagonal step at a corner of the view brings a column and a row into view; the arrows of the
+// column are drawn over its whole height, not only where the new row crosses it.
+TEST_F(EditorTest, ADiagonalStepAtACornerDrawsTheNewColumnAndTheNewRow) {
+  struct Corner {
+    uint8_t key;
+    uint8_t x, y;  // the cursor's screen cell before the step
+    int16_t column;  // the grid column that comes into view
+  };
+  const Corner corners[] = {{81, 9, 5, 20}, {73, 9, 0, 20}, {79, 0, 5, 9}, {71, 0, 0, 9}};
+  for (const Corner& corner : corners) {
+    clearNetwork();
+    // The view before the step shows grid columns 10 to 19 and rows 10 to 15.
+    for (int16_t gy = 9; gy <= 16; gy += 1) addNeurode(corner.column, gy, static_cast<uint8_t>(gy));
+    addArrow(corner.column, 10, corner.column, 11);
+    addArrow(corner.column, 14, corner.column, 13, false);
+    addArrow(corner.column, 15, corner.column == 20 ? 19 : 10, 15);
+    state->X = corner.x;
+    state->Y = corner.y;
+    state->SEITENX = static_cast<int16_t>(10 + corner.x);
+    state->SEITENY = static_cast<int16_t>(10 + corner.y);
+    paint();
+    host.extended(corner.key);
+    expectTheRepaintedView("key " + std::to_string(corner.key));
+    edit();
+  }
 }
 
 TEST_F(EditorTest, BookmarksAreStoredWithABellAndJumpsRedrawTheView) {
@@ -462,6 +489,61 @@ TEST_F(EditorTest, BookmarkKeysInArrowModeMakeAnArrowFromTheBookmark) {
   EXPECT_EQ(state->SEITENX, 0);
   EXPECT_EQ(row(5, 3, 1), "↑");  // same row, to the left
   EXPECT_EQ(row(6, 3, 2), "└─");
+  // Both cells show their own text in the normal attribute.
+  EXPECT_EQ(row(4, 0, 6), "«   2»");
+  EXPECT_EQ(row(4, 40, 6), "«   1»");
+  for (int c : {0, 5, 40, 45}) EXPECT_EQ(attributeAt(c, 4), 6) << c;
+}
+
+TEST_F(EditorTest, ABookmarkStartOutsideTheViewMarksNoCell) {
+  addNeurode(30, 0, 1);
+  addNeurode(31, 0, 3);
+  addNeurode(0, 0, 2);
+  addArrow(30, 0, 31, 0);
+  state->PICKVA.MERKPUNKTE[2][1] = 30;
+  state->PICKVA.MERKPUNKTE[2][2] = 0;
+  state->PICKVA.NEURODEN = ARTER::PFEILE;
+  state->LOSCHEN = false;
+  paint();
+  std::vector<uint8_t> before, after;
+  host.then([&] { before = belowClock(); }).extended(key::F2);  // delete mode: no such arrow to here
+  host.extended(ALT_F1 + 1).then([&] { after = belowClock(); });
+  edit();
+  const std::size_t grid = TextMemory::offsetOf(0, 4) - ROW_BYTES;
+  EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(grid), before.end(),
+                         after.begin() + static_cast<std::ptrdiff_t>(grid)));
+}
+
+// The status line stays in row 3 whatever the name's length, and shows the modes of this call.
+TEST_F(EditorTest, TheStatusLineStaysInItsRow) {
+  addNeurode(0, 0, 5);
+  struct Case {
+    ARTER mode;
+    const char* name;
+  };
+  const Case cases[] = {{ARTER::PFEILE, "ABCDEFGHIJKL"}, {ARTER::PFEILE, "ABCDEFGHIJKLM"},
+                        {ARTER::NEURODE, "ABCDEFGHIJKLMNOP"}, {ARTER::NEURODE, "ABCDEFGHIJKLMNOPQ"},
+                        {ARTER::SENSOR, "ABCDEFGHIJKLMNOPQRST"}};
+  for (const Case& c : cases) {
+    state->PICKVA.NEURODEN = c.mode;
+    state->PICKVA.QUORB = c.name;
+    paint();
+    host.extended(key::RIGHT).extended(key::LEFT);  // two status updates
+    edit();
+    const std::string status = row(3);
+    EXPECT_NE(status.find(std::string("   ") + c.name), std::string::npos) << c.name;
+    EXPECT_EQ(row(4, 0, 8), "«   5»  ") << c.name;
+  }
+}
+
+TEST_F(EditorTest, EnteringAgainShowsTheStartingModesInTheStatusLine) {
+  paint();
+  host.extended(key::F6).extended(key::F6).extended(key::F2);  // inhibiting arrows, delete mode
+  edit();
+  std::string status;
+  host.then([&] { status = rowTrimmed(3).substr(24); });
+  edit();
+  EXPECT_EQ(status, "Verbindungen Anregend           ANT");
 }
 
 TEST_F(EditorTest, TheCursorStopsAtTheGridLimit) {
