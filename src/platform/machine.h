@@ -6,6 +6,7 @@
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/host.h"
+#include "platform/installation.h"
 #include "platform/keyboard.h"
 #include "platform/overlay.h"
 #include "platform/run_time.h"
@@ -29,6 +30,7 @@ class Machine {
   Keyboard keyboard{*this};
   Console console{*this};
   DosFiles files;
+  Installation installation;
   Heap heap;
   OverlayManager overlay;
   Graphics graphics;

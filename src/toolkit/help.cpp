@@ -1,8 +1,6 @@
 #include "toolkit/help.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -132,36 +130,32 @@ uint8_t requestedPage(const HILFSTEXT& page, Key key, int selected, int links) {
   return 0;
 }
 
-// quorb.hlp, open while its pages are shown; a page is read by its position.
+// quorb.hlp, from the current directory or else from the installation; a page is found by its
+// position.
 class HelpFile {
  public:
   HelpFile() {
-    const auto path = machine().files.locate("quorb.hlp");
-    std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec)) return;
-    in_.open(*path, std::ios::binary);
-    if (!in_) return;
-    const auto size = std::filesystem::file_size(*path, ec);
-    const auto records = ec ? 0 : (size + HILFSTEXT::GROESSE - 1) / HILFSTEXT::GROESSE;
-    pages_ = static_cast<int>(std::min<std::uintmax_t>(records, 255));
+    Machine& m = machine();
+    open_ = m.files.readFile(HELP_FILE_NAME, bytes_) == doserror::NONE ||
+            m.installation.readFile(HELP_FILE_NAME, bytes_) == doserror::NONE;
+    const std::size_t records = (bytes_.size() + HILFSTEXT::GROESSE - 1) / HILFSTEXT::GROESSE;
+    pages_ = open_ ? static_cast<int>(std::min<std::size_t>(records, 255)) : 0;
   }
 
-  bool isOpen() const { return in_.is_open(); }
+  bool isOpen() const { return open_; }
   int pages() const { return pages_; }
 
   // Page n as far as the file holds it; an empty page past its end.
-  HILFSTEXT page(int n) {
+  HILFSTEXT page(int n) const {
     if (n < 1 || n > pages_) return {};
-    std::vector<uint8_t> record(HILFSTEXT::GROESSE);
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(n - 1) * static_cast<std::streamoff>(HILFSTEXT::GROESSE));
-    in_.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    record.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
-    return readHilfstext(record);
+    const std::size_t start = static_cast<std::size_t>(n - 1) * HILFSTEXT::GROESSE;
+    return readHilfstext(std::span<const uint8_t>(bytes_).subspan(start));
   }
 
  private:
-  std::ifstream in_;
+  static constexpr std::string_view HELP_FILE_NAME = "quorb.hlp";
+  std::vector<uint8_t> bytes_;
+  bool open_ = false;
   int pages_ = 0;
 };
 

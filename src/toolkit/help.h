@@ -38,7 +38,8 @@ std::vector<uint8_t> hilfstextBytes(const HILFSTEXT& page);
 // the next page and AUS false; with Esc, AUS is true. Targets outside 1..SEITEN, the pages the file
 // holds, are not followed.
 void HILF(const HILFSTEXT& TEXT, uint8_t& NUMMER, bool& AUS, int SEITEN = 255);
-// Shows the help file quorb.hlp of the current directory from page SEITE on, until Esc.
+// Shows the help file quorb.hlp from page SEITE on, until Esc: the one in the current directory, or
+// else the installed one.
 void HILFE(uint16_t SEITE);
 
 }  // namespace quorb

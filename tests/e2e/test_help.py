@@ -1,9 +1,13 @@
 """The help as a user meets it: F1 and F6 in the main menu with the built quorb.hlp, its frame, links and
-PgUp/PgDown marks, following a link, and the box when quorb.hlp is missing."""
+PgUp/PgDown marks, following a link, the help of an installation started in another directory, and
+the box when quorb.hlp is missing."""
+import os
 import shutil
+import subprocess
 import unittest
+from pathlib import Path
 
-from terminal import QuorbTestCase, build_dir
+from terminal import QuorbTestCase, build_dir, overlay_file, quorb_executable
 from test_main_menu import BOX_LOOK, QUIT_BOX
 
 RECORD = 828
@@ -119,10 +123,41 @@ class HelpInTheMainMenu(QuorbTestCase):
         self.wait_page(following.pgup)
 
 
+class HelpOfAnInstallation(QuorbTestCase):
+    def test_quorb_installed_into_a_prefix_finds_its_help_from_another_directory(self):
+        cmake = shutil.which("cmake")
+        if cmake is None or not help_file().is_file():
+            self.skipTest("no cmake or no quorb.hlp to install")
+        prefix = self.session.scratch / "prefix"
+        subprocess.run([cmake, "--install", str(build_dir()), "--prefix", str(prefix)], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.assertTrue((prefix / "share" / "man" / "man1" / "quorb.1").is_file(), "the manual page")
+        self.assertFalse((self.work / "quorb.hlp").exists())
+        first = pages()[0]
+        self.start(executable=prefix / "bin" / "quorb")
+        self.wait_menu()
+        self.session.keys("F1")
+        self.session.wait_text("│" + first.lines[0].ljust(50) + "│", 6, 15)
+        self.session.keys("Escape")
+        self.wait_menu()
+        self.session.keys("Escape")
+        self.session.wait_text(QUIT_BOX, 16, 20)
+        self.session.type("J")
+        self.assertEqual(self.session.wait_exit(), 0)
+
+
 class HelpFileMissing(QuorbTestCase):
     def test_the_box_and_the_key_that_closes_it_reaches_the_menu(self):
+        # A quorb without a help file anywhere it looks: a copy of the executable and its overlay.
+        installed = Path(os.environ.get("QUORB_INSTALL_PREFIX", "/usr/local")) / "share" / "quorb" / "quorb.hlp"
+        if installed.exists():
+            self.skipTest("a quorb.hlp is installed in %s" % installed.parent)
+        bin_dir = self.session.scratch / "bin"
+        bin_dir.mkdir()
+        for built in (quorb_executable(), overlay_file()):
+            shutil.copy2(built, bin_dir / built.name)
         s = self.session
-        self.start()
+        self.start(executable=bin_dir / "quorb")
         self.wait_menu()
         s.keys("F1")
         screen = s.wait_text("│ Quorb.hlp nicht gefunden │", 16, 20)

@@ -17,6 +17,8 @@ MachineFixture::MachineFixture() {
   fs::create_directories(directory);
   fs::current_path(directory);
   machine = std::make_unique<Machine>(host);
+  // No installed file of the host reaches a test unless the test says where it lies.
+  machine->installation.directories.clear();
   state = std::make_unique<QUORBBIB>();
 }
 

@@ -527,6 +527,33 @@ TEST_F(HelpMenuTest, TheKeyThatClosesTheMissingFileBoxActsInTheMenu) {
   EXPECT_EQ(quitBox, "║ Wollen Sie Quorb verlassen (J/N)? ║");
 }
 
+// The current directory's quorb.hlp first, then the installation's directories in their order,
+// found without regard to case.
+TEST_F(HelpTest, TheHelpIsFoundInTheCurrentDirectoryAndThenWhereItIsInstalled) {
+  const fs::path data = directory / "prefix" / "share" / "quorb", bin = directory / "prefix" / "bin";
+  fs::create_directories(data);
+  fs::create_directories(bin);
+  machine->installation.directories = {data, bin};
+  const auto pageOne = [](const std::string& text) { return fileOf({makePage(1, {text})}); };
+  struct Case {
+    std::vector<std::pair<fs::path, std::string>> files;  // where a quorb.hlp lies, its first line
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{{bin / "quorb.hlp", "neben dem Programm"}}, "neben dem Programm"},
+      {{{bin / "quorb.hlp", "neben dem Programm"}, {data / "QUORB.HLP", "installiert"}}, "installiert"},
+      {{{data / "QUORB.HLP", "installiert"}, {directory / "Quorb.hlp", "hier"}}, "hier"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [path, text] : c.files) writeFile(path.string(), pageOne(text));
+    std::string shown;
+    host.idle(1).then([&] { shown = row(6, 16, 50); }).key(key::ESC);
+    HILFE(1);
+    EXPECT_EQ(shown, c.shown + std::string(50 - c.shown.size(), ' '));
+    for (const auto& [path, text] : c.files) fs::remove(path);
+  }
+}
+
 class HelpEditorTest : public EditorFixture {};
 
 TEST_F(HelpEditorTest, F1OfTheEditorOpensPageFiveAndLeavesTheViewAsItWas) {
