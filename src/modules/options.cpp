@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "shell/settings_file.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/text.h"
@@ -108,6 +109,8 @@ constexpr int AUSWAHL_OBEN = 16, HINWEIS_ZEILE = 24;
 constexpr int FARBFELD_SPALTE = 15;  // first swatch of the colour rows
 // The cell of the live blink sample.
 constexpr int BLINK_SPALTE = 70, BLINK_ZEILE = 13;
+// The help page of this screen in quorb.hlp.
+constexpr uint16_t OPTIONS_HELP_PAGE = 20;
 
 class Optionen {
  public:
@@ -225,6 +228,7 @@ void Optionen::tastenleiste() {
   QUORBBIB& q = quorbbib();
   const Art art = artVon(gewaehlt().FELD);
   for (std::string& label : q.FUNKT) label = LEERE_TASTE;
+  q.FUNKT[0] = " Hilfe        ";
   if (art == Art::ATTRIBUT) q.FUNKT[1] = " Blinken      ";
   if (art == Art::SCHALTER) q.FUNKT[1] = " Ja/Nein      ";
   if (art != Art::SCHALTER) q.FUNKT[2] = " Zahl         ";
@@ -402,6 +406,7 @@ void Optionen::blinkSchritt() {
 void Optionen::taste(uint8_t code) {
   const std::size_t anzahl = eintraege_.size();
   switch (code) {
+    case key::F1: HILFE(OPTIONS_HELP_PAGE); return;
     case key::UP: auswahl_ = (auswahl_ + anzahl - 1) % anzahl; return;
     case key::DOWN: auswahl_ = (auswahl_ + 1) % anzahl; return;
     case key::F5: setze(gewaehlt(), quorbopt::wert(standard_, gewaehlt())); return;

@@ -121,7 +121,7 @@ TEST_F(OptionsTest, F2OpensTheOptionsScreenWithItsBarBoxesAndSamples) {
   EXPECT_EQ(runQuorb(), 0);
 
   EXPECT_EQ(rows[0], "ESC <── zurück             Optionen      ");
-  EXPECT_EQ(rows[1], "                F3 Zahl         F5 Standard");
+  EXPECT_EQ(rows[1], "F1 Hilfe        F3 Zahl         F5 Standard");
   EXPECT_EQ(rows[2], "F2 Blinken                      F6 Alle Standard");
   EXPECT_EQ(rows[3], "╔═════════════ Pfeilattribute ═════════════╗ ╔═════════ Textattribute ═════════╗");
   EXPECT_EQ(rows[4], "║ ►Ebene 1   ───────>  einzelner Pfeil     ║ ║  Tastennamen    F1 Hilfe        ║");
@@ -144,6 +144,20 @@ TEST_F(OptionsTest, F2OpensTheOptionsScreenWithItsBarBoxesAndSamples) {
   // the dialog sample, the cursor sample.
   EXPECT_EQ(looks, (std::vector<int>{10, 112, 112, 10, 6, 6, 112, 112}));
   EXPECT_EQ(state->FENST, nullptr);
+}
+
+TEST_F(OptionsTest, F1ShowsTheHelpPageOfTheOptionsAndEscReturnsToThem) {
+  std::filesystem::copy_file(std::filesystem::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
+  std::string help, back;
+  host.extended(key::F2).extended(key::F1);
+  then([&] { help = row(6, 16, 12); });
+  host.key(key::ESC);
+  then([&] { back = row(0, 0, 41); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(help, " Die Optione");
+  EXPECT_EQ(back, "ESC <── zurück             Optionen      ");
 }
 
 TEST_F(OptionsTest, AttributeKeysChangeTheSelectedAttributeAndItsSampleAtOnce) {

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -608,6 +612,111 @@ TEST(HelpFileTest, TheBuiltHelpFileHoldsSoundPagesWithLinksToPagesItHas) {
       EXPECT_TRUE(hasText(page.ZIEL[i])) << "link " << i << " to " << int(page.ZIEL[i]);
     }
   }
+}
+
+// The keys of each screen that a help page may describe, as the program reads them.
+std::set<std::string> functionKeys(const std::string& prefix, int first, int last) {
+  std::set<std::string> keys;
+  for (int n = first; n <= last; ++n) keys.insert(prefix + "F" + std::to_string(n));
+  return keys;
+}
+
+std::set<std::string> unionOf(std::initializer_list<std::set<std::string>> sets) {
+  std::set<std::string> all;
+  for (const auto& keys : sets) all.insert(keys.begin(), keys.end());
+  return all;
+}
+
+const std::set<std::string> CURSOR_KEYS = {"Hoch", "Runter", "Links", "Rechts"};
+
+const std::map<std::string, std::set<std::string>>& screenKeys() {
+  static const std::map<std::string, std::set<std::string>> keys = {
+      {"hauptmenue", unionOf({functionKeys("", 1, 8), {"F10", "Esc"}})},
+      {"hilfe", {"Hoch", "Runter", "Enter", "PgUp", "PgDown", "Esc"}},
+      {"editor", unionOf({functionKeys("", 1, 10), functionKeys("Strg+", 1, 10), functionKeys("Alt+", 1, 10),
+                          CURSOR_KEYS, {"Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
+      {"schwelle", {"Enter"}},
+      {"eingabe", {"Links", "Rechts", "Rückschritt", "Enter", "Esc"}},
+      {"auswahl", {"Hoch", "Runter", "Enter", "Esc"}},
+      {"feldbild", unionOf({functionKeys("", 1, 9), functionKeys("Shift+", 1, 9), CURSOR_KEYS, {"Enter", "Esc"}})},
+      {"zoom", unionOf({CURSOR_KEYS, {"Pos1", "Bild auf", "Bild ab", "Enter", "Esc"}})},
+      {"dateiliste", unionOf({CURSOR_KEYS, {"Enter", "Esc"}})},
+      {"art", {"Enter", "Esc"}},
+      {"info", {}},
+      {"optionen", unionOf({{"F1", "F2", "F3", "F5", "F6"}, CURSOR_KEYS, {"Bild auf", "Bild ab", "Enter", "Esc"}})},
+  };
+  return keys;
+}
+
+// The keys a line of help text names: function keys with their modifier, ranges such as
+// "Alt+F1..F10" counted key by key, and the named keys. "Ende" is left out: on a page it is as
+// often the end angle as the End key.
+std::set<std::string> keysNamedIn(const std::string& line) {
+  std::set<std::string> keys;
+  static const std::regex functionKey(R"((?:^|[^A-Za-z0-9+])((?:Shift|Strg|Alt)\+)?F(\d+)(?:\.\.F?(\d+))?(?![A-Za-z0-9]))");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), functionKey); it != std::sregex_iterator(); ++it) {
+    const int first = std::stoi((*it)[2]);
+    const int last = (*it)[3].matched ? std::stoi((*it)[3]) : first;
+    const auto range = functionKeys((*it)[1], first, last);
+    keys.insert(range.begin(), range.end());
+  }
+  static const std::regex named(R"(\b(Enter|Esc|Hoch|Runter|Links|Rechts|PgUp|PgDown|Pos1|Rückschritt)\b)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), named); it != std::sregex_iterator(); ++it)
+    keys.insert((*it)[1]);
+  static const std::regex page(R"(Bild (auf|ab)(/ab)?)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), page); it != std::sregex_iterator(); ++it) {
+    keys.insert("Bild " + std::string((*it)[1]));
+    if ((*it)[2].matched) keys.insert("Bild ab");
+  }
+  return keys;
+}
+
+// Each page declares with "@tasten" the screens it describes; every key it names belongs to one of them.
+TEST(HelpFileTest, EveryKeyNamedOnAPageIsAKeyOfItsScreens) {
+  std::ifstream in(fs::path(QUORB_SOURCE_DIR) / "data" / "quorb-hilfe.txt");
+  ASSERT_TRUE(in) << "the help source";
+  struct Page {
+    std::string name;
+    std::set<std::string> screens;
+    std::vector<std::string> lines;
+  };
+  std::vector<Page> pages;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("#")) continue;
+    if (line.starts_with("@seite ")) {
+      pages.push_back({line.substr(7), {}, {}});
+    } else if (line.starts_with("@tasten ") && !pages.empty()) {
+      std::istringstream words(line.substr(8));
+      for (std::string screen; words >> screen;) pages.back().screens.insert(screen);
+    } else if (!line.starts_with("@") && !pages.empty()) {
+      // A link shows its text only.
+      pages.back().lines.push_back(std::regex_replace(line, std::regex(R"(\[([^\[\]|]*)\|[^\]]*\])"), "$1"));
+    }
+  }
+  ASSERT_FALSE(pages.empty());
+  for (const Page& page : pages) {
+    SCOPED_TRACE("page " + page.name);
+    EXPECT_FALSE(page.screens.empty()) << "no @tasten";
+    std::set<std::string> allowed;
+    for (const std::string& screen : page.screens) {
+      const auto known = screenKeys().find(screen);
+      ASSERT_NE(known, screenKeys().end()) << "no such screen: " << screen;
+      allowed.insert(known->second.begin(), known->second.end());
+    }
+    for (const std::string& line : page.lines)
+      for (const std::string& key : keysNamedIn(line)) EXPECT_TRUE(allowed.contains(key)) << key << " in: " << line;
+  }
+}
+
+TEST(HelpFileTest, KeysAreReadFromTheTextAsTheyAreWritten) {
+  const std::pair<std::string, std::set<std::string>> cases[] = {
+      {" Alt+F1..F10 zieht", functionKeys("Alt+", 1, 10)},
+      {" Shift+F1..F8  Ende 0; Shift+F9 359", functionKeys("Shift+", 1, 9)},
+      {" Esc, F2, F4 bis F8", {"Esc", "F2", "F4", "F8"}},
+      {" Bild auf/ab  und Hoch/Runter", {"Bild auf", "Bild ab", "Hoch", "Runter"}},
+      {" LINKS oder RECHT, Ende, Enterprise, F1x", {}},
+  };
+  for (const auto& [line, keys] : cases) EXPECT_EQ(keysNamedIn(line), keys) << line;
 }
 
 class HelpBuilderTest : public MachineFixture {

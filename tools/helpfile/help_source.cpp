@@ -125,8 +125,11 @@ class Builder {
       startPage(rest, sourceLine);
     } else if (word == "pgup" || word == "pgdn") {
       neighbour(word, rest, sourceLine);
+    } else if (word == "tasten") {
+      screensOfKeys(rest, sourceLine);
     } else {
-      problem(sourceLine, "unknown directive \"@" + std::string(word) + "\" (known: @seite, @pgup, @pgdn)");
+      problem(sourceLine,
+              "unknown directive \"@" + std::string(word) + "\" (known: @seite, @pgup, @pgdn, @tasten)");
     }
   }
 
@@ -175,6 +178,22 @@ class Builder {
       return;
     }
     slot = Reference{std::string(target), sourceLine, where};
+  }
+
+  // "@tasten" names the screens whose keys the page describes, for the tests; the file holds none.
+  void screensOfKeys(std::string_view screens, int sourceLine) {
+    if (current_ == nullptr) {
+      if (!inBrokenPage_) problem(sourceLine, "\"@tasten\" outside a page");
+      return;
+    }
+    while (!screens.empty()) {
+      const auto blank = screens.find(' ');
+      const std::string_view screen = screens.substr(0, blank);
+      if (!isName(screen))
+        problem(sourceLine, "page " + std::to_string(current_->number) + ": the screen \"" + std::string(screen) +
+                                "\" is not a word of a-z, 0-9, - and _");
+      screens = blank == std::string_view::npos ? std::string_view{} : trimmed(screens.substr(blank));
+    }
   }
 
   // Pass 2: every page as its record, with its links resolved.

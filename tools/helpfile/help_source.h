@@ -4,6 +4,7 @@
 //   @seite 4 handbuch      page 4, also reachable by the name "handbuch"
 //   @pgup 3                the page PgUp shows (a number or a name)
 //   @pgdn editor           the page PgDn shows
+//   @tasten editor zoom    the screens whose keys the page names (checked by the tests, not stored)
 //   Text of line 1, with a [link|7] to page 7.
 //
 // Every other line of a page is one of its text lines, up to 15 of at most 50 characters, blanks at
