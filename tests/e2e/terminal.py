@@ -24,6 +24,10 @@ PC_RGB = {(0, 0, 0): 0, (0, 0, 170): 1, (0, 170, 0): 2, (0, 170, 170): 3, (170, 
           (255, 255, 85): 14, (255, 255, 255): 15}
 # ANSI colour index -> PC colour number: red and blue swapped.
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+# Colour of the 256-colour cube or grey ramp -> the PC colour it is nearest to (a 256-colour terminal
+# without 24-bit colour gets these).
+INDEXED_256_TO_PC = {16: 0, 19: 1, 34: 2, 37: 3, 124: 4, 127: 5, 130: 6, 248: 7, 240: 8, 63: 9, 83: 10,
+                     87: 11, 203: 12, 207: 13, 227: 14, 231: 15}
 UNKNOWN = -1
 
 ESCAPE = re.compile(r"\x1b(?:\[([0-9;:?]*)([@-~])|\][^\x07\x1b]*(?:\x07|\x1b\\)|[()][0-9A-Za-z]|.)")
@@ -111,7 +115,8 @@ def parse_cells(lines):
                 elif p in (38, 48) and i + 1 < len(ps):
                     c = UNKNOWN
                     if ps[i + 1] == 5 and i + 2 < len(ps):
-                        c = ANSI_TO_PC[ps[i + 2]] if ps[i + 2] < 16 else UNKNOWN
+                        n = ps[i + 2]
+                        c = ANSI_TO_PC[n] if n < 16 else INDEXED_256_TO_PC.get(n, UNKNOWN)
                         i += 2
                     elif ps[i + 1] == 2 and i + 4 < len(ps):
                         c = PC_RGB.get(tuple(ps[i + 2:i + 5]), UNKNOWN)
@@ -130,6 +135,7 @@ class Screen:
 
     def __init__(self, text_lines, colour_lines):
         self.lines = [(l + " " * COLUMNS)[:COLUMNS] for l in text_lines]
+        self.colour_lines = colour_lines
         self.cells = parse_cells(colour_lines)
 
     def text(self, row, col=0, count=None):
@@ -203,7 +209,9 @@ class Session:
         self.config = self.scratch / "tmux.conf"
         # remain-on-exit keeps the pane, and with it the exit status, when the program ends.
         self.config.write_text("set -g remain-on-exit on\nset -g status off\n")
-        env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE")}
+        # COLORTERM of the terminal the tests run in would choose the program's colours.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE", "COLORTERM")}
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.setdefault("TERM", "xterm")
         self.env = env
@@ -356,10 +364,12 @@ class QuorbTestCase(unittest.TestCase):
     def work(self):
         return self.session.work
 
-    def start(self, *args, executable=None, term=None, shell=False, width=COLUMNS, height=ROWS):
+    def start(self, *args, executable=None, term=None, colorterm=None, shell=False, width=COLUMNS, height=ROWS):
+        """Starts quorb in the pane, by default with tmux's own TERM and no COLORTERM."""
         argv = [str(executable or quorb_executable())] + list(args)
-        if term:
-            argv = ["env", "TERM=" + term] + argv
+        settings = (["TERM=" + term] if term else []) + (["COLORTERM=" + colorterm] if colorterm else [])
+        if settings:
+            argv = ["env"] + settings + argv
         return self.session.start(argv, width=width, height=height, shell=shell)
 
     def wait_menu(self):

@@ -79,14 +79,16 @@ class FirstScreen(QuorbTestCase):
             self.assertEqual({bg for bg, _ in screen.colours(row, 0, 80)}, {0})
 
     def test_clock_shows_the_local_date_and_time_and_runs(self):
+        before = datetime.datetime.now().replace(microsecond=0)
         self.start()
         screen = self.wait_menu()
+        after = datetime.datetime.now()
         first = screen.text(0, 46)
         parsed = parse_clock(first)
         self.assertIsNotNone(parsed, "clock %r" % first)
         weekday, shown = parsed
         self.assertEqual(weekday, WEEKDAYS[shown.weekday()])
-        self.assertLess(abs((shown - datetime.datetime.now()).total_seconds()), 10, first)
+        self.assertTrue(before <= shown <= after, "clock %r between %s and %s" % (first, before, after))
         # The seconds move on: within a few seconds the clock shows a later time.
         later = self.session.wait_for(lambda s: (p := parse_clock(s.text(0, 46))) and p[1] > shown,
                                       "the clock to advance from %r" % first)
@@ -133,14 +135,17 @@ class Modules(QuorbTestCase):
 
 class OtherTerminalTypes(QuorbTestCase):
     """tmux sends its own key sequences whatever TERM the program sees; the program must still
-    understand the function keys and Esc, and draw the menu in its colours (with eight colours, a bright
-    foreground is bold)."""
+    understand the function keys and Esc, and draw the menu in its colours (24-bit where COLORTERM
+    says so, the nearest of 256, the sixteen, or with eight colours a bright foreground as bold)."""
 
     def test_function_keys_escape_and_colours(self):
-        for term in ("xterm-256color", "xterm", "linux"):
-            with self.subTest(term=term):
+        brown = {"palette": "38;5;130", "exact": "38;2;170;85;0"}  # of the key labels, as tmux holds it
+        for term, colorterm, kind in (("xterm-256color", None, "palette"), ("xterm-256color", "truecolor", "exact"),
+                                      ("tmux-256color", "24bit", "exact"), ("xterm", None, None),
+                                      ("linux", None, None)):
+            with self.subTest(term=term, colorterm=colorterm):
                 s = self.new_session()
-                self.start(term=term)
+                self.start(term=term, colorterm=colorterm)
                 menu = self.wait_menu()
                 self.assertEqual(menu.text(1), KEY_BAR[0])
                 self.assertEqual(menu.text(11, 20, len(BANNER[11])), BANNER[11])
@@ -154,6 +159,8 @@ class OtherTerminalTypes(QuorbTestCase):
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertEqual(menu.colours(1, 0, 2) + menu.colours(1, 3) + menu.colours(11, 20),
                                  [KEY_NAME, KEY_NAME, KEY_LABEL, BANNER_LOOK], "F1, label, banner")
+                if kind:
+                    self.assertIn(brown[kind], "".join(menu.colour_lines))
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ std::string printable(const std::string& bytes) {
 const std::vector<DecoderCase> COMMON_CASES = {
     // ordinary characters and control keys
     {"a", {97}}, {"Z", {90}}, {" ", {32}}, {"~", {126}},
-    {"\r", {13}}, {"\n", {10}}, {"\t", {9}}, {"\x7f", {8}}, {"\x08", {8}},
+    {"\r", {13}}, {"\t", {9}}, {"\x7f", {8}}, {"\x08", {8}},
     {"\x01", {1}}, {"\x03", {3}}, {"\x11", {17}}, {"\x13", {19}}, {"\x1a", {26}},
     {std::string(1, '\0'), {}},
     // UTF-8 into code page 437
@@ -80,6 +80,8 @@ const std::vector<DecoderCase> COMMON_CASES = {
     {"\x1b[1;5H", {0, 119}}, {"\x1b[5;5~", {0, 132}}, {"\x1bOd", {0, 115}}, {"\x1b[a", {0, 72}},
     // Shift+Tab
     {"\x1b[Z", {0, 15}}, {"\x1b\t", {0, 15}},
+    // keypad Enter is Enter: LF under tmux, Esc O M in application keypad mode
+    {"\n", {13}}, {"\x1bOM", {13}}, {"1\n2\x1bOM", {49, 13, 50, 13}},
     // Alt+letter and Alt+digit as Esc + the key
     {"\x1bq", {0, 16}}, {"\x1bp", {0, 25}}, {"\x1b" "a", {0, 30}}, {"\x1bl", {0, 38}}, {"\x1bz", {0, 44}},
     {"\x1bm", {0, 50}}, {"\x1bX", {0, 45}}, {"\x1bO", {0, 24}}, {"\x1b" "1", {0, 120}}, {"\x1b" "0", {0, 129}},
@@ -130,6 +132,7 @@ const std::vector<SameKeyCase> SAME_KEY_CASES = {
     {"End", {0, 79}, "\x1bOF", "\x1b[4~", "\x1b[4~"},
     {"Up", {0, 72}, "\x1b[A", "\x1b[A", "\x1b[A"},
     {"Shift+Tab", {0, 15}, "\x1b[Z", "\x1b[Z", "\x1b\t"},
+    {"keypad Enter", {13}, "\x1bOM", "\n", "\r"},
 };
 
 class DecoderFamilies : public ::testing::TestWithParam<const char*> {

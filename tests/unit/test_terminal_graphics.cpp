@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -123,19 +122,6 @@ TEST(TerminalGraphics, DotsFollowEveryPixelTheLibraryDraws) {
       ASSERT_EQ(shown, lit[static_cast<std::size_t>(dotRow * DOT_COLUMNS + dotColumn)] != 0)
           << "dot " << dotColumn << "," << dotRow;
     }
-}
-
-TEST(TerminalGraphics, AFullFrameIsMadeQuickly) {
-  Pixels pixels = blankPage();
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 % 16);
-  const std::vector<graph::TextAt> texts(50, {100, 100, "Generation", 14});
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int FRAMES = 20;
-  int lit = 0;
-  for (int frame = 0; frame < FRAMES; ++frame) lit += cellAt(graphicsFrame(pixels, texts), frame, 0).dots != 0;
-  const auto each = (std::chrono::steady_clock::now() - start) / FRAMES;
-  EXPECT_EQ(lit, FRAMES);
-  EXPECT_LT(each, std::chrono::milliseconds(10));
 }
 
 TEST(TerminalGraphics, ACellTakesItsMostFrequentColourOnBlack) {

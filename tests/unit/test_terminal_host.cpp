@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// How long the test waits for the child at most; only a failing test waits that long, so a slow
+// machine (a sanitizer build under load) has ample time.
+constexpr auto PATIENCE = 20s;
 
 // Appends what arrives on `fd` within `timeout`; false when nothing came.
 bool readSome(int fd, std::string& into, std::chrono::milliseconds timeout) {
@@ -72,6 +77,8 @@ class TerminalInPty {
   struct Options {
     unsigned short columns = 80, rows = 25;
     bool controlling = true;  // the child's controlling terminal (needed for window-size signals)
+    const char* term = "xterm-256color";
+    const char* colorterm = nullptr;  // COLORTERM, unset if none
   };
 
   TerminalInPty(Options options, const std::function<int(const ChildSide&)>& body) {
@@ -94,7 +101,11 @@ class TerminalInPty {
       dup2(slave, STDIN_FILENO);
       dup2(slave, STDOUT_FILENO);
       close(slave);
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", options.term, 1);
+      if (options.colorterm != nullptr)
+        setenv("COLORTERM", options.colorterm, 1);
+      else
+        unsetenv("COLORTERM");
       std::setlocale(LC_ALL, "C.UTF-8");
       _exit(body(ChildSide{reportPipe[1], goPipe[0]}));
     }
@@ -112,9 +123,9 @@ class TerminalInPty {
     close(go_);
   }
 
-  // Reads the terminal output until it holds every needle (or two seconds have passed).
+  // Reads the terminal output until it holds every needle (or the patience has run out).
   bool readUntil(const std::vector<std::string>& needles) {
-    const auto deadline = Clock::now() + 2s;
+    const auto deadline = Clock::now() + PATIENCE;
     const auto complete = [&] {
       for (const std::string& needle : needles)
         if (output_.find(needle) == std::string::npos) return false;
@@ -146,10 +157,10 @@ class TerminalInPty {
     master_ = -1;
   }
 
-  // The next report of the child (up to `length` bytes, within three seconds).
+  // The next report of the child (up to `length` bytes, within the patience).
   std::string report(std::size_t length) {
     std::string message;
-    const auto deadline = Clock::now() + 3s;
+    const auto deadline = Clock::now() + PATIENCE;
     while (message.size() < length && Clock::now() < deadline) {
       drain(10ms);  // keep the terminal flowing
       readSome(reports_, message, 20ms);
@@ -159,7 +170,7 @@ class TerminalInPty {
   // The next report of the child that ends with a new line, without it.
   std::string reportLine() {
     std::string message;
-    const auto deadline = Clock::now() + 3s;
+    const auto deadline = Clock::now() + PATIENCE;
     while (message.find('\n') == std::string::npos && Clock::now() < deadline) {
       drain(10ms);
       readSome(reports_, message, 20ms);
@@ -168,9 +179,9 @@ class TerminalInPty {
   }
   void go() { [[maybe_unused]] auto n = write(go_, "g", 1); }
 
-  // The child's exit code once it has ended (within three seconds); -1 if it has not.
+  // The child's exit code once it has ended (within the patience); -1 if it has not.
   int exitCode() {
-    const auto deadline = Clock::now() + 3s;
+    const auto deadline = Clock::now() + PATIENCE;
     while (Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -204,8 +215,15 @@ int withStartedHost(const std::function<int(TerminalHost&, Machine&)>& body) {
   return result;
 }
 
-void writeText(Machine& machine, int column, int row, const std::string& text) {
-  for (const char c : text) machine.screen.setCell(column++, row, static_cast<uint8_t>(c), 0x1E);
+void writeText(Machine& machine, int column, int row, const std::string& text, uint8_t attribute = 0x1E) {
+  for (const char c : text) machine.screen.setCell(column++, row, static_cast<uint8_t>(c), attribute);
+}
+
+// How often this process has gone to sleep and been woken again.
+long voluntaryContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
 }
 
 TEST(TerminalHost, TypedKeysReachTheKeyboardAsBiosCodes) {
@@ -215,7 +233,7 @@ TEST(TerminalHost, TypedKeysReachTheKeyboardAsBiosCodes) {
       host.pump(machine, false);
       side.report("d");
       std::string codes;
-      const auto deadline = Clock::now() + 3s;
+      const auto deadline = Clock::now() + PATIENCE;
       while (codes.size() < 6 && Clock::now() < deadline) {
         host.pump(machine, true);
         while (!machine.keyboard.empty()) codes += static_cast<char>(machine.keyboard.readCode());
@@ -265,17 +283,66 @@ TEST(TerminalHost, IdlePumpsSendNothingAndAChangeSendsOnlyItsCell) {
   EXPECT_EQ(terminal.exitCode(), 0);
 }
 
+// The bytes that set the colours of brown on blue (attribute 0x16) and of light grey on black (0x07)
+// right after it, as each kind of terminal is told them.
+TEST(TerminalHost, ColoursGoOutAsTheTerminalCanShowThem) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    std::string brownOnBlue, lightGreyOnBlack;
+  };
+  const std::string exact = "\x1b[38:2::170:85:0m\x1b[48:2::0:0:170m";  // 24-bit, black as colour 0
+  const std::string exactGrey = "\x1b[38:2::170:170:170m\x1b[40m";
+  const std::string nearest = "\x1b[38;5;130m\x1b[48;5;19m";  // the cube and the grey ramp
+  const std::string nearestGrey = "\x1b[38;5;248m\x1b[48;5;16m";
+  const std::string indexed = "\x1b[33m\x1b[44m";  // ANSI brown and blue, the theme's
+  const std::string indexedGrey = "\x1b[37m\x1b[40m";
+  const std::vector<Case> cases = {
+      {"xterm-256color", "truecolor", exact, exactGrey},
+      {"xterm-256color", "24bit", exact, exactGrey},
+      {"tmux-256color", "truecolor", exact, exactGrey},
+      {"xterm-direct", nullptr, exact, exactGrey},  // terminfo RGB
+      {"xterm-256color", nullptr, nearest, nearestGrey},
+      {"tmux-256color", nullptr, nearest, nearestGrey},
+      {"xterm-256color", "yes", nearest, nearestGrey},
+      {"screen-256color", "truecolor", nearest, nearestGrey},  // no direct-colour entry of its own
+      {"xterm-16color", nullptr, indexed, indexedGrey},
+      {"xterm", nullptr, indexed, indexedGrey},
+      {"linux", "truecolor", indexed, indexedGrey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " COLORTERM=" + (c.colorterm ? c.colorterm : "(unset)"));
+    TerminalInPty terminal({.term = c.term, .colorterm = c.colorterm}, [](const ChildSide& side) {
+      return withStartedHost([&](TerminalHost& host, Machine& machine) {
+        writeText(machine, 2, 5, "BRAUN", 0x16);
+        writeText(machine, 7, 5, "GRAU", 0x07);
+        host.pump(machine, false);
+        side.report("d");
+        side.awaitGo();
+        return 0;
+      });
+    });
+    ASSERT_EQ(terminal.report(1), "d");
+    const std::string output = terminal.outputSince(0);
+    EXPECT_NE(output.find(c.brownOnBlue + "BRAUN"), std::string::npos) << output;
+    EXPECT_NE(output.find(c.lightGreyOnBlack + "GRAU"), std::string::npos) << output;
+    terminal.go();
+    EXPECT_EQ(terminal.exitCode(), 0);
+  }
+}
+
 TEST(TerminalHost, ClosedTerminalEndsLikeAHangUpWithoutSpinning) {
   TerminalInPty terminal({.controlling = false}, [](const ChildSide& side) {
     std::signal(SIGHUP, SIG_IGN);  // only the host may report the hang-up
     return withStartedHost([&](TerminalHost& host, Machine& machine) {
       host.pump(machine, false);
       side.report("d");
-      const auto deadline = Clock::now() + 3s;
+      const auto deadline = Clock::now() + PATIENCE;
       while (RunTime::pendingSignal() != SIGHUP && Clock::now() < deadline) host.pump(machine, true);
-      const auto start = Clock::now();
+      // A waiting pump sleeps in the kernel: each one gives the processor up at least once.
+      const long sleepsBefore = voluntaryContextSwitches();
       for (int pass = 0; pass < 5; ++pass) host.pump(machine, true);
-      const bool waited = Clock::now() - start >= 80ms;
+      const bool waited = voluntaryContextSwitches() - sleepsBefore >= 5;
       side.report(RunTime::pendingSignal() == SIGHUP ? (waited ? "H" : "S") : "-");
       return 0;
     });
@@ -290,7 +357,7 @@ TEST(TerminalHost, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   TerminalInPty terminal({.columns = 60, .rows = 20}, [](const ChildSide& side) {
     return withStartedHost([&](TerminalHost& host, Machine& machine) {
       writeText(machine, 0, 0, "BEREIT");
-      const auto deadline = Clock::now() + 4s;
+      const auto deadline = Clock::now() + PATIENCE;
       while (machine.keyboard.empty() && Clock::now() < deadline) host.pump(machine, true);
       side.report(machine.keyboard.empty() ? "-" : std::string(1, static_cast<char>(machine.keyboard.readCode())));
       return 0;

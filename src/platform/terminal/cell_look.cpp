@@ -7,6 +7,7 @@ namespace {
 int terminalColour(int pcColour, ColourDepth depth) {
   switch (depth) {
     case ColourDepth::Direct: return PC_PALETTE[pcColour];
+    case ColourDepth::Indexed256: return PC_COLOURS_IN_256[static_cast<std::size_t>(pcColour)];
     case ColourDepth::Sixteen: return ansiColourIndex(pcColour);
     case ColourDepth::Eight: return ansiColourIndex(pcColour & 7);
     case ColourDepth::Monochrome: return 0;
@@ -33,7 +34,7 @@ CellLook cellLook(uint8_t attribute, ColourDepth depth) {
     return look;
   }
   const int shownForeground = depth == ColourDepth::Eight ? foreground & 7 : foreground;
-  look.pair = (shownForeground ^ 7) * 8 + background;
+  look.pair = (shownForeground ^ 7) * 8 + background + (defaultPairIsLightGreyOnBlack(depth) ? 0 : 1);
   look.foreground = terminalColour(foreground, depth);
   look.background = terminalColour(background, depth);
   look.bold = depth == ColourDepth::Eight && foreground >= 8;

@@ -5,15 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace quorb {
+#include "platform/terminal/colour_depth.h"
 
-// What the terminal can show, best first.
-enum class ColourDepth {
-  Direct,      // 24-bit colour numbers (a direct-colour terminfo entry): the exact PC palette
-  Sixteen,     // 16 indexed colours: bright foregrounds as colours 8–15
-  Eight,       // 8 indexed colours: bright foregrounds as bold
-  Monochrome,  // no colour: reverse video where the background is the lighter colour
-};
+namespace quorb {
 
 // The PC palette as 0xRRGGBB.
 inline constexpr std::array<int, 16> PC_PALETTE = {
@@ -21,18 +15,44 @@ inline constexpr std::array<int, 16> PC_PALETTE = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// The number of colour pairs the looks use: one per foreground (16) and background (8). Pair 0,
-// the terminal's default pair, is light grey on black (attribute 0x07), so that eight colours fit
-// the 64 pairs such terminals have.
-inline constexpr int COLOUR_PAIRS_USED = 16 * 8;
-
 // The ANSI colour index of PC colour 0–15: red and blue bits swapped, brightness kept.
 constexpr int ansiColourIndex(int pcColour) {
   return (pcColour & 0x0A) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
+// The 0xRRGGBB of colours 16–255 of the 256-colour palette: the 6×6×6 cube, then 24 greys.
+constexpr int indexed256Rgb(int index) {
+  if (index >= 232) return (8 + 10 * (index - 232)) * 0x010101;
+  const auto level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
+  const int cube = index - 16;
+  return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
+}
+
+// The colour of the cube or grey ramp nearest to PC colour 0–15 (the first 16 are the user's theme).
+constexpr int nearestIndexed256(int pcColour) {
+  const auto distance = [](int a, int b) {
+    int sum = 0;
+    for (const int shift : {16, 8, 0}) {
+      const int d = ((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
+      sum += d * d;
+    }
+    return sum;
+  };
+  int best = 16;
+  for (int index = 17; index < 256; ++index)
+    if (distance(indexed256Rgb(index), PC_PALETTE[pcColour]) < distance(indexed256Rgb(best), PC_PALETTE[pcColour]))
+      best = index;
+  return best;
+}
+
+inline constexpr std::array<int, 16> PC_COLOURS_IN_256 = [] {
+  std::array<int, 16> indices{};
+  for (int pc = 0; pc < 16; ++pc) indices[static_cast<std::size_t>(pc)] = nearestIndexed256(pc);
+  return indices;
+}();
+
 struct CellLook {
-  int pair = 0;        // colour pair number, 0..COLOUR_PAIRS_USED - 1 (0 without colour)
+  int pair = 0;        // colour pair number, below colourPairsNeeded(depth) (0 without colour)
   int foreground = 0;  // terminal colour numbers of the pair
   int background = 0;
   bool bold = false;

@@ -176,9 +176,18 @@ std::optional<BiosKey> characterKey(char32_t c) {
   return BiosKey{*byte, false};
 }
 
+constexpr BiosKey ENTER_KEY{13, false};
+
 std::optional<BiosKey> controlByteKey(uint8_t byte) {
   if (byte == 0x7F) return BiosKey{8, false};  // Backspace as DEL
+  if (byte == '\n') return ENTER_KEY;          // keypad Enter under tmux
   return characterKey(byte);
+}
+
+// Keypad Enter in application keypad mode (ESC O M) is Enter, as on the PC.
+std::optional<BiosKey> keypadKey(std::string_view sequence) {
+  if (sequence == "\x1bOM") return ENTER_KEY;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -270,7 +279,8 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view bytes, bool timedOut)
   if (startsSequence) {
     const Sequence sequence = parseSequence(bytes, timedOut);
     if (sequence.kind == Sequence::Kind::NeedMore) return Step::more();
-    if (sequence.kind == Sequence::Kind::Unknown) return {false, sequence.length, std::nullopt};
+    if (sequence.kind == Sequence::Kind::Unknown)
+      return {false, sequence.length, keypadKey(bytes.substr(0, sequence.length))};
     return {false, sequence.length, biosKeyOf(sequence.press)};
   }
   if (next == '\t') return {false, 2, biosKeyOf({NamedKey::BackTab})};  // the Linux console's Shift+Tab

@@ -57,7 +57,8 @@ BiosKey biosKeyOf(KeyPress press);
 // code), Esc + a sequence is Alt+that key, Esc + Tab is Shift+Tab; Esc before anything else is the
 // Esc key followed by that key. An unknown control sequence is swallowed whole, and so is one cut
 // off by a pause; a pause right after Esc [ or Esc O gives Esc + '[' or Alt+O. NUL and bytes that
-// are no character in code page 437 are dropped.
+// are no character in code page 437 are dropped. Keypad Enter is Enter (13) whether it comes as LF
+// (tmux) or as Esc O M.
 class KeyDecoder {
  public:
   // Characters from 0x80 up are UTF-8 unless `byteToUnicode` is given (for a single-byte locale).

@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/colour_depth.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/key_decoder.h"
@@ -131,15 +132,15 @@ bool localeShowsBraille(bool utf8) { return utf8 && wcwidth(static_cast<wchar_t>
 
 ColourDepth detectColourDepth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
-  if (COLORS >= 0x1000000 && COLOR_PAIRS >= COLOUR_PAIRS_USED) return ColourDepth::Direct;
-  if (COLORS >= 16 && COLOR_PAIRS >= COLOUR_PAIRS_USED) return ColourDepth::Sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS >= COLOUR_PAIRS_USED / 2) return ColourDepth::Eight;
-  return ColourDepth::Monochrome;
+  return colourDepth(COLORS, COLOR_PAIRS);
 }
 
-// Pair 0 cannot be defined like the others; curses takes its colours as the assumed defaults.
+// Light grey on black as pair 0 is taken by curses as the assumed default colours; where every look
+// has its own pair, pair 0 stays the terminal's own colours (for the margins around the screen and
+// the notice of a terminal too small).
 void defineColourPairs(ColourDepth depth) {
   if (depth == ColourDepth::Monochrome) return;
+  if (!defaultPairIsLightGreyOnBlack(depth)) use_default_colors();
   for (int attribute = 0; attribute < 0x80; ++attribute) {
     const CellLook look = cellLook(static_cast<uint8_t>(attribute), depth);
     if (look.pair == 0)
@@ -151,8 +152,7 @@ void defineColourPairs(ColourDepth depth) {
 
 // curses keeps defined pairs in a search tree that delscreen does not free.
 void releaseColourPairs(ColourDepth depth) {
-  if (depth == ColourDepth::Monochrome) return;
-  for (int pair = 1; pair < COLOUR_PAIRS_USED; ++pair) free_pair(pair);
+  for (int pair = 1; pair < colourPairsNeeded(depth); ++pair) free_pair(pair);
 }
 
 std::string capability(const char* name) {
@@ -210,6 +210,15 @@ std::optional<std::string> startProblem(const char* term) {
   return std::nullopt;
 }
 
+// The terminal description: where COLORTERM says the terminal takes 24-bit colour, the direct-colour
+// entry of its family (if there is one), else TERM's own.
+SCREEN* newScreen(const char* term) {
+  if (announcesDirectColour(std::getenv("COLORTERM")))
+    if (const auto direct = directColourEntry(term))
+      if (SCREEN* screen = newterm(direct->c_str(), stdout, stdin)) return screen;
+  return newterm(term, stdout, stdin);
+}
+
 // newterm on standard input and output, sized by the terminal itself (not by LINES/COLUMNS, which
 // would go stale on a resize). Handlers installed before stay (curses only takes signals still at
 // their default); hang-up, terminate and interrupt belong to the run time, so they are put back in
@@ -219,7 +228,7 @@ SCREEN* openScreen(const char* term) {
   constexpr std::array<int, 3> RUN_TIME_SIGNALS = {SIGHUP, SIGTERM, SIGINT};
   std::array<struct sigaction, RUN_TIME_SIGNALS.size()> actions{};
   for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], nullptr, &actions[i]);
-  SCREEN* screen = newterm(term, stdout, stdin);
+  SCREEN* screen = newScreen(term);
   for (std::size_t i = 0; i < RUN_TIME_SIGNALS.size(); ++i) sigaction(RUN_TIME_SIGNALS[i], &actions[i], nullptr);
   return screen;
 }
