@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/kinds.h"
 #include "model/records.h"
 
 namespace quorb {
@@ -173,6 +174,5 @@ class Editor {
 // The 6-character cell texts of the elements.
 std::string neurodeText(uint8_t threshold);
 std::string sensorOrActorText(const IOTEXT& item);
-bool isActor(ARTEN art);
 
 }  // namespace quorb
