@@ -41,6 +41,32 @@ void releaseSpeciesRecord(STAMMZ species) {
   release(species);
 }
 
+STAMMZ newSpeciesRecord(const NAMEN& name) {
+  STAMMZ species = allocate<STAMMBIBLIOTHEK>();
+  species->NAME = name;
+  species->VORFAHREN[1] = "UNBEKANNT";
+  species->VORFAHREN[2] = "UNBEKANNT";
+  species->SENSOREN = nullptr;
+  species->AKTSEN = nullptr;
+  try {
+    species->PROGRAMM = allocate<TEXTE>();
+  } catch (...) {
+    release(species);
+    throw;
+  }
+  species->PROGRAMM->PROG[0] = 0;
+  species->PROGRAMM->PROG[1] = 0;
+  species->PROGRAMM->PROG[2] = 255;
+  species->FARBE = 2;
+  species->MUSTER = 2;
+  return species;
+}
+
+NetworkCopy::NetworkCopy(const NAMEN& name) {
+  network_.NAME = name;
+  network_.STAMM = newSpeciesRecord(name);
+}
+
 NetworkCopy::NetworkCopy(const EDITTYP& original) {
   network_.NAME = original.NAME;
   try {

@@ -11,6 +11,10 @@ void releaseNetworkLists(EDITTYP& network);
 // Frees a species record with its sensors, actors and program blocks (not its byte records).
 void releaseSpeciesRecord(STAMMZ species);
 
+// A species record as a new species starts, linked into no library: ancestors "UNBEKANNT", colour
+// and pattern 2, a creature, and one program block with an empty program.
+STAMMZ newSpeciesRecord(const NAMEN& name);
+
 // A deep copy of a network: its lists in their order, and a species record of its own (linked into
 // no library) with its sensors and actors, program blocks and byte records; bit items that share a
 // byte record in the original share one in the copy. Every record counts on the heap figures and is
@@ -18,6 +22,8 @@ void releaseSpeciesRecord(STAMMZ species);
 class NetworkCopy {
  public:
   explicit NetworkCopy(const EDITTYP& original);
+  // An empty network of that name with a new species record (to read a creature file into).
+  explicit NetworkCopy(const NAMEN& name);
   ~NetworkCopy();
   NetworkCopy(NetworkCopy&& other) noexcept;
   NetworkCopy& operator=(NetworkCopy&& other) noexcept;
@@ -28,6 +34,7 @@ class NetworkCopy {
   const EDITTYP& network() const { return network_; }
   // The byte records of the copy's bit items, in the order the items first refer to them.
   BYTEZ byteRecords() const { return byteRecords_; }
+  BYTEZ& byteRecords() { return byteRecords_; }
 
  private:
   void copySpecies(const STAMMBIBLIOTHEK& original);

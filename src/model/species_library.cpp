@@ -64,22 +64,11 @@ void releaseLearningTree(LERNTYPZ& tree) {
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
-  STAMMZ species = allocate<STAMMBIBLIOTHEK>();
+  STAMMZ species = newSpeciesRecord(q.PICKVA.QUORB);
   species->WEITER = q.STAMM;
   q.STAMM = species;
   q.EDITIERE.STAMM = species;
   q.VERAND = false;
-  species->NAME = q.PICKVA.QUORB;
-  species->VORFAHREN[1] = "UNBEKANNT";
-  species->VORFAHREN[2] = "UNBEKANNT";
-  species->SENSOREN = nullptr;
-  species->AKTSEN = nullptr;
-  species->PROGRAMM = allocate<TEXTE>();
-  species->PROGRAMM->PROG[0] = 0;
-  species->PROGRAMM->PROG[1] = 0;
-  species->PROGRAMM->PROG[2] = 255;
-  species->FARBE = 2;
-  species->MUSTER = 2;
   releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;
 }

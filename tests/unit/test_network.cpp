@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/creature_file.h"
 #include "model/network.h"
 #include "model/species_library.h"
 #include "support/machine_fixture.h"
@@ -36,10 +37,13 @@ class NetworkCopyTest : public MachineFixture {
     BYTEZ first = append(state->BYTEHANDLE), second = append(state->BYTEHANDLE);
     first->EINAUS = 0x0F;
     second->EINAUS = 0xF0;
-    for (BYTEZ record : {first, first, second}) {
+    const char* names[] = {"0EIN", "1EIN", "0AUS"};
+    BYTEZ records[] = {first, first, second};
+    for (int i = 0; i < 3; ++i) {
       IOZ bit = append(e.STAMM->SENSOREN);
       bit->ART = ARTEN::BYT;
-      bit->BYTEHAND = record;
+      bit->NAME = names[i];
+      bit->BYTEHAND = records[i];
     }
     e.STAMM->PROGRAMM->WEITER = allocate<TEXTE>();
     e.STAMM->PROGRAMM->WEITER->PROG[9] = 99;
@@ -113,6 +117,38 @@ TEST_F(NetworkCopyTest, AFullHeapLeavesNothingBehind) {
     EXPECT_EQ(machine->heap.memAvail(), before);
     EXPECT_EQ(machine->heap.liveBlocks(), blocks);
   }
+}
+
+// A creature file read into a network of its own: the library, the edited network, the byte list
+// of the library and the editor's place stay as they are, and the copy writes the same file.
+TEST_F(NetworkCopyTest, ReadsACreatureFileApartFromTheEditedOne) {
+  state->SEITENX = 12;
+  state->X = 3;
+  const std::vector<uint8_t> file = creatureFileBytes();
+  const STAMMZ library = state->STAMM;
+  const NEURODZ edited = state->EDITIERE.NEURODEN;
+  const uint32_t before = machine->heap.memAvail();
+  {
+    NetworkCopy read(NAMEN("OTHER"));
+    const DecodedCreature decoded = decodeCreature(file, read.network(), read.byteRecords());
+    EXPECT_TRUE(decoded.problem.sound());
+    ASSERT_TRUE(decoded.trailer.has_value());
+    EXPECT_EQ(decoded.trailer->name.str(), "ANT");
+    EXPECT_EQ(decoded.trailer->place.SEITENX, 12);
+    EXPECT_EQ(decoded.trailer->place.X, 3);
+    EXPECT_EQ(countList(read.network().NEURODEN), 2);
+    EXPECT_EQ(countList(read.network().STAMM->SENSOREN), 4);
+    EXPECT_EQ(countList(read.byteRecords()), 2);
+    EXPECT_EQ(decoded.lastByteRecord, read.byteRecords());
+    EXPECT_FALSE(read.network().STAMM->QUORBART);
+    read.network().STAMM->NAME = "ANT";
+    EXPECT_EQ(encodeCreature(read.network(), decoded.trailer->place).size(), file.size());
+    EXPECT_EQ(state->STAMM, library);
+    EXPECT_EQ(countList(state->STAMM), 1);
+    EXPECT_EQ(state->EDITIERE.NEURODEN, edited);
+    EXPECT_EQ(countList(state->BYTEHANDLE), 2);
+  }
+  EXPECT_EQ(machine->heap.memAvail(), before);
 }
 
 }  // namespace
