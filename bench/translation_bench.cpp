@@ -143,8 +143,8 @@ double timeCounter(int neurodes) {
   Run run;
   const auto start = Clock::now();
   {
-    Fortschritt window(run.state.EDITIERE.STAMM->NAME);
-    for (int i = 0; i < neurodes; ++i) window.zahle();
+    ProgressWindow window(run.state.EDITIERE.STAMM->NAME);
+    for (int i = 0; i < neurodes; ++i) window.count();
   }
   return millisecondsSince(start);
 }

@@ -1,5 +1,5 @@
-// The arrows of the edited network numbered and indexed by their cells, so that the translation finds
-// the arrows of a neurode, sensor or actor without walking the arrow list for each.
+// The arrows of a network numbered and indexed by their cells, so that the translation finds the
+// arrows of a neurode, sensor or actor without walking the arrow list for each.
 #pragma once
 
 #include <cstddef>
@@ -11,87 +11,73 @@
 
 namespace quorb {
 
-using Zelle = uint32_t;
-inline Zelle zelle(int16_t x, int16_t y) {
+using Cell = uint32_t;
+inline Cell cellOf(int16_t x, int16_t y) {
   return uint32_t{static_cast<uint16_t>(x)} << 16 | static_cast<uint16_t>(y);
-}
-
-inline PO alsPO(uint16_t nummer) {
-  PO p;
-  p[1] = static_cast<uint8_t>(nummer >> 8);
-  p[2] = static_cast<uint8_t>(nummer & 0xFF);
-  return p;
-}
-
-template <class T>
-std::size_t lange(const T* liste) {
-  std::size_t anzahl = 0;
-  for (; liste != nullptr; liste = liste->WEITER) ++anzahl;
-  return anzahl;
 }
 
 // Cells to dense indices 0, 1, 2, ... in the order the cells are first met: open addressing with
 // linear probing, at most half full.
-class Zelltabelle {
+class CellTable {
  public:
-  static constexpr uint32_t FEHLT = UINT32_MAX;
-  explicit Zelltabelle(std::size_t erwartet);
+  static constexpr uint32_t NONE = UINT32_MAX;
+  explicit CellTable(std::size_t expected);
   // The index of the cell; a new cell gets the next one.
-  uint32_t index(Zelle z);
-  // The index of the cell, FEHLT when it has none.
-  uint32_t finde(Zelle z) const;
-  uint32_t anzahl() const { return anzahl_; }
+  uint32_t index(Cell cell);
+  // The index of the cell, NONE when it has none.
+  uint32_t find(Cell cell) const;
+  uint32_t size() const { return size_; }
 
  private:
-  struct Platz {
-    Zelle zelle = 0;
-    uint32_t index = FEHLT;
+  struct Slot {
+    Cell cell = 0;
+    uint32_t index = NONE;
   };
-  std::size_t suche(Zelle z) const;
-  void wachse();
+  std::size_t probe(Cell cell) const;
+  void grow();
 
-  std::vector<Platz> plaetze_;
-  std::size_t maske_;
-  uint32_t anzahl_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t mask_;
+  uint32_t size_ = 0;
 };
 
-class Pfeilindex {
+class ArrowIndex {
  public:
-  static constexpr uint32_t FEHLT = Zelltabelle::FEHLT;
+  static constexpr uint32_t NONE = CellTable::NONE;
   // Numbers every arrow (its NUMMER) in one walk over the list and gathers the inputs and outputs
   // of the cells that hold neurodes, sensors or actors.
-  Pfeilindex(NEURODZ neuroden, IOZ items, PFEILZ pfeile);
+  ArrowIndex(NEURODZ neurodes, IOZ items, PFEILZ arrows);
 
   // The number of arrow numbers handed out, modulo 65536.
   uint16_t PFEILANZAHL() const { return NUMMER_; }
   // Numbers of the exciting and of the inhibiting arrows that end on the neurode's cell, in list order.
   std::span<const uint16_t> REIZ(const NEUROD& n) const;
   std::span<const uint16_t> HEMM(const NEUROD& n) const;
-  // Number of the first arrow that leaves the neurode's cell; FEHLT when none does.
-  uint32_t AUS(const NEUROD& n) const { return an(n.X, n.Y).aus; }
+  // Number of the first arrow that leaves the neurode's cell; NONE when none does.
+  uint32_t AUS(const NEUROD& n) const { return linksOf(n.X, n.Y).firstOut; }
   PO AN_AUS(const IOTEXT& item) const;
 
  private:
-  struct Zellanschluss {
-    uint32_t kopf = FEHLT;              // number of the latest group of arrows leaving the cell
-    uint32_t aus = FEHLT, ein = FEHLT;  // numbers of the first arrow leaving and entering it
-    uint32_t reiz = 0, hemm = 0;        // numbers of its inputs
-    uint32_t erster = 0;                // its exciting inputs from eingaenge_[erster], inhibiting behind
+  struct CellLinks {
+    uint32_t groupHead = NONE;                  // number of the latest group of arrows leaving the cell
+    uint32_t firstOut = NONE, firstIn = NONE;   // numbers of the first arrow leaving and entering it
+    uint32_t exciting = 0, inhibiting = 0;      // numbers of its inputs
+    uint32_t firstInput = 0;  // its exciting inputs from inputs_[firstInput], the inhibiting behind
   };
-  struct Eingang {
-    uint32_t zelle;
-    uint16_t nummer;
-    bool anregend;
+  struct Input {
+    uint32_t cell;
+    uint16_t number;
+    bool exciting;
   };
-  Zellanschluss& zelleVon(Zelle z);
-  const Zellanschluss& an(int16_t x, int16_t y) const { return zellen_[tabelle_.finde(zelle(x, y))]; }
-  uint16_t nummeriere(PFEILT& p);
-  void lege(const std::vector<Eingang>& eingaenge);
+  CellLinks& linksAt(Cell cell);
+  const CellLinks& linksOf(int16_t x, int16_t y) const { return cells_[table_.find(cellOf(x, y))]; }
+  uint16_t number(PFEILT& arrow);
+  void layOut(const std::vector<Input>& inputs);
 
-  Zelltabelle tabelle_;
-  std::vector<Zellanschluss> zellen_;
-  uint32_t bediente_ = 0;  // the cells of neurodes and items have the indices below
-  std::vector<uint16_t> eingaenge_;
+  CellTable table_;
+  std::vector<CellLinks> cells_;
+  uint32_t servedCells_ = 0;  // the cells of neurodes and items have the indices below
+  std::vector<uint16_t> inputs_;
   uint16_t NUMMER_ = 0;
 };
 

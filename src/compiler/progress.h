@@ -7,20 +7,20 @@
 
 namespace quorb {
 
-class Fortschritt {
+class ProgressWindow {
  public:
   // Saves rows 10 to 15 and draws the frame with "Ich übersetze" and the species' name.
-  explicit Fortschritt(const NAMEN& name);
+  explicit ProgressWindow(const NAMEN& name);
   // Restores the rows.
-  ~Fortschritt();
-  Fortschritt(const Fortschritt&) = delete;
-  Fortschritt& operator=(const Fortschritt&) = delete;
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
 
   // One neurode more: its count at column 42, row 13.
-  void zahle();
+  void count();
 
  private:
-  uint8_t attribut_;
+  uint8_t attribute_;
   uint16_t NEURODENZAHLER = 0;
 };
 

@@ -14,52 +14,34 @@
 
 namespace quorb {
 
-ANSCHLUSS anschlussVon(ARTEN ART) {
-  switch (ART) {
-    case ARTEN::LICH:
-    case ARTEN::MOTOR:
-    case ARTEN::BYTAUS:
-    case ARTEN::PORTAUS:
-    case ARTEN::BILD:
-    case ARTEN::LAUT:
-      return ANSCHLUSS::ENDE;
-    case ARTEN::DIODE:
-    case ARTEN::BYT:
-    case ARTEN::POR:
-    case ARTEN::TASTE:
-      return ANSCHLUSS::ANFANG;
-  }
-  return ANSCHLUSS::KEINER;
-}
-
 namespace {
 
-constexpr uint8_t KEIN_AUSGANG = 254;
-constexpr uint8_t ENDMARKE = 255;
+constexpr uint8_t NO_OUTPUT = 254;
+constexpr uint8_t END_MARKER = 255;
 
 // The write position over the block chain. Passing the last byte of a block links a new one, whose
 // bytes are not cleared; the end marker is written without advancing.
-class Schreibstelle {
+class StreamWriter {
  public:
-  explicit Schreibstelle(TEXTZ erster) : AKTUELL(erster) {}
+  explicit StreamWriter(TEXTZ first) : AKTUELL(first) {}
 
-  void schreibe(uint8_t byte) {
+  void write(uint8_t byte) {
     AKTUELL->PROG[POSITION] = byte;
-    WEITER();
+    advance();
   }
-  void schreibeNummer(uint32_t nummer) {
-    schreibe(static_cast<uint8_t>(nummer >> 8));
-    schreibe(static_cast<uint8_t>(nummer & 0xFF));
+  void writeNumber(uint32_t number) {
+    write(static_cast<uint8_t>(number >> 8));
+    write(static_cast<uint8_t>(number & 0xFF));
   }
-  void schliesse() { AKTUELL->PROG[POSITION] = ENDMARKE; }
+  void close() { AKTUELL->PROG[POSITION] = END_MARKER; }
 
  private:
-  void WEITER() {
+  void advance() {
     if (++POSITION != 0) return;
-    TEXTZ neu = allocate<TEXTE>();
-    neu->WEITER = nullptr;
-    AKTUELL->WEITER = neu;
-    AKTUELL = neu;
+    TEXTZ next = allocate<TEXTE>();
+    next->WEITER = nullptr;
+    AKTUELL->WEITER = next;
+    AKTUELL = next;
   }
 
   TEXTZ AKTUELL;
@@ -68,50 +50,53 @@ class Schreibstelle {
 
 // R and H are stored modulo 256, as the record has one byte for each: a neurode with 256 or more
 // inputs of one kind still gets all its input numbers, but a reader cannot tell how many.
-void schreibeNeurod(Schreibstelle& strom, const NEUROD& n, const Pfeilindex& index) {
+void writeNeurode(StreamWriter& stream, const NEUROD& n, const ArrowIndex& index) {
   const auto REIZ = index.REIZ(n);
   const auto HEMM = index.HEMM(n);
-  strom.schreibe(static_cast<uint8_t>(REIZ.size()));
-  strom.schreibe(static_cast<uint8_t>(HEMM.size()));
-  for (const uint16_t nummer : REIZ) strom.schreibeNummer(nummer);
-  for (const uint16_t nummer : HEMM) strom.schreibeNummer(nummer);
-  strom.schreibe(static_cast<uint8_t>(n.SCHWELLWERT + 1));
-  if (const uint32_t aus = index.AUS(n); aus != Pfeilindex::FEHLT) {
-    strom.schreibeNummer(aus);
+  stream.write(static_cast<uint8_t>(REIZ.size()));
+  stream.write(static_cast<uint8_t>(HEMM.size()));
+  for (const uint16_t number : REIZ) stream.writeNumber(number);
+  for (const uint16_t number : HEMM) stream.writeNumber(number);
+  stream.write(static_cast<uint8_t>(n.SCHWELLWERT + 1));
+  if (const uint32_t AUS = index.AUS(n); AUS != ArrowIndex::NONE) {
+    stream.writeNumber(AUS);
   } else {
-    strom.schreibe(KEIN_AUSGANG);
-    strom.schreibe(KEIN_AUSGANG);
+    stream.write(NO_OUTPUT);
+    stream.write(NO_OUTPUT);
   }
 }
 
 }  // namespace
 
-void UBERSETZE() {
-  QUORBBIB& q = quorbbib();
-  EDITTYP& e = q.EDITIERE;
-  STAMMZ stamm = e.STAMM;
-  Fortschritt fenster(stamm->NAME);
-  releaseList(stamm->PROGRAMM->WEITER);
-  if (e.PFEILE == nullptr || (e.NEURODEN == nullptr && stamm->SENSOREN == nullptr)) {
-    stamm->PROGRAMM->PROG[2] = ENDMARKE;
-    return;
+std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<void()>& perNeurode) {
+  STAMMZ species = network.STAMM;
+  releaseList(species->PROGRAMM->WEITER);
+  if (network.PFEILE == nullptr || (network.NEURODEN == nullptr && species->SENSOREN == nullptr)) {
+    species->PROGRAMM->PROG[2] = END_MARKER;
+    return std::nullopt;
   }
 
-  const Pfeilindex index(e.NEURODEN, stamm->SENSOREN, e.PFEILE);
-  q.PFEILANZAHL = index.PFEILANZAHL();
-  Schreibstelle strom(stamm->PROGRAMM);
-  strom.schreibeNummer(static_cast<uint16_t>(lange(e.NEURODEN) + lange(stamm->SENSOREN)));
-  for (IOZ item = stamm->SENSOREN; item != nullptr; item = item->WEITER) item->AN_AUS = index.AN_AUS(*item);
-  for (NEURODZ n = e.NEURODEN; n != nullptr; n = n->WEITER) {
-    schreibeNeurod(strom, *n, index);
-    fenster.zahle();
+  const ArrowIndex index(network.NEURODEN, species->SENSOREN, network.PFEILE);
+  StreamWriter stream(species->PROGRAMM);
+  stream.writeNumber(static_cast<uint16_t>(countList(network.NEURODEN) + countList(species->SENSOREN)));
+  for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER) item->AN_AUS = index.AN_AUS(*item);
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) {
+    writeNeurode(stream, *n, index);
+    if (perNeurode) perNeurode();
   }
-  strom.schliesse();
+  stream.close();
 
   // The walks of the original leave their cursors at the end of the lists.
-  e.NEUZ = nullptr;
-  e.PFEIZ = nullptr;
-  stamm->AKTSEN = nullptr;
+  network.NEUZ = nullptr;
+  network.PFEIZ = nullptr;
+  species->AKTSEN = nullptr;
+  return index.PFEILANZAHL();
+}
+
+void UBERSETZE() {
+  QUORBBIB& q = quorbbib();
+  ProgressWindow window(q.EDITIERE.STAMM->NAME);
+  if (const auto arrows = translateNetwork(q.EDITIERE, [&window] { window.count(); })) q.PFEILANZAHL = *arrows;
 }
 
 }  // namespace quorb

@@ -1,17 +1,22 @@
-// The translation of the edited network into its species' byte program.
+// The translation of a network into its species' byte program.
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "model/records.h"
 
 namespace quorb {
 
-// Rewrites the program blocks of EDITIERE.STAMM from the edited network, numbers the arrows, sets
-// AN_AUS of every sensor and actor and PFEILANZAHL, with a progress window on rows 10 to 15.
-void UBERSETZE();
+// Rewrites the program blocks of network.STAMM from the network: numbers the arrows (NUMMER), sets
+// AN_AUS of every sensor and actor and returns how many arrow numbers it handed out. A network
+// without arrows, or without neurodes and items, gets only the end marker at byte 2 of its first
+// block; its arrows keep their numbers and nothing is returned. `perNeurode` runs after each
+// neurode's record. Touches nothing but the network and the heap figures.
+std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<void()>& perNeurode = {});
 
-// Which end of an arrow connects a sensor or actor: an actor is fed by the first arrow (in list
-// order) that ends on its cell, a sensor feeds the first arrow that starts on it.
-enum class ANSCHLUSS : uint8_t { ENDE, ANFANG, KEINER };
-ANSCHLUSS anschlussVon(ARTEN ART);
+// Translates EDITIERE with the progress window on rows 10 to 15 and sets PFEILANZAHL.
+void UBERSETZE();
 
 }  // namespace quorb

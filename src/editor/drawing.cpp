@@ -23,18 +23,6 @@ constexpr uint8_t RIGHT_HEAD = '>', LEFT_HEAD = '<', UP_HEAD = 24, DOWN_HEAD = 2
 
 }  // namespace
 
-bool isActor(ARTEN art) {
-  switch (art) {
-    case ARTEN::LICH:
-    case ARTEN::MOTOR:
-    case ARTEN::BYTAUS:
-    case ARTEN::PORTAUS:
-    case ARTEN::BILD:
-    case ARTEN::LAUT: return true;
-    default: return false;
-  }
-}
-
 std::string neurodeText(uint8_t threshold) {
   return std::string("«"_cp) + rightAligned(threshold, 4) + std::string("»"_cp);
 }

@@ -21,9 +21,6 @@ int cursorDotColumn() { return cellColumn() + 3; }
 
 namespace {
 
-constexpr uint8_t CTRL_F1 = 94, CTRL_F10 = 103, ALT_F1 = 104, ALT_F10 = 113;
-constexpr uint8_t HOME = 71, END = 79;
-
 bool isCreature() {
   const QUORBBIB& q = quorbbib();
   return q.EDITIERE.STAMM == nullptr || q.EDITIERE.STAMM->QUORBART;
@@ -132,19 +129,19 @@ void Editor::firstDispatch(uint8_t code) {
     case key::ESC:
       if (noGroup) q.ENDE = true;
       break;
-    case HOME:
+    case key::HOME:
     case key::LEFT:
-    case END: cursorLeft(); break;
+    case key::END: cursorLeft(); break;
     case key::PGUP:
     case key::RIGHT:
     case key::PGDN: cursorRight(); break;
     default:
-      if (code >= CTRL_F1 && code <= CTRL_F10) {
+      if (code >= key::CTRL_F1 && code <= key::CTRL_F10) {
         machine().console.bell();
-        q.PICKVA.MERKPUNKTE[code - 93][1] = q.SEITENX;
-        q.PICKVA.MERKPUNKTE[code - 93][2] = q.SEITENY;
-      } else if (code >= ALT_F1 && code <= ALT_F10) {
-        bookmarkKey(code - 103);
+        q.PICKVA.MERKPUNKTE[code - key::CTRL_F1 + 1][1] = q.SEITENX;
+        q.PICKVA.MERKPUNKTE[code - key::CTRL_F1 + 1][2] = q.SEITENY;
+      } else if (code >= key::ALT_F1 && code <= key::ALT_F10) {
+        bookmarkKey(code - key::ALT_F1 + 1);
       }
   }
 }
@@ -152,10 +149,10 @@ void Editor::firstDispatch(uint8_t code) {
 // The vertical movement of the same code: Home, PgUp, End and PgDn move diagonally.
 void Editor::secondDispatch(uint8_t code) {
   switch (code) {
-    case HOME:
+    case key::HOME:
     case key::UP:
     case key::PGUP: cursorUp(); break;
-    case END:
+    case key::END:
     case key::DOWN:
     case key::PGDN: cursorDown(); break;
     default: break;

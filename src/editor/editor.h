@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/kinds.h"
 #include "model/records.h"
 
 namespace quorb {
@@ -176,6 +177,5 @@ class Editor {
 // The 6-character cell texts of the elements.
 std::string neurodeText(uint8_t threshold);
 std::string sensorOrActorText(const IOTEXT& item);
-bool isActor(ARTEN art);
 
 }  // namespace quorb

@@ -14,7 +14,6 @@ namespace quorb {
 namespace {
 constexpr int FIELD_RADIUS = 50;
 constexpr uint8_t PLANE_COLOUR = 1;
-constexpr uint8_t SHIFT_F1 = 84, SHIFT_F9 = 92;
 
 // The terminal shows a text at the character cell nearest to it (a cell is 8 × 19.2 pixels). The
 // title (y 0) and the angles (y 28) stay where they belong; the instruction, which would share a
@@ -129,8 +128,8 @@ void Editor::fieldKey(bool extended) {
   }
   if (code >= key::F1 && code < key::F9) start = static_cast<int16_t>((code - key::F1) * 45);
   if (code == key::F9) start = 359;
-  if (code >= SHIFT_F1 && code < SHIFT_F9) end = static_cast<int16_t>((code - SHIFT_F1) * 45);
-  if (code == SHIFT_F9) end = 359;
+  if (code >= key::SHIFT_F1 && code < key::SHIFT_F9) end = static_cast<int16_t>((code - key::SHIFT_F1) * 45);
+  if (code == key::SHIFT_F9) end = 359;
   if (code == key::LEFT) start = turned(start, -10);
   if (code == key::RIGHT) start = turned(start, 10);
   if (code == key::UP) end = turned(end, -10);

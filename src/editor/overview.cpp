@@ -69,17 +69,18 @@ void Editor::ZOOM() {
   SAX = q.SEITENX - q.X;
   SAY = q.SEITENY - q.Y;
   const int columns = (q.MAXX + 1) / CELL_WIDTH, rows = (q.MAXY + 1 - PLANE_TOP) / CELL_HEIGHT;
-  uint8_t key = 0;
+  uint8_t code = 0;
   do {
     g.putImage(SAX * CELL_WIDTH, PLANE_TOP + SAY * CELL_HEIGHT, rectangle, graph::XORPut);
     const int XA = SAX, YA = SAY;
-    key = m.keyboard.readKey();
-    if ((key == 73 || key == 77 || key == 81) && SAX < columns - 2 * VIEW_COLUMNS) SAX += VIEW_COLUMNS;
-    if ((key == 71 || key == 75 || key == 79) && SAX > VIEW_COLUMNS - 1) SAX -= VIEW_COLUMNS;
-    if ((key == 71 || key == 72 || key == 73) && SAY > VIEW_ROWS - 1) SAY -= VIEW_ROWS;
-    if ((key == 79 || key == 80 || key == 81) && SAY < rows - 2 * VIEW_ROWS) SAY += VIEW_ROWS;
+    code = m.keyboard.readKey();
+    using namespace key;
+    if ((code == PGUP || code == RIGHT || code == PGDN) && SAX < columns - 2 * VIEW_COLUMNS) SAX += VIEW_COLUMNS;
+    if ((code == HOME || code == LEFT || code == END) && SAX > VIEW_COLUMNS - 1) SAX -= VIEW_COLUMNS;
+    if ((code == HOME || code == UP || code == PGUP) && SAY > VIEW_ROWS - 1) SAY -= VIEW_ROWS;
+    if ((code == END || code == DOWN || code == PGDN) && SAY < rows - 2 * VIEW_ROWS) SAY += VIEW_ROWS;
     g.putImage(XA * CELL_WIDTH, PLANE_TOP + YA * CELL_HEIGHT, rectangle, graph::XORPut);
-  } while (key != key::ENTER && key != key::ESC);
+  } while (code != key::ENTER && code != key::ESC);
   g.closeGraph();
   q.KEINEGRAFIK = true;
   m.video.setCursorShape(0xAAAA);

@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 #include "model/state.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "toolkit/screen.h"
 
@@ -63,7 +64,7 @@ void Editor::enterThreshold() {
       PRINT(std::string(1, static_cast<char>(work.EING)), cellColumn() + work.STELLE + 1, cellRow(), q.PICKVA.TEXT[1]);
       work.STELLE = work.STELLE % 3 + 1;
     }
-  } while (work.EING != 13);
+  } while (work.EING != key::ENTER);
 
   NEURODZ neurode = nullptr;
   if (!findNeurodeAtCursor()) {

@@ -175,8 +175,8 @@ void Editor::placeBit() {
   item.Y = q.SEITENY;
   item.NAME = digit + BYTENAME.str();
   item.ART = bitKind(work.AKT, SORTE);
-  if (item.ART == ARTEN::BYT || item.ART == ARTEN::BYTAUS) item.BYTEHAND = q.HILFBYTEHANDLE;
-  if (item.ART == ARTEN::POR || item.ART == ARTEN::PORTAUS) item.NUMMER = IONUMMER;
+  if (isBitKind(item.ART)) item.BYTEHAND = q.HILFBYTEHANDLE;
+  if (isPortKind(item.ART)) item.NUMMER = IONUMMER;
   if (BIT != NO_GROUP) {
     showHead("Bit " + bitDigit(BIT));
     return;

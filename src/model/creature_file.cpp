@@ -1,13 +1,14 @@
 #include "model/creature_file.h"
 
-#include "compiler/translate.h"
+#include <algorithm>
+
+#include "model/byte_codec.h"
+#include "model/kinds.h"
 #include "model/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
-#include "toolkit/messages.h"
-#include "toolkit/screen.h"
 #include "toolkit/text.h"
 
 namespace quorb {
@@ -25,64 +26,11 @@ uint8_t codeOfKind(ARTEN art) {
   return 0;
 }
 
-class FileWriter {
- public:
-  void byte(uint8_t value) { bytes_.push_back(value); }
-  void boolean(bool value) { byte(value ? 1 : 0); }
-  void SCHREIBEWORT(uint16_t value) {
-    byte(static_cast<uint8_t>(value >> 8));
-    byte(static_cast<uint8_t>(value & 0xFF));
-  }
-  void SCHREIBEINT(int16_t value) { SCHREIBEWORT(static_cast<uint16_t>(value + 32768)); }
-  void line(std::string_view text) {
-    for (const char c : text) byte(static_cast<uint8_t>(c));
-    byte(13);
-    byte(10);
-  }
-  std::vector<uint8_t> bytes() && { return std::move(bytes_); }
+constexpr ByteOrder CREATURE_ORDER = ByteOrder::HIGH_FIRST;
 
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// Reads the file byte by byte; past the end it delivers 26 and remembers that the file ended early.
-class FileReader {
- public:
-  explicit FileReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-  uint8_t byte() {
-    if (at_ >= bytes_.size()) {
-      ended_ = true;
-      return 26;
-    }
-    return bytes_[at_++];
-  }
-  bool boolean() { return byte() != 0; }
-  uint16_t LESEWORT() {
-    const uint8_t high = byte();
-    return static_cast<uint16_t>(high << 8 | byte());
-  }
-  int16_t LESEINT() { return static_cast<int16_t>(LESEWORT() - 32768); }
-  NAMEN line() {
-    std::string text;
-    while (text.size() < NAMENSLAENGE && at_ < bytes_.size() && bytes_[at_] != 13 && bytes_[at_] != 26)
-      text += static_cast<char>(bytes_[at_++]);
-    while (at_ < bytes_.size() && bytes_[at_] != 13) ++at_;
-    if (at_ >= bytes_.size()) {
-      ended_ = true;
-      return text;
-    }
-    ++at_;
-    if (at_ < bytes_.size() && bytes_[at_] == 10) ++at_;
-    return text;
-  }
-  bool ended() const { return ended_; }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  std::size_t at_ = 0;
-  bool ended_ = false;
-};
+// INTEGER values are stored plus 32768.
+void SCHREIBEINT(ByteWriter& out, int16_t value) { out.word(static_cast<uint16_t>(value + 32768)); }
+int16_t LESEINT(ByteReader& in) { return static_cast<int16_t>(in.word() - 32768); }
 
 template <class T>
 T* pushFront(T*& head) {
@@ -92,28 +40,26 @@ T* pushFront(T*& head) {
   return record;
 }
 
-void readNeurodes(FileReader& in, uint16_t count) {
-  EDITTYP& e = quorbbib().EDITIERE;
+void readNeurodes(ByteReader& in, uint16_t count, EDITTYP& network) {
   for (uint16_t i = 0; i < count && !in.ended(); ++i) {
     NEUROD n;
     n.SCHWELLWERT = in.byte();
-    n.X = in.LESEINT();
-    n.Y = in.LESEINT();
+    n.X = LESEINT(in);
+    n.Y = LESEINT(in);
     if (in.ended()) return;
-    NEURODZ record = pushFront(e.NEURODEN);
+    NEURODZ record = pushFront(network.NEURODEN);
     record->SCHWELLWERT = n.SCHWELLWERT;
     record->X = n.X;
     record->Y = n.Y;
   }
 }
 
-void readArrows(FileReader& in, uint16_t count) {
-  EDITTYP& e = quorbbib().EDITIERE;
+void readArrows(ByteReader& in, uint16_t count, EDITTYP& network) {
   for (uint16_t i = 0; i < count && !in.ended(); ++i) {
-    const int16_t x = in.LESEINT(), y = in.LESEINT(), xe = in.LESEINT(), ye = in.LESEINT();
+    const int16_t x = LESEINT(in), y = LESEINT(in), xe = LESEINT(in), ye = LESEINT(in);
     const bool exciting = in.boolean();
     if (in.ended()) return;
-    PFEILZ record = pushFront(e.PFEILE);
+    PFEILZ record = pushFront(network.PFEILE);
     record->XANFANG = x;
     record->YANFANG = y;
     record->XENDE = xe;
@@ -122,13 +68,12 @@ void readArrows(FileReader& in, uint16_t count) {
   }
 }
 
-void readRemarks(FileReader& in, uint16_t count) {
-  EDITTYP& e = quorbbib().EDITIERE;
+void readRemarks(ByteReader& in, uint16_t count, EDITTYP& network) {
   for (uint16_t i = 0; i < count && !in.ended(); ++i) {
-    const int16_t x = in.LESEINT(), y = in.LESEINT();
+    const int16_t x = LESEINT(in), y = LESEINT(in);
     const NAMEN text = in.line();
     if (in.ended()) return;
-    SCHRIFTP record = pushFront(e.SCHRIFT);
+    SCHRIFTP record = pushFront(network.SCHRIFT);
     record->X = x;
     record->Y = y;
     record->TEXT = text;
@@ -136,107 +81,108 @@ void readRemarks(FileReader& in, uint16_t count) {
 }
 
 // An angle word over 32767 is a damaged value; it is taken modulo a full circle.
-int16_t readAngle(FileReader& in, CreatureFileProblem& problem) {
-  const uint16_t word = in.LESEWORT();
+int16_t readAngle(ByteReader& in, CreatureFileProblem& problem) {
+  const uint16_t word = in.word();
   if (word <= 32767) return static_cast<int16_t>(word);
   problem.what = "ein Winkel über 32767"_cp;
   return static_cast<int16_t>(word % 360);
 }
 
-void readKindData(FileReader& in, IOTEXT& item, CreatureFileProblem& problem) {
-  switch (item.ART) {
-    case ARTEN::LICH:
-    case ARTEN::DIODE:
-      item.AWINKEL = readAngle(in, problem);
-      item.EWINKEL = readAngle(in, problem);
-      break;
-    case ARTEN::LAUT:
-    case ARTEN::PORTAUS:
-    case ARTEN::POR: item.NUMMER = in.LESEWORT(); break;
-    case ARTEN::BILD:
-      item.XPOS = in.LESEWORT();
-      item.YPOS = in.LESEWORT();
-      item.TEXT = in.line();
-      item.ATR = in.byte();
-      break;
-    default: break;
+void readKindData(ByteReader& in, IOTEXT& item, CreatureFileProblem& problem) {
+  if (hasAngles(item.ART)) {
+    item.AWINKEL = readAngle(in, problem);
+    item.EWINKEL = readAngle(in, problem);
+  } else if (hasNumber(item.ART)) {
+    item.NUMMER = in.word();
+  } else if (item.ART == ARTEN::BILD) {
+    item.XPOS = in.word();
+    item.YPOS = in.word();
+    item.TEXT = in.line();
+    item.ATR = in.byte();
+  }
+}
+
+void writeKindData(ByteWriter& out, const IOTEXT& item) {
+  if (hasAngles(item.ART)) {
+    out.word(static_cast<uint16_t>(item.AWINKEL));
+    out.word(static_cast<uint16_t>(item.EWINKEL));
+  } else if (hasNumber(item.ART)) {
+    out.word(item.NUMMER);
+  } else if (item.ART == ARTEN::BILD) {
+    out.word(item.XPOS);
+    out.word(item.YPOS);
+    out.line(item.TEXT);
+    out.byte(item.ATR);
   }
 }
 
 // The eight bit items of one byte, stored one after another, share one byte record.
-void assignByteRecord(IOTEXT& item, NAMEN& previousBitName) {
-  QUORBBIB& q = quorbbib();
-  const NAMEN common = item.NAME.view().substr(std::min<std::size_t>(1, item.NAME.size()));
-  if (q.HILFBYTEHANDLE == nullptr || !GLEICH(common, previousBitName)) {
-    q.HILFBYTEHANDLE = pushFront(q.BYTEHANDLE);
-  }
-  item.BYTEHAND = q.HILFBYTEHANDLE;
-  previousBitName = common;
-}
+class ByteRecordSharing {
+ public:
+  explicit ByteRecordSharing(BYTEZ& byteRecords) : byteRecords_(byteRecords) {}
 
-void readSensorsAndActors(FileReader& in, uint16_t count, CreatureFileProblem& problem) {
-  QUORBBIB& q = quorbbib();
-  STAMMZ species = q.EDITIERE.STAMM;
-  NAMEN previousBitName;
-  q.HILFBYTEHANDLE = nullptr;
+  void assign(IOTEXT& item) {
+    const NAMEN common = item.NAME.view().substr(std::min<std::size_t>(1, item.NAME.size()));
+    if (current_ == nullptr || !GLEICH(common, previousBitName_)) current_ = pushFront(byteRecords_);
+    item.BYTEHAND = current_;
+    previousBitName_ = common;
+  }
+  BYTEZ current() const { return current_; }
+
+ private:
+  BYTEZ& byteRecords_;
+  BYTEZ current_ = nullptr;
+  NAMEN previousBitName_;
+};
+
+BYTEZ readSensorsAndActors(ByteReader& in, uint16_t count, STAMMBIBLIOTHEK& species, BYTEZ& byteRecords,
+                           CreatureFileProblem& problem) {
+  ByteRecordSharing sharing(byteRecords);
   for (uint16_t i = 0; i < count && !in.ended(); ++i) {
     IOTEXT read;
     read.NAME = in.line();
-    read.X = in.LESEINT();
-    read.Y = in.LESEINT();
+    read.X = LESEINT(in);
+    read.Y = LESEINT(in);
     const uint8_t code = in.byte();
-    if (in.ended()) return;
+    if (in.ended()) break;
     if (code >= CODE_COUNT) {
       problem.what = "eine unbekannte Art von Sensor oder Aktor";
       continue;  // such a record carries no data
     }
     read.ART = KIND_OF_CODE[code];
     readKindData(in, read, problem);
-    if (in.ended()) return;
+    if (in.ended()) break;
     IOZ item = allocate<IOTEXT>();
     *item = read;
     item->WEITER = nullptr;
-    if (species->SENSOREN == nullptr) {
-      species->SENSOREN = item;
+    if (species.SENSOREN == nullptr) {
+      species.SENSOREN = item;
     } else {
-      species->AKTSEN->WEITER = item;
+      species.AKTSEN->WEITER = item;
     }
-    species->AKTSEN = item;
-    if (item->ART == ARTEN::BYT || item->ART == ARTEN::BYTAUS) assignByteRecord(*item, previousBitName);
+    species.AKTSEN = item;
+    if (isBitKind(item->ART)) sharing.assign(*item);
   }
+  return sharing.current();
 }
 
-void readTrailer(FileReader& in) {
-  QUORBBIB& q = quorbbib();
-  STAMMZ species = q.EDITIERE.STAMM;
+std::optional<CreatureTrailer> readTrailer(ByteReader& in, STAMMBIBLIOTHEK& species) {
   const bool kind = in.boolean();
-  const NAMEN name = in.line();
+  CreatureTrailer trailer;
+  trailer.name = in.line();
   const NAMEN first = in.line(), second = in.line();
-  const uint16_t colour = in.LESEWORT(), pattern = in.LESEWORT();
-  const int16_t column = in.LESEINT(), row = in.LESEINT();
+  const uint16_t colour = in.word(), pattern = in.word();
+  const int16_t column = LESEINT(in), row = LESEINT(in);
   const uint8_t x = in.byte(), y = in.byte();
-  if (in.ended()) return;
-  species->QUORBART = kind;
-  // A file without a name keeps the name it was looked for by.
-  if (!name.empty()) q.PICKVA.QUORB = name;
-  species->VORFAHREN[1] = first;
-  species->VORFAHREN[2] = second;
-  species->FARBE = colour;
-  species->MUSTER = pattern;
-  q.SEITENX = column;
-  q.SEITENY = row;
+  if (in.ended()) return std::nullopt;
+  species.QUORBART = kind;
+  species.VORFAHREN[1] = first;
+  species.VORFAHREN[2] = second;
+  species.FARBE = colour;
+  species.MUSTER = pattern;
   // The cursor's screen cell lies within the editor window.
-  q.X = static_cast<uint8_t>(std::min<int>(x, 9));
-  q.Y = static_cast<uint8_t>(std::min<int>(y, 5));
-}
-
-void drawFileWindow(std::string_view title, std::string_view name, int nameColumn) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  FENSTER(12, 14);
-  PRINT(frameRow("┌"_cp, "─"_cp, 38, "┐"_cp), 20, 12, box);
-  PRINT(std::string("│ "_cp) + std::string(title) + std::string(37 - title.size(), ' ') + std::string("│"_cp), 20, 13, box);
-  PRINT(frameRow("└"_cp, "─"_cp, 38, "┘"_cp), 20, 14, box);
-  PRINT(name, nameColumn, 13, box);
+  trailer.place = {column, row, static_cast<uint8_t>(std::min<int>(x, 9)), static_cast<uint8_t>(std::min<int>(y, 5))};
+  return trailer;
 }
 
 }  // namespace
@@ -245,122 +191,84 @@ std::string creatureFileName(const NAMEN& name) {
   return DosFiles::localFileName(name.view().substr(0, 8)) + ".QRB";
 }
 
-CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes) {
-  QUORBBIB& q = quorbbib();
-  CreatureFileProblem problem;
-  FileReader in(bytes);
-  EDITINST();
-  const uint16_t neurodes = in.LESEWORT(), arrows = in.LESEWORT(), remarks = in.LESEWORT(), items = in.LESEWORT();
-  readNeurodes(in, neurodes);
-  readArrows(in, arrows);
-  readRemarks(in, remarks);
-  readSensorsAndActors(in, items, problem);
-  readTrailer(in);
-  if (in.ended()) problem.what = "die Datei endet zu früh"_cp;
-  q.EDITIERE.STAMM->NAME = q.PICKVA.QUORB;
-  q.EDITIERE.NAME = q.PICKVA.QUORB;
-  return problem;
+DecodedCreature decodeCreature(const std::vector<uint8_t>& bytes, EDITTYP& network, BYTEZ& byteRecords) {
+  DecodedCreature result;
+  ByteReader in(bytes, CREATURE_ORDER);
+  const uint16_t neurodes = in.word(), arrows = in.word(), remarks = in.word(), items = in.word();
+  readNeurodes(in, neurodes, network);
+  readArrows(in, arrows, network);
+  readRemarks(in, remarks, network);
+  result.lastByteRecord = readSensorsAndActors(in, items, *network.STAMM, byteRecords, result.problem);
+  result.trailer = readTrailer(in, *network.STAMM);
+  if (in.ended()) result.problem.what = "die Datei endet zu früh"_cp;
+  return result;
 }
 
-std::vector<uint8_t> creatureFileBytes() {
-  const QUORBBIB& q = quorbbib();
-  const EDITTYP& e = q.EDITIERE;
-  const STAMMBIBLIOTHEK& species = *e.STAMM;
-  FileWriter out;
-  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.NEURODEN)));
-  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.PFEILE)));
-  out.SCHREIBEWORT(static_cast<uint16_t>(countList(e.SCHRIFT)));
-  out.SCHREIBEWORT(static_cast<uint16_t>(countList(species.SENSOREN)));
-  for (const NEUROD* n = e.NEURODEN; n != nullptr; n = n->WEITER) {
+std::vector<uint8_t> encodeCreature(const EDITTYP& network, const EditorPlace& place) {
+  const STAMMBIBLIOTHEK& species = *network.STAMM;
+  ByteWriter out(CREATURE_ORDER);
+  out.word(static_cast<uint16_t>(countList(network.NEURODEN)));
+  out.word(static_cast<uint16_t>(countList(network.PFEILE)));
+  out.word(static_cast<uint16_t>(countList(network.SCHRIFT)));
+  out.word(static_cast<uint16_t>(countList(species.SENSOREN)));
+  for (const NEUROD* n = network.NEURODEN; n != nullptr; n = n->WEITER) {
     out.byte(n->SCHWELLWERT);
-    out.SCHREIBEINT(n->X);
-    out.SCHREIBEINT(n->Y);
+    SCHREIBEINT(out, n->X);
+    SCHREIBEINT(out, n->Y);
   }
-  for (const PFEILT* a = e.PFEILE; a != nullptr; a = a->WEITER) {
-    out.SCHREIBEINT(a->XANFANG);
-    out.SCHREIBEINT(a->YANFANG);
-    out.SCHREIBEINT(a->XENDE);
-    out.SCHREIBEINT(a->YENDE);
+  for (const PFEILT* a = network.PFEILE; a != nullptr; a = a->WEITER) {
+    SCHREIBEINT(out, a->XANFANG);
+    SCHREIBEINT(out, a->YANFANG);
+    SCHREIBEINT(out, a->XENDE);
+    SCHREIBEINT(out, a->YENDE);
     out.boolean(a->ANREGEND);
   }
-  for (const SCHRIFTTYP* r = e.SCHRIFT; r != nullptr; r = r->WEITER) {
-    out.SCHREIBEINT(r->X);
-    out.SCHREIBEINT(r->Y);
+  for (const SCHRIFTTYP* r = network.SCHRIFT; r != nullptr; r = r->WEITER) {
+    SCHREIBEINT(out, r->X);
+    SCHREIBEINT(out, r->Y);
     out.line(r->TEXT);
   }
   for (const IOTEXT* item = species.SENSOREN; item != nullptr; item = item->WEITER) {
     out.line(item->NAME);
-    out.SCHREIBEINT(item->X);
-    out.SCHREIBEINT(item->Y);
+    SCHREIBEINT(out, item->X);
+    SCHREIBEINT(out, item->Y);
     out.byte(codeOfKind(item->ART));
-    switch (item->ART) {
-      case ARTEN::LICH:
-      case ARTEN::DIODE:
-        out.SCHREIBEWORT(static_cast<uint16_t>(item->AWINKEL));
-        out.SCHREIBEWORT(static_cast<uint16_t>(item->EWINKEL));
-        break;
-      case ARTEN::LAUT:
-      case ARTEN::PORTAUS:
-      case ARTEN::POR: out.SCHREIBEWORT(item->NUMMER); break;
-      case ARTEN::BILD:
-        out.SCHREIBEWORT(item->XPOS);
-        out.SCHREIBEWORT(item->YPOS);
-        out.line(item->TEXT);
-        out.byte(item->ATR);
-        break;
-      default: break;
-    }
+    writeKindData(out, *item);
   }
   out.boolean(species.QUORBART);
   out.line(species.NAME);
   out.line(species.VORFAHREN[1]);
   out.line(species.VORFAHREN[2]);
-  out.SCHREIBEWORT(species.FARBE);
-  out.SCHREIBEWORT(species.MUSTER);
-  out.SCHREIBEINT(q.SEITENX);
-  out.SCHREIBEINT(q.SEITENY);
-  out.byte(q.X);
-  out.byte(q.Y);
+  out.word(species.FARBE);
+  out.word(species.MUSTER);
+  SCHREIBEINT(out, place.SEITENX);
+  SCHREIBEINT(out, place.SEITENY);
+  out.byte(place.X);
+  out.byte(place.Y);
   return std::move(out).bytes();
 }
 
-void LADEQUORB() {
+CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes) {
   QUORBBIB& q = quorbbib();
-  const std::string fileName = creatureFileName(q.PICKVA.QUORB);
-  SearchRec found;
-  const bool exists = machine().files.findFirst(fileName, attr::ANY_FILE, found) == doserror::NONE;
-  q.VERAND = false;
-  if (!exists) {
-    EDITINST();
-    q.EDITIERE.NAME = q.PICKVA.QUORB;
-    q.EDITIERE.STAMM->NAME = q.PICKVA.QUORB;
-    ART();
-    q.VERAND = false;
-    return;
+  EDITINST();
+  const DecodedCreature read = decodeCreature(bytes, q.EDITIERE, q.BYTEHANDLE);
+  q.HILFBYTEHANDLE = read.lastByteRecord;
+  if (read.trailer) {
+    // A file without a name keeps the name it was looked for by.
+    if (!read.trailer->name.empty()) q.PICKVA.QUORB = read.trailer->name;
+    q.SEITENX = read.trailer->place.SEITENX;
+    q.SEITENY = read.trailer->place.SEITENY;
+    q.X = read.trailer->place.X;
+    q.Y = read.trailer->place.Y;
   }
-  drawFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
-  std::vector<uint8_t> bytes;
-  const int error = machine().files.readFile(fileName, bytes);
-  CreatureFileProblem problem = readCreature(bytes);
-  if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
-  LOSCHUNNOTIG();
-  SCHLIESE(12, 14);
-  if (!problem.sound()) showError("Die Datei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what + ".");
-  UBERSETZE();
-  q.VERAND = false;
+  q.EDITIERE.STAMM->NAME = q.PICKVA.QUORB;
+  q.EDITIERE.NAME = q.PICKVA.QUORB;
+  return read.problem;
 }
 
-void SAVEQUORB() {
-  QUORBBIB& q = quorbbib();
-  q.VERAND = false;
-  if (q.KEINEGRAFIK) drawFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
-  const std::string fileName = creatureFileName(q.EDITIERE.NAME);
-  const int error = machine().files.replaceFile(fileName, creatureFileBytes());
-  if (q.KEINEGRAFIK) SCHLIESE(12, 14);
-  if (error != doserror::NONE)
-    machine().runTime.runError(error, "Die Datei " + utf8FromCp437(fileName) +
-                                          " konnte nicht geschrieben werden (E/A-Fehler " + std::to_string(error) +
-                                          "); die alte Datei ist unverändert.");
+std::vector<uint8_t> creatureFileBytes() {
+  const QUORBBIB& q = quorbbib();
+  return encodeCreature(q.EDITIERE, {q.SEITENX, q.SEITENY, q.X, q.Y});
 }
 
 }  // namespace quorb

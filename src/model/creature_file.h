@@ -1,8 +1,11 @@
 // The creature file: one species per file, named by the first 8 characters of its name and ".QRB".
 // Integers are high byte first; INTEGER values are stored plus 32768; texts are lines ended by CR LF.
+// The byte codec here works on the network and species it is given and on nothing else but the
+// heap figures; readCreature and creatureFileBytes apply it to the edited creature.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,20 +16,44 @@ namespace quorb {
 // The creature's file name in the current directory; never a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
 
-// Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
-void LADEQUORB();
-// Saves the edited creature; a failure stops the program with a run-time error.
-void SAVEQUORB();
-
 // What reading a file found wrong with it; empty for a sound file.
 struct CreatureFileProblem {
   std::string what;
   bool sound() const { return what.empty(); }
 };
 
-// Reads file contents into a new edited species (made with EDITINST), in the loader's list orders,
-// with its byte records and the editor's cursor globals. A damaged file is read as far as it is
-// sound. The stored name goes to PICKVA.QUORB.
+// The editor's place that a creature file stores: the cursor's grid cell and its screen cell.
+struct EditorPlace {
+  int16_t SEITENX = 0;
+  int16_t SEITENY = 0;
+  uint8_t X = 0;
+  uint8_t Y = 0;
+};
+
+// The end of a creature file: the stored name (empty when it has none) and the editor's place, the
+// screen cell cut to the editor window.
+struct CreatureTrailer {
+  NAMEN name;
+  EditorPlace place;
+};
+
+struct DecodedCreature {
+  CreatureFileProblem problem;
+  std::optional<CreatureTrailer> trailer;  // when the file holds it whole
+  BYTEZ lastByteRecord = nullptr;          // the byte record made last, if any
+};
+
+// Reads file contents into `network`, whose lists are empty, and its species network.STAMM, which
+// has no sensors or actors yet: neurodes, arrows and remarks each in reverse file order, sensors and
+// actors in file order (AKTSEN on the last), and with a whole trailer the species' kind, ancestors,
+// colour and pattern. The bit items of one byte share a new byte record put at the head of
+// `byteRecords`. A damaged file is read as far as it is sound. The species' name is not touched.
+DecodedCreature decodeCreature(const std::vector<uint8_t>& bytes, EDITTYP& network, BYTEZ& byteRecords);
+// The network with its species and the editor's place as file contents.
+std::vector<uint8_t> encodeCreature(const EDITTYP& network, const EditorPlace& place);
+
+// Reads file contents into a new edited species (made with EDITINST), with its byte records in the
+// library's list and the editor's cursor globals. The stored name goes to PICKVA.QUORB.
 CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes);
 // The edited creature as file contents.
 std::vector<uint8_t> creatureFileBytes();

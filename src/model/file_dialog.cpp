@@ -1,5 +1,6 @@
 #include "model/file_dialog.h"
 
+#include "dialogs/creature_file_dialogs.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/state.h"

@@ -20,13 +20,19 @@ using FILLSTRING = BoundedString<255>;
 
 // An arrow number: PO[1] high byte, PO[2] low byte; (255, 255) is none.
 using PO = IndexedArray<uint8_t, 1, 2>;
-inline PO keinPfeil() {
+inline PO noArrow() {
   PO p;
   p[1] = 255;
   p[2] = 255;
   return p;
 }
-inline uint16_t pfeilNummer(const PO& p) { return static_cast<uint16_t>(p[1] * 256 + p[2]); }
+inline uint16_t arrowNumberOf(const PO& p) { return static_cast<uint16_t>(p[1] * 256 + p[2]); }
+inline PO toPO(uint16_t number) {
+  PO p;
+  p[1] = static_cast<uint8_t>(number >> 8);
+  p[2] = static_cast<uint8_t>(number & 0xFF);
+  return p;
+}
 
 struct NEUROD {
   static constexpr uint32_t GROESSE = 9;
@@ -45,7 +51,7 @@ struct PFEILT {
   int16_t YENDE = 0;
   bool ANREGEND = true;
   PFEILT* WEITER = nullptr;
-  PO NUMMER = keinPfeil();
+  PO NUMMER = noArrow();
 };
 using PFEILZ = PFEILT*;
 
@@ -75,7 +81,7 @@ struct IOTEXT {
   IOTEXT* WEITER = nullptr;
   int16_t X = 0;
   int16_t Y = 0;
-  PO AN_AUS = keinPfeil();
+  PO AN_AUS = noArrow();
   ARTEN ART = ARTEN::DIODE;
   int16_t AWINKEL = 0;   // DIODE, LICH
   int16_t EWINKEL = 0;   // DIODE, LICH
@@ -212,8 +218,8 @@ struct POSITIONSBIBLIOTHEK {
   int32_t ENERGIE = 0;
   DRAHTZ VARIABLEN = nullptr;
   POSITIONSBIBLIOTHEK* WEITER = nullptr;
-  PO LINKS = keinPfeil();
-  PO RECHTS = keinPfeil();
+  PO LINKS = noArrow();
+  PO RECHTS = noArrow();
   ZAHLERZEIGER PULSZAHLER = nullptr;
   ZAHLERZEIGER AKTZAHLER = nullptr;
   uint16_t QUORBNUMMER = 0;
@@ -223,7 +229,7 @@ using POSITZ = POSITIONSBIBLIOTHEK*;
 struct LAMPE {
   static constexpr uint32_t GROESSE = 41;
   int16_t Y = 0, X = 0, AWINKEL = 0, EWINKEL = 0;
-  PO HELLIGKEIT = keinPfeil();
+  PO HELLIGKEIT = noArrow();
   NAMEN NAME;
   uint16_t LAMPENNUMMER = 0;
   LAMPE* WEITER = nullptr;

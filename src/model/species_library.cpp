@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "model/kinds.h"
+#include "model/network.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -14,20 +16,18 @@ namespace quorb {
 
 namespace {
 
-bool isBitItem(const IOTEXT& item) { return item.ART == ARTEN::BYT || item.ART == ARTEN::BYTAUS; }
-
 // Byte records are shared by the bit items of one byte and listed once for all species. A removed
 // species' byte records go when no bit item of a remaining species refers to them.
 void releaseUnusedByteRecords(STAMMZ removed) {
   QUORBBIB& q = quorbbib();
   std::unordered_set<BYTEZ> candidates;
   for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER)
-    if (isBitItem(*item) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
+    if (isBitKind(item->ART) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
   if (candidates.empty()) return;
   for (STAMMZ species = q.STAMM; species != nullptr; species = species->WEITER) {
     if (species == removed) continue;
     for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER)
-      if (isBitItem(*item)) candidates.erase(item->BYTEHAND);
+      if (isBitKind(item->ART)) candidates.erase(item->BYTEHAND);
   }
   for (BYTEZ* link = &q.BYTEHANDLE; *link != nullptr;) {
     if (candidates.count(*link) != 0) {
@@ -54,12 +54,6 @@ NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
 
 }  // namespace
 
-void releaseSpeciesRecord(STAMMZ species) {
-  releaseList(species->SENSOREN);
-  releaseList(species->PROGRAMM);
-  release(species);
-}
-
 void releaseLearningTree(LERNTYPZ& tree) {
   if (tree == nullptr) return;
   releaseLearningList(tree->LERNEIN);
@@ -70,28 +64,12 @@ void releaseLearningTree(LERNTYPZ& tree) {
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
-  STAMMZ species = allocate<STAMMBIBLIOTHEK>();
+  STAMMZ species = newSpeciesRecord(q.PICKVA.QUORB);
   species->WEITER = q.STAMM;
   q.STAMM = species;
   q.EDITIERE.STAMM = species;
   q.VERAND = false;
-  species->NAME = q.PICKVA.QUORB;
-  species->VORFAHREN[1] = "UNBEKANNT";
-  species->VORFAHREN[2] = "UNBEKANNT";
-  species->SENSOREN = nullptr;
-  species->AKTSEN = nullptr;
-  species->PROGRAMM = allocate<TEXTE>();
-  species->PROGRAMM->PROG[0] = 0;
-  species->PROGRAMM->PROG[1] = 0;
-  species->PROGRAMM->PROG[2] = 255;
-  species->FARBE = 2;
-  species->MUSTER = 2;
-  releaseList(q.EDITIERE.NEURODEN);
-  releaseList(q.EDITIERE.PFEILE);
-  releaseList(q.EDITIERE.SCHRIFT);
-  q.EDITIERE.NEUZ = nullptr;
-  q.EDITIERE.PFEIZ = nullptr;
-  q.EDITIERE.SCHRIFTZ = nullptr;
+  releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;
 }
 

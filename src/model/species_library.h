@@ -19,8 +19,6 @@ void LOSCHEALTLERN();
 // An empty creature with the start banner.
 void NEUSTART();
 
-// Frees a species record with its sensors, actors and program blocks (not its byte records).
-void releaseSpeciesRecord(STAMMZ species);
 // Frees a learning tree.
 void releaseLearningTree(LERNTYPZ& tree);
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "model/network.h"
 #include "model/species_library.h"
 #include "platform/machine.h"
 
@@ -32,9 +33,7 @@ void releaseCreatures(POSITZ& head) {
 QUORBBIB::QUORBBIB() : outer_(current) { current = this; }
 
 QUORBBIB::~QUORBBIB() {
-  releaseList(EDITIERE.NEURODEN);
-  releaseList(EDITIERE.PFEILE);
-  releaseList(EDITIERE.SCHRIFT);
+  releaseNetworkLists(EDITIERE);
   releaseSpecies(STAMM);
   releaseList(BYTEHANDLE);
   releaseLearningTree(LERN);

@@ -15,9 +15,9 @@ void Graphics::detectGraph(int16_t& driver, int16_t& mode) {
 
 void Graphics::initGraph(int16_t& driver, int16_t& mode, std::string_view) {
   if (driver == DETECT) detectGraph(driver, mode);
-  if (injectedResult <= 0) {
-    result_ = injectedResult;
-    injectedResult = 1;
+  if (forcedStartResult_) {
+    result_ = *forcedStartResult_;
+    forcedStartResult_.reset();
   } else {
     result_ = hostShowsGraphics ? grOk : grNotDetected;
   }

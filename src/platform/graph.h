@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,11 +101,14 @@ class Graphics {
   // Grows with every change, so a display knows when there is something to show.
   uint64_t version() const { return version_; }
 
-  // Tests inject the result of the next start; the host decides whether graphics can be shown.
-  int16_t injectedResult = 1;
+  // The next start answers `result` (grOk or an error code) whatever the host can show, as a start
+  // with missing driver or font files or too little memory would; the starts after it go by the host.
+  void forceNextStartResult(int16_t result) { forcedStartResult_ = result; }
+  // Whether the host can show graphics, which decides every start that is not forced.
   bool hostShowsGraphics = false;
 
  private:
+  std::optional<int16_t> forcedStartResult_;
   struct Page {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(graph::WIDTH * graph::HEIGHT, 0);
     std::vector<graph::TextAt> texts;

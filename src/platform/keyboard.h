@@ -1,4 +1,5 @@
-// The BIOS keyboard buffer: ordinary keys are one code, extended keys the code 0 then a scan code.
+// The BIOS keyboard buffer: ordinary keys are one code, extended keys the code 0 then a scan code
+// (the codes: platform/key_codes.h).
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,6 @@
 namespace quorb {
 
 class Machine;
-
-namespace scan {
-inline constexpr uint8_t F1 = 59, F10 = 68;
-inline constexpr uint8_t SHIFT_F1 = 84, CTRL_F1 = 94, ALT_F1 = 104;
-inline constexpr uint8_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80,
-                         PGDN = 81, INS = 82, DEL = 83;
-}  // namespace scan
 
 class Keyboard {
  public:

@@ -1,5 +1,6 @@
 #include "shell/quorb.h"
 
+#include "dialogs/creature_file_dialogs.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/file_dialog.h"

@@ -1,55 +1,11 @@
 #include "shell/settings_file.h"
 
+#include "model/byte_codec.h"
+
 namespace quorb {
 
-namespace {
-
-class RecordWriter {
- public:
-  void byte(uint8_t value) { bytes_.push_back(value); }
-  void boolean(bool value) { byte(value ? 1 : 0); }
-  void word(uint16_t value) {
-    byte(static_cast<uint8_t>(value & 0xFF));
-    byte(static_cast<uint8_t>(value >> 8));
-  }
-  void integer(int16_t value) { word(static_cast<uint16_t>(value)); }
-  void name(const NAMEN& value) {
-    byte(static_cast<uint8_t>(value.size()));
-    for (int i = 0; i < NAMENSLAENGE; ++i)
-      byte(i < static_cast<int>(value.size()) ? static_cast<uint8_t>(value[static_cast<std::size_t>(i)]) : 0);
-  }
-  std::vector<uint8_t> bytes() && { return std::move(bytes_); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-class RecordReader {
- public:
-  explicit RecordReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  uint8_t byte() { return bytes_[at_++]; }
-  bool boolean() { return byte() != 0; }
-  uint16_t word() {
-    const uint8_t low = byte();
-    return static_cast<uint16_t>(low | byte() << 8);
-  }
-  int16_t integer() { return static_cast<int16_t>(word()); }
-  NAMEN name() {
-    const std::size_t length = std::min<std::size_t>(byte(), NAMENSLAENGE);
-    std::string text(reinterpret_cast<const char*>(&bytes_[at_]), length);
-    at_ += NAMENSLAENGE;
-    return text;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  std::size_t at_ = 0;
-};
-
-}  // namespace
-
 std::vector<uint8_t> encodeSettings(const PICKTYP& s) {
-  RecordWriter w;
+  ByteWriter w(ByteOrder::LOW_FIRST);
   w.name(s.QUORB);
   for (const uint8_t a : s.ATRI) w.byte(a);
   for (const uint8_t a : s.TEXT) w.byte(a);
@@ -71,7 +27,7 @@ std::vector<uint8_t> encodeSettings(const PICKTYP& s) {
 
 std::optional<PICKTYP> decodeSettings(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < SETTINGS_RECORD_BYTES) return std::nullopt;
-  RecordReader r(bytes);
+  ByteReader r(bytes, ByteOrder::LOW_FIRST);
   PICKTYP s;
   s.QUORB = r.name();
   for (uint8_t& a : s.ATRI) a = r.byte();

@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace quorb {
+#include "platform/key_codes.h"
 
-namespace key {
-inline constexpr uint8_t BACKSPACE = 8, ENTER = 13, ESC = 27;
-inline constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
-                         F9 = 67, F10 = 68;
-inline constexpr uint8_t UP = 72, DOWN = 80, LEFT = 75, RIGHT = 77, PGUP = 73, PGDN = 81;
-}  // namespace key
+namespace quorb {
 
 // The waiting key's code, the second code of an extended key, or 0 when none is waiting.
 uint8_t EINGABE();

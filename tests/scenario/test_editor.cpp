@@ -9,8 +9,6 @@
 namespace quorb::test {
 namespace {
 
-constexpr uint8_t ALT_F1 = 104, CTRL_F1 = 94;
-
 class EditorTest : public EditorFixture {
  protected:
   void clearNetwork() {
@@ -340,13 +338,13 @@ TEST_F(EditorTest, CursorMovesWithinItsLimitsAndCharacterTwinsActAsKeys) {
   };
   std::vector<Probe> probes;
   const auto probe = [&] { host.then([&] { probes.push_back({state->X, state->Y, state->SEITENX, state->SEITENY}); }); };
-  host.extended(key::LEFT).extended(71);  // at column 0: Left nothing, Home nothing (row 0 too)
+  host.extended(key::LEFT).extended(key::HOME);  // at column 0: Left nothing, Home nothing (row 0 too)
   probe();
-  host.extended(81).extended(81);  // PgDn twice: diagonal
+  host.extended(key::PGDN).extended(key::PGDN);  // PgDn twice: diagonal
   probe();
   host.type("K");  // 75: left
   probe();
-  host.extended(71);  // Home: left and up
+  host.extended(key::HOME);  // Home: left and up
   probe();
   edit();
   ASSERT_EQ(probes.size(), 4u);
@@ -400,7 +398,7 @@ TEST_F(EditorTest, ScrollingInEveryDirectionMatchesAFullRepaint) {
   compareWithRepaint("left");
   for (int i = 0; i < 6; ++i) host.extended(key::UP);
   compareWithRepaint("up");
-  host.extended(81);
+  host.extended(key::PGDN);
   compareWithRepaint("diagonal");
   edit();
 }
@@ -439,11 +437,11 @@ TEST_F(EditorTest, BookmarksAreStoredWithABellAndJumpsRedrawTheView) {
   std::string neurodeRow;
   for (int i = 0; i < 12; ++i) host.extended(key::RIGHT);
   for (int i = 0; i < 7; ++i) host.extended(key::DOWN);
-  host.extended(CTRL_F1 + 2).then([&] { bells = host.bells; });
+  host.extended(key::ctrlFunctionKey(3)).then([&] { bells = host.bells; });
   for (int i = 0; i < 8; ++i) host.extended(key::LEFT);  // to screen cell (4, 2)
   for (int i = 0; i < 3; ++i) host.extended(key::UP);
   for (int i = 0; i < 3; ++i) host.extended(key::RIGHT);
-  host.extended(ALT_F1 + 2).then([&] { neurodeRow = row(12, 32, 6); });
+  host.extended(key::altFunctionKey(3)).then([&] { neurodeRow = row(12, 32, 6); });
   edit();
   EXPECT_EQ(bells, 1);
   EXPECT_EQ(state->PICKVA.MERKPUNKTE[3][1], 12);
@@ -479,7 +477,7 @@ TEST_F(EditorTest, BookmarkKeysInArrowModeMakeAnArrowFromTheBookmark) {
   state->PICKVA.MERKPUNKTE[2][1] = 5;
   state->PICKVA.MERKPUNKTE[2][2] = 0;
   paint();
-  host.extended(key::F6).extended(ALT_F1 + 1);
+  host.extended(key::F6).extended(key::altFunctionKey(2));
   edit();
   ASSERT_NE(state->EDITIERE.PFEILE, nullptr);
   const PFEILT& a = *state->EDITIERE.PFEILE;
@@ -552,7 +550,7 @@ TEST_F(EditorTest, TheCursorStopsAtTheGridLimit) {
   state->X = 9;
   state->Y = 5;
   paint();
-  host.extended(key::RIGHT).extended(key::DOWN).extended(81);
+  host.extended(key::RIGHT).extended(key::DOWN).extended(key::PGDN);
   edit();
   EXPECT_EQ(state->SEITENX, GRID_LIMIT);
   EXPECT_EQ(state->SEITENY, GRID_LIMIT);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
 #include "model/file_dialog.h"
 #include "platform/cp437.h"

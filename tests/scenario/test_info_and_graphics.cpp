@@ -75,7 +75,7 @@ TEST_F(GraphicsStartTest, AHostThatShowsGraphicsStartsAtOnceAndRemembersTheDirec
 
 TEST_F(GraphicsStartTest, AMissingDriverAsksForTheDirectoryUntilItStarts) {
   machine->graphics.hostShowsGraphics = true;
-  machine->graphics.injectedResult = graph::grFileNotFound;
+  machine->graphics.forceNextStartResult(graph::grFileNotFound);
   std::string message, prompt;
   host.idle(1).then([&] {
     message = row(2, 2, 40);
@@ -103,7 +103,7 @@ TEST_F(GraphicsStartTest, EscAtThePromptAndOtherErrorsLeaveTextMode) {
   };
   const auto before = belowClock();
   for (const auto& c : cases) {
-    machine->graphics.injectedResult = c.code;
+    machine->graphics.forceNextStartResult(c.code);
     std::string message;
     host.idle(1).then([&] { message = row(2, 2, 50); });
     c.keys(host);

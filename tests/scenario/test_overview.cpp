@@ -28,7 +28,7 @@ TEST_F(OverviewTest, TheZoomMovesTheViewByWholeViews) {
   bool rectangleAtStart = false, rectangleMoved = false, neurodeShown = false;
   std::vector<std::string> texts;
   host.extended(key::F3);
-  host.extended(key::LEFT).extended(key::UP).extended(71).then([&] {
+  host.extended(key::LEFT).extended(key::UP).extended(key::HOME).then([&] {
     const Graphics& g = machine->graphics;
     rectangleAtStart = g.pagePixels(0)[static_cast<std::size_t>(40 + 2 * 5) * 640 + 3 * 4] != 0;
     neurodeShown = g.pagePixels(0)[static_cast<std::size_t>(40 + 5 * 5) * 640 + 5 * 4] == 1;
@@ -56,7 +56,7 @@ TEST_F(OverviewTest, TheZoomStopsAtTheEdgesOfThePlane) {
   machine->graphics.hostShowsGraphics = true;
   paint();
   host.extended(key::F3);
-  for (int i = 0; i < 40; ++i) host.extended(81);  // PgDn: right and down
+  for (int i = 0; i < 40; ++i) host.extended(key::PGDN);  // PgDn: right and down
   host.key(key::ESC);
   edit();
   EXPECT_EQ(state->SEITENX, 140);  // 160 columns of 4 pixels, less two views

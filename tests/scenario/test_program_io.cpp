@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"

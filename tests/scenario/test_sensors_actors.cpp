@@ -9,8 +9,6 @@
 namespace quorb::test {
 namespace {
 
-constexpr uint8_t SHIFT_F1 = 84, SHIFT_F9 = 92;
-
 // A key of the field picture: an extended key's scan code, or an ordinary character.
 struct Key {
   bool extended;
@@ -167,7 +165,7 @@ TEST_F(SensorsActorsTest, GraphicsThatCannotStartTakeTheLampBack) {
   host.extended(key::F8);
   place("LAMPE");
   host.then([&] { message = row(2, 2, 30); });
-  host.extended(SHIFT_F1);  // closes the error box; the editor ignores it
+  host.extended(key::SHIFT_F1);  // closes the error box; the editor ignores it
   edit();
   EXPECT_EQ(message, "Graphics hardware not detected");
   EXPECT_EQ(species()->SENSOREN, nullptr);
@@ -186,7 +184,7 @@ TEST_F(SensorsActorsTest, ThePictureKeysSetTheAngles) {
       {"a new lamp", false, {}, 359, 0},
       {"a new diode", true, {}, 180, 0},
       {"F9", false, {ext(key::F9)}, 359, 0},
-      {"Shift+F9", false, {ext(SHIFT_F9)}, 359, 359},
+      {"Shift+F9", false, {ext(key::SHIFT_F9)}, 359, 359},
       {"Left from 0", false, {ext(key::F1), ext(key::LEFT)}, 350, 0},
       {"4 from 0", false, {ext(key::F1), chr('4')}, 359, 0},
       {"Right past 359", false, {ext(key::F8), ext(key::RIGHT), ext(key::RIGHT), ext(key::RIGHT), ext(key::RIGHT),
@@ -197,11 +195,11 @@ TEST_F(SensorsActorsTest, ThePictureKeysSetTheAngles) {
       {"8 from 0", true, {chr('8')}, 180, 359},
       {"plain characters", false, {chr('H'), chr('K'), chr('M'), chr('P'), chr(';'), chr('T'), chr('5'),
                                    chr('a')}, 359, 0},
-      {"other extended keys", false, {ext(key::F10), ext(93), ext(key::PGUP), ext(71)}, 359, 0},
+      {"other extended keys", false, {ext(key::F10), ext(key::SHIFT_F10), ext(key::PGUP), ext(key::HOME)}, 359, 0},
   };
   for (uint8_t n = 0; n < 8; ++n) {
-    cases.push_back({"F1 to F8", false, {ext(static_cast<uint8_t>(key::F1 + n))}, static_cast<int16_t>(n * 45), 0});
-    cases.push_back({"Shift+F1 to F8", false, {ext(static_cast<uint8_t>(SHIFT_F1 + n))}, 359,
+    cases.push_back({"F1 to F8", false, {ext(key::functionKey(n + 1))}, static_cast<int16_t>(n * 45), 0});
+    cases.push_back({"Shift+F1 to F8", false, {ext(key::shiftFunctionKey(n + 1))}, 359,
                      static_cast<int16_t>(n * 45)});
   }
   paint();
@@ -256,11 +254,11 @@ TEST_F(SensorsActorsTest, ThePictureShowsThePlaneTheFieldAndTheAngles) {
     // The dotted plane, a motor's bar, and a motor's wheel with its gap at the upper right.
     scene = {g.getPixel(102, 102), g.getPixel(103, 102), g.getPixel(85, 85), g.getPixel(552, 127), g.getPixel(566, 113)};
   });
-  host.extended(key::F1).extended(SHIFT_F1 + 2).idle(1);  // 0 to 90
+  host.extended(key::F1).extended(key::shiftFunctionKey(3)).idle(1);  // 0 to 90
   // Keys queued together: the field is drawn again only when none is waiting.
   host.then([&] {
     machine->keyboard.pushExtended(key::F3);
-    machine->keyboard.pushExtended(SHIFT_F1 + 4);
+    machine->keyboard.pushExtended(key::shiftFunctionKey(5));
   });
   host.then([&] { queued = quadrants(); });
   host.idle(1).then([&] {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "compiler/translate.h"
+#include "model/kinds.h"
 
 namespace quorb::reference {
 
@@ -64,7 +64,7 @@ class Program {
 // Each group head gives its number to every arrow behind it with the same start cell; the walk then
 // goes on to the next arrow still without a number.
 uint16_t numberArrows(const std::vector<const PFEILT*>& pfeile, std::vector<PO>& nummern) {
-  nummern.assign(pfeile.size(), keinPfeil());
+  nummern.assign(pfeile.size(), noArrow());
   PO NUMMER;
   uint16_t PFEILANZAHL = 0;
   std::size_t current = 0;
@@ -76,18 +76,18 @@ uint16_t numberArrows(const std::vector<const PFEILT*>& pfeile, std::vector<PO>&
       if (startsOn(*pfeile[j], head.XANFANG, head.YANFANG)) nummern[j] = NUMMER;
     if (++NUMMER[2] == 0) ++NUMMER[1];
     do ++current;
-    while (current < pfeile.size() && nummern[current] != keinPfeil());
+    while (current < pfeile.size() && nummern[current] != noArrow());
   }
   return PFEILANZAHL;
 }
 
 PO connect(const IOTEXT& item, const std::vector<const PFEILT*>& pfeile, const std::vector<PO>& nummern) {
-  const ANSCHLUSS seite = anschlussVon(item.ART);
+  const ArrowEnd seite = connectingEnd(item.ART);
   for (std::size_t j = 0; j < pfeile.size(); ++j) {
-    if (seite == ANSCHLUSS::ENDE && endsOn(*pfeile[j], item.X, item.Y)) return nummern[j];
-    if (seite == ANSCHLUSS::ANFANG && startsOn(*pfeile[j], item.X, item.Y)) return nummern[j];
+    if (seite == ArrowEnd::END && endsOn(*pfeile[j], item.X, item.Y)) return nummern[j];
+    if (seite == ArrowEnd::START && startsOn(*pfeile[j], item.X, item.Y)) return nummern[j];
   }
-  return keinPfeil();
+  return noArrow();
 }
 
 void writeNeurode(Program& program, const NEUROD& n, const std::vector<const PFEILT*>& pfeile,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
 #include "model/species_library.h"
 #include "platform/cp437.h"

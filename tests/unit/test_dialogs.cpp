@@ -31,17 +31,17 @@ TEST_F(DialogTest, NamEditsTheProposal) {
   };
   const Case cases[] = {
       {"Laden", "UNBENANNT", [](ScriptedHost& h) { h.type("abc").key(key::ENTER); }, "ABC ", false},
-      {"Laden", "ALPHA", [](ScriptedHost& h) { h.extended(key::RIGHT).extended(key::RIGHT).type("X").key(13); },
+      {"Laden", "ALPHA", [](ScriptedHost& h) { h.extended(key::RIGHT).extended(key::RIGHT).type("X").key(key::ENTER); },
        "ALXHA", false},
-      {"Laden", "", [](ScriptedHost& h) { h.type("AB").key(key::BACKSPACE).key(13); }, "A ", false},
-      {"Laden", "", [](ScriptedHost& h) { h.type("my ant").key(13); }, "MY ", false},
-      {"Laden", "", [](ScriptedHost& h) { h.type("\x84\x94\x81").key(13); }, "\x8E\x99\x9A ", false},
-      {"Sensor", "", [](ScriptedHost& h) { h.type("a").key(13); }, "A    ", false},
-      {"Aktor", "", [](ScriptedHost& h) { h.type("LINKS").key(13); }, "LINKS ", false},
+      {"Laden", "", [](ScriptedHost& h) { h.type("AB").key(key::BACKSPACE).key(key::ENTER); }, "A ", false},
+      {"Laden", "", [](ScriptedHost& h) { h.type("my ant").key(key::ENTER); }, "MY ", false},
+      {"Laden", "", [](ScriptedHost& h) { h.type("\x84\x94\x81").key(key::ENTER); }, "\x8E\x99\x9A ", false},
+      {"Sensor", "", [](ScriptedHost& h) { h.type("a").key(key::ENTER); }, "A    ", false},
+      {"Aktor", "", [](ScriptedHost& h) { h.type("LINKS").key(key::ENTER); }, "LINKS ", false},
       {"Laden", "ALT", [](ScriptedHost& h) { h.type("NEU").key(key::ESC); }, "ALT", true},
-      {"Laden", "", [](ScriptedHost& h) { h.key(13); }, " ", false},
-      {"Pfad", "C:\\QUORB", [](ScriptedHost& h) { h.key(13); }, "C:\\QUORB", false},
-      {"Laden", "", [](ScriptedHost& h) { h.extended(key::F1).type("Q").key(13); }, "Q ", false},
+      {"Laden", "", [](ScriptedHost& h) { h.key(key::ENTER); }, " ", false},
+      {"Pfad", "C:\\QUORB", [](ScriptedHost& h) { h.key(key::ENTER); }, "C:\\QUORB", false},
+      {"Laden", "", [](ScriptedHost& h) { h.extended(key::F1).type("Q").key(key::ENTER); }, "Q ", false},
   };
   for (const Case& c : cases) {
     c.script(host);
@@ -61,7 +61,7 @@ TEST_F(DialogTest, NamBoxLayoutAndRestore) {
   host.type("ab").then([&] {
     for (int r = 0; r < 3; ++r) seen[static_cast<std::size_t>(r)] = row(12 + r, 20, 37);
   });
-  host.key(13);
+  host.key(key::ENTER);
   NAMEN value = "";
   bool cancelled = false;
   NAM(value, "Laden", cancelled);
@@ -73,7 +73,7 @@ TEST_F(DialogTest, NamBoxLayoutAndRestore) {
 
 TEST_F(DialogTest, LesenBlinksTheCursorCellEveryBlinkPasses) {
   state->PICKVA.BLINK = 0;  // the counter wraps: every 256 passes
-  host.idle(255).then([] {}).key(13);
+  host.idle(255).then([] {}).key(key::ENTER);
   NAMEN value = "";
   uint8_t end = 0;
   LESEN(value, 28, 13, 20, 20, 112, 10, end);
@@ -83,7 +83,7 @@ TEST_F(DialogTest, LesenBlinksTheCursorCellEveryBlinkPasses) {
 
   state->PICKVA.BLINK = 3;
   ATRIBUT(28, 13, 1, 112);
-  host.idle(5).key(13);
+  host.idle(5).key(key::ENTER);
   LESEN(value, 28, 13, 20, 20, 112, 10, end);
   EXPECT_EQ(attributeAt(28, 13), 112);  // toggled on passes 3 and 6
 }
@@ -97,14 +97,14 @@ TEST_F(DialogTest, ZahlAcceptsOnlyNumbersWithinItsBounds) {
     uint8_t end;
   };
   const Case cases[] = {
-      {0, 79, [](ScriptedHost& h) { h.type("80").key(13).type("7").key(13); }, 7, 2},
-      {0, 255, [](ScriptedHost& h) { h.type("1A").key(13).type("$1F").key(13); }, 31, 2},
-      {0, 65535, [](ScriptedHost& h) { h.type("65536").key(13).type("65535").key(13); }, 65535, 2},
+      {0, 79, [](ScriptedHost& h) { h.type("80").key(key::ENTER).type("7").key(key::ENTER); }, 7, 2},
+      {0, 255, [](ScriptedHost& h) { h.type("1A").key(key::ENTER).type("$1F").key(key::ENTER); }, 31, 2},
+      {0, 65535, [](ScriptedHost& h) { h.type("65536").key(key::ENTER).type("65535").key(key::ENTER); }, 65535, 2},
       {0, 79, [](ScriptedHost& h) { h.type("12").key(key::ESC); }, 0, 1},
       {0, 79, [](ScriptedHost& h) { h.key(key::ESC); }, 0, 1},
-      {0, 79, [](ScriptedHost& h) { h.type("-1").key(13).type("0").key(13); }, 0, 2},
+      {0, 79, [](ScriptedHost& h) { h.type("-1").key(key::ENTER).type("0").key(key::ENTER); }, 0, 2},
       // A proposal confirmed unchanged is taken as shown.
-      {0, 79, [](ScriptedHost& h) { h.key(13); }, 42, 2},
+      {0, 79, [](ScriptedHost& h) { h.key(key::ENTER); }, 42, 2},
   };
   for (const Case& c : cases) {
     c.script(host);
@@ -120,7 +120,7 @@ TEST_F(DialogTest, ZahlAcceptsOnlyNumbersWithinItsBounds) {
 
 TEST_F(DialogTest, ZahlShowsTheProposalRightAligned) {
   std::string seen;
-  host.then([&] { seen = row(13, 20, 37); }).key(13);
+  host.then([&] { seen = row(13, 20, 37); }).key(key::ENTER);
   int32_t number = 7;
   uint8_t end = 0;
   ZAHL(number, 0, 79, "Attribut", end);

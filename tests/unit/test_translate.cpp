@@ -7,6 +7,8 @@
 
 #include "compiler/progress.h"
 #include "compiler/translate.h"
+#include "model/kinds.h"
+#include "model/network.h"
 #include "model/species_library.h"
 #include "support/machine_fixture.h"
 #include "support/reference_translation.h"
@@ -36,13 +38,7 @@ struct Network {
   std::vector<Item> items;
 };
 
-PO po(uint16_t number) {
-  PO p;
-  p[1] = static_cast<uint8_t>(number >> 8);
-  p[2] = static_cast<uint8_t>(number & 0xFF);
-  return p;
-}
-const PO NONE = keinPfeil();
+const PO NONE = noArrow();
 
 template <class T, class Make>
 void appendAll(T*& head, const Make& make, std::size_t count) {
@@ -179,20 +175,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SensorNeurodeMotor",
              {{{1, 0, 2}}, {{0, 0, 1, 0}, {1, 0, 2, 0}}, {{ARTEN::DIODE, 0, 0}, {ARTEN::MOTOR, 2, 0}}},
              {0x00, 0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0xFF},
-             {po(0), po(1)},
-             {po(0), po(1)},
+             {toPO(0), toPO(1)},
+             {toPO(0), toPO(1)},
              2},
         // No input, no output; threshold 255 is stored as 0; the arrow to an empty cell is numbered.
         Case{"FiveByteRecordWithoutOutput",
              {{{5, 5, 255}}, {{9, 9, 8, 8}}, {}},
              {0x00, 0x01, 0x00, 0x00, 0x00, 0xFE, 0xFE, 0xFF},
-             {po(0)},
+             {toPO(0)},
              {},
              1},
         Case{"ArrowsLeavingOneCellShareANumber",
              {{{0, 0, 1}}, {{0, 0, 1, 0}, {7, 7, 2, 0}, {0, 0, 2, 0}, {0, 0, 3, 0, false}}, {}},
              {0x00, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0xFF},
-             {po(0), po(1), po(0), po(0)},
+             {toPO(0), toPO(1), toPO(0), toPO(0)},
              {},
              2},
         // The lamp's first arrow in list order has number 1, although number 0 feeds it too.
@@ -201,47 +197,47 @@ INSTANTIATE_TEST_SUITE_P(
               {{0, 0, 7, 7}, {1, 0, 5, 0}, {0, 0, 5, 0}},
               {{ARTEN::LICH, 5, 0}, {ARTEN::TASTE, 9, 9}}},
              {0x00, 0x04, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0xFF},
-             {po(0), po(1), po(0)},
-             {po(1), NONE},
+             {toPO(0), toPO(1), toPO(0)},
+             {toPO(1), NONE},
              2},
         // The output arrow stands between the inputs in the list; the record still ends with it.
         Case{"ExcitingThenInhibitingInputsInListOrder",
              {{{0, 0, 4}}, {{1, 0, 0, 0}, {0, 0, 9, 9}, {2, 0, 0, 0, false}, {3, 0, 0, 0}, {4, 0, 0, 0, false}}, {}},
              {0x00, 0x01, 0x02, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x04, 0x05, 0x00, 0x01, 0xFF},
-             {po(0), po(1), po(2), po(3), po(4)},
+             {toPO(0), toPO(1), toPO(2), toPO(3), toPO(4)},
              {},
              5},
         Case{"SelfLoopIsOutputAndInput",
              {{{0, 0, 0}}, {{0, 0, 0, 0, false}, {0, 0, 0, 0}}, {}},
              {0x00, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xFF},
-             {po(0), po(0)},
+             {toPO(0), toPO(0)},
              {},
              1},
         Case{"TwoNeurodesOnOneCellShareItsArrows",
              {{{0, 0, 1}, {0, 0, 7}}, {{1, 1, 0, 0}, {0, 0, 2, 2}}, {}},
              {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0xFF},
-             {po(0), po(1)},
+             {toPO(0), toPO(1)},
              {},
              2},
         // Items only: the header and the end marker.
         Case{"ItemsWithoutNeurodes",
              {{}, {{0, 0, 1, 1}}, {{ARTEN::POR, 0, 0}, {ARTEN::BILD, 1, 1}, {ARTEN::LAUT, 0, 0}}},
              {0x00, 0x03, 0xFF},
-             {po(0)},
-             {po(0), po(0), NONE},
+             {toPO(0)},
+             {toPO(0), toPO(0), NONE},
              1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TranslateTest, SensorsConnectByTheStartCellActorsByTheEndCell) {
   struct Kind {
     ARTEN art;
-    ANSCHLUSS side;
+    ArrowEnd side;
   };
   const std::vector<Kind> kinds = {
-      {ARTEN::DIODE, ANSCHLUSS::ANFANG}, {ARTEN::LICH, ANSCHLUSS::ENDE},    {ARTEN::MOTOR, ANSCHLUSS::ENDE},
-      {ARTEN::BYT, ANSCHLUSS::ANFANG},   {ARTEN::POR, ANSCHLUSS::ANFANG},   {ARTEN::TASTE, ANSCHLUSS::ANFANG},
-      {ARTEN::BYTAUS, ANSCHLUSS::ENDE},  {ARTEN::PORTAUS, ANSCHLUSS::ENDE}, {ARTEN::BILD, ANSCHLUSS::ENDE},
-      {ARTEN::LAUT, ANSCHLUSS::ENDE},    {static_cast<ARTEN>(10), ANSCHLUSS::KEINER}};
+      {ARTEN::DIODE, ArrowEnd::START}, {ARTEN::LICH, ArrowEnd::END},    {ARTEN::MOTOR, ArrowEnd::END},
+      {ARTEN::BYT, ArrowEnd::START},   {ARTEN::POR, ArrowEnd::START},   {ARTEN::TASTE, ArrowEnd::START},
+      {ARTEN::BYTAUS, ArrowEnd::END},  {ARTEN::PORTAUS, ArrowEnd::END}, {ARTEN::BILD, ArrowEnd::END},
+      {ARTEN::LAUT, ArrowEnd::END},    {static_cast<ARTEN>(10), ArrowEnd::NONE}};
   // Item i on (i, 0), leaving to (i, 1) with number 2i, fed from (i, 2) with number 2i + 1.
   Network net;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -255,9 +251,9 @@ TEST_F(TranslateTest, SensorsConnectByTheStartCellActorsByTheEndCell) {
   const auto got = anAus();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     SCOPED_TRACE(static_cast<int>(kinds[i].art));
-    EXPECT_EQ(anschlussVon(kinds[i].art), kinds[i].side);
+    EXPECT_EQ(connectingEnd(kinds[i].art), kinds[i].side);
     const auto n = static_cast<uint16_t>(2 * i);
-    EXPECT_EQ(got[i], kinds[i].side == ANSCHLUSS::ANFANG ? po(n) : kinds[i].side == ANSCHLUSS::ENDE ? po(n + 1) : NONE);
+    EXPECT_EQ(got[i], kinds[i].side == ArrowEnd::START ? toPO(n) : kinds[i].side == ArrowEnd::END ? toPO(n + 1) : NONE);
   }
 }
 
@@ -287,8 +283,8 @@ class TranslateEarlyExit : public TranslateTest, public ::testing::WithParamInte
 
 TEST_P(TranslateEarlyExit, SetsOnlyByteTwoAndFreesTheOlderBlocks) {
   build(GetParam().net);
-  for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) p->NUMMER = po(0x0102);
-  for (IOZ i = species()->SENSOREN; i != nullptr; i = i->WEITER) i->AN_AUS = po(0x0304);
+  for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) p->NUMMER = toPO(0x0102);
+  for (IOZ i = species()->SENSOREN; i != nullptr; i = i->WEITER) i->AN_AUS = toPO(0x0304);
   state->PFEILANZAHL = 9;
   const uint32_t freeBefore = machine->heap.memAvail();
   oldProgram(3);
@@ -298,8 +294,8 @@ TEST_P(TranslateEarlyExit, SetsOnlyByteTwoAndFreesTheOlderBlocks) {
   EXPECT_EQ(blocks(), 1u);
   EXPECT_EQ(machine->heap.memAvail(), freeBefore);
   EXPECT_EQ(state->PFEILANZAHL, 9);
-  for (const PO& n : arrowNumbers()) EXPECT_EQ(n, po(0x0102));
-  for (const PO& n : anAus()) EXPECT_EQ(n, po(0x0304));
+  for (const PO& n : arrowNumbers()) EXPECT_EQ(n, toPO(0x0102));
+  for (const PO& n : anAus()) EXPECT_EQ(n, toPO(0x0304));
   EXPECT_FALSE(reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN).numbered);
 }
 
@@ -387,12 +383,12 @@ TEST_F(TranslateTest, NumberingWrapsAfter65535Groups) {
   build(net);
   UBERSETZE();
   const auto numbers = arrowNumbers();
-  EXPECT_EQ(numbers[65534], po(65534));
+  EXPECT_EQ(numbers[65534], toPO(65534));
   EXPECT_EQ(numbers[65535], NONE);
-  EXPECT_EQ(numbers[65536], po(0));
-  EXPECT_EQ(numbers[65537], po(0));
+  EXPECT_EQ(numbers[65536], toPO(0));
+  EXPECT_EQ(numbers[65537], toPO(0));
   EXPECT_EQ(state->PFEILANZAHL, 1);
-  EXPECT_EQ(anAus(), (std::vector<PO>{NONE, po(0)}));
+  EXPECT_EQ(anAus(), (std::vector<PO>{NONE, toPO(0)}));
   EXPECT_EQ(program(8), (Bytes{0, 3, 0, 0, 1, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -429,6 +425,49 @@ TEST_F(TranslateTest, RandomNetworksMatchTheLiteralTranslation) {
   }
 }
 
+// A copy of the network, translated apart: the same stream, numbers and connections as UBERSETZE
+// gives the edited network, with no screen, no window and no global touched.
+TEST_F(TranslateTest, ACopyTranslatesAsTheEditedNetworkAndTouchesNothingElse) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    EDITINST();
+    build(randomNetwork(random, round % 5 == 4));
+    NetworkCopy copy(state->EDITIERE);
+    state->PFEILANZAHL = 65535;  // no random network has that many arrows
+    const auto screen = machine->screen.bytes();
+    const Bytes editedProgram = program(3);
+    const auto arrows = translateNetwork(copy.network());
+    EXPECT_EQ(machine->screen.bytes(), screen);
+    EXPECT_EQ(state->FENST, nullptr);
+    EXPECT_EQ(state->PFEILANZAHL, 65535);
+    EXPECT_EQ(program(3), editedProgram);
+
+    UBERSETZE();
+    const STAMMZ copied = copy.network().STAMM;
+    const std::size_t length = 256 * reference::blockCount(species()->PROGRAMM);
+    EXPECT_EQ(reference::blockCount(copied->PROGRAMM), blocks());
+    EXPECT_EQ(reference::streamBytes(copied->PROGRAMM, length), program(length));
+    EXPECT_EQ(arrows.has_value(), state->PFEILANZAHL != 65535);
+    if (arrows) {
+      EXPECT_EQ(*arrows, state->PFEILANZAHL);
+    }
+    std::vector<PO> copiedNumbers, copiedAnAus;
+    for (PFEILZ p = copy.network().PFEILE; p != nullptr; p = p->WEITER) copiedNumbers.push_back(p->NUMMER);
+    for (IOZ i = copied->SENSOREN; i != nullptr; i = i->WEITER) copiedAnAus.push_back(i->AN_AUS);
+    EXPECT_EQ(copiedNumbers, arrowNumbers());
+    EXPECT_EQ(copiedAnAus, anAus());
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(TranslateTest, ThePerNeurodeStepRunsOncePerNeurode) {
+  build({{{1, 0}, {2, 0}, {3, 0}}, {{1, 0, 2, 0}}, {}});
+  int steps = 0;
+  EXPECT_EQ(translateNetwork(state->EDITIERE, [&] { ++steps; }), std::optional<uint16_t>(1));
+  EXPECT_EQ(steps, 3);
+}
+
 // ---- The progress window ----
 
 class TranslationWindowTest : public TranslateTest {
@@ -442,7 +481,7 @@ TEST_F(TranslationWindowTest, DrawsTheFrameTheNameAndTheCounterAndRestoresTheRow
   const auto before = machine->screen.bytes();
   const uint32_t freeBefore = machine->heap.memAvail();
   {
-    Fortschritt window(NAMEN("ANT"));
+    ProgressWindow window(NAMEN("ANT"));
     EXPECT_EQ(row(9), std::string(80, 'j'));
     EXPECT_EQ(row(10, 20, 40), "┌──────────────────────────────────────┐");
     EXPECT_EQ(row(11, 20, 40), "│  Ich übersetze ANT !                 │");
@@ -454,7 +493,7 @@ TEST_F(TranslationWindowTest, DrawsTheFrameTheNameAndTheCounterAndRestoresTheRow
     EXPECT_EQ(row(13, 60, 20), std::string(20, 'n'));
     for (int r = 10; r <= 15; ++r)
       for (int c = 20; c < 60; ++c) ASSERT_EQ(attributeAt(c, r), 112) << c << "," << r;
-    for (int i = 0; i < 12; ++i) window.zahle();
+    for (int i = 0; i < 12; ++i) window.count();
     EXPECT_EQ(row(13, 20, 40), "│    Neurod Nummer :  12               │");
   }
   EXPECT_EQ(machine->screen.bytes(), before);
@@ -470,7 +509,7 @@ TEST_F(TranslationWindowTest, CutsNameAndMarkToTwentyCharacters) {
       {"ZWANZIG_ZEICHEN_2020", "ZWANZIG_ZEICHEN_2020"}};
   for (const auto& [name, shown] : cases) {
     SCOPED_TRACE(name);
-    Fortschritt window{NAMEN(name)};
+    ProgressWindow window{NAMEN(name)};
     EXPECT_EQ(row(11, 37, 20), shown);
     EXPECT_EQ(row(11, 57, 3), "  │");
   }

@@ -32,7 +32,7 @@ bool allWiresOff(const DRAHT* block) {
 struct Item {
   ARTEN art;
   std::string name;
-  PO wire = keinPfeil();
+  PO wire = noArrow();
   int16_t awinkel = 0, ewinkel = 0;
 };
 
@@ -155,15 +155,15 @@ TEST_F(WorldTest, VariablConnectsMotorsByTheFirstFourLettersOfTheirName) {
     std::vector<std::string> motors;  // wired (0, 1), (0, 2), ... in this order
     PO links, rechts;
   } cases[] = {
-      {{"LINKS"}, po(0, 1), keinPfeil()},
-      {{"links"}, po(0, 1), keinPfeil()},
-      {{"LiNkEr MOTOR"}, po(0, 1), keinPfeil()},
-      {{"RECHTS"}, keinPfeil(), po(0, 1)},
-      {{"LIN"}, keinPfeil(), po(0, 1)},
-      {{" LINKS"}, keinPfeil(), po(0, 1)},
+      {{"LINKS"}, po(0, 1), noArrow()},
+      {{"links"}, po(0, 1), noArrow()},
+      {{"LiNkEr MOTOR"}, po(0, 1), noArrow()},
+      {{"RECHTS"}, noArrow(), po(0, 1)},
+      {{"LIN"}, noArrow(), po(0, 1)},
+      {{" LINKS"}, noArrow(), po(0, 1)},
       {{"LINKS", "RECHTS"}, po(0, 1), po(0, 2)},
       {{"RECHTS", "LINKS"}, po(0, 2), po(0, 1)},
-      {{"LINKS A", "LINKS B"}, po(0, 2), keinPfeil()},
+      {{"LINKS A", "LINKS B"}, po(0, 2), noArrow()},
       {{"A", "LINK", "B"}, po(0, 2), po(0, 3)},
   };
   uint16_t number = 0;
@@ -195,7 +195,7 @@ TEST_F(WorldTest, VariablCarriesTheSpeciesLampsAtTheCreaturesPosition) {
                                      {{ARTEN::LICH, "VORN", po(0, 3), 10, 50},
                                       {ARTEN::DIODE, "AUGE"},
                                       {ARTEN::LICH, "HINTEN", po(1, 4), 170, 190}}});
-  SETLICHT(0, 0, 0, 0, false, keinPfeil(), "FEST", nullptr);
+  SETLICHT(0, 0, 0, 0, false, noArrow(), "FEST", nullptr);
   const POSITZ creature = place(species, -4, 6, 9);
   ASSERT_EQ(length(q.LICHT.BEWEGT), 2);
   const LAMPE& second = *q.LICHT.BEWEGT;
@@ -316,12 +316,12 @@ TEST_F(WorldTest, SterbeIgnoresACreatureThatDoesNotMatch) {
 
 TEST_F(WorldTest, SterbeRemovesExactlyTheLampsThatBearTheCreaturesNumber) {
   const STAMMZ species = addSpecies({"LEUCHTE", {{ARTEN::LICH, "A"}, {ARTEN::LICH, "B"}}});
-  SETLICHT(0, 0, 0, 0, false, keinPfeil(), "FEST", nullptr);
+  SETLICHT(0, 0, 0, 0, false, noArrow(), "FEST", nullptr);
   place(species, 0, 0, 1);
   const POSITZ other = place(species, 1, 0, 2);
   // One more lamp of number 1 ahead of the other creature's, so that its lamps are spread out.
   q.MAXNUMMER = 1;
-  SETLICHT(0, 0, 0, 0, true, keinPfeil(), "C", nullptr);
+  SETLICHT(0, 0, 0, 0, true, noArrow(), "C", nullptr);
   ASSERT_EQ(length(q.LICHT.BEWEGT), 5);
   STERBE("LEUCHTE", 0, 0, true);
   EXPECT_EQ(lampsOf(1), 0);
@@ -401,7 +401,7 @@ TEST_F(WorldTest, TakingEverythingDownGivesTheHeapBack) {
   const uint32_t start = machine->heap.memAvail();
   const STAMMZ ant = addSpecies({"AMEISE", {{ARTEN::DIODE, "AUGE"}, {ARTEN::LICH, "LAMPE"}}, 2, 0, 1});
   const STAMMZ beetle = addSpecies({"KAFER", {{ARTEN::MOTOR, "LINKS"}, {ARTEN::LICH, "LAMPE"}}, 5, 0, 0});
-  SETLICHT(0, 0, 0, 0, false, keinPfeil(), "FEST", nullptr);
+  SETLICHT(0, 0, 0, 0, false, noArrow(), "FEST", nullptr);
   place(ant, 0, 0, 1);
   place(beetle, 0, 0, 2);
   place(ant, 0, 1, 3);

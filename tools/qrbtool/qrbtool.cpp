@@ -36,7 +36,7 @@ const char* kindName(ARTEN art) {
 std::string text(const NAMEN& name) { return utf8FromCp437(name.view()); }
 
 std::string number(const PO& po) {
-  return po[1] == 255 && po[2] == 255 ? std::string("-") : std::to_string(pfeilNummer(po));
+  return po[1] == 255 && po[2] == 255 ? std::string("-") : std::to_string(arrowNumberOf(po));
 }
 
 // The stream from byte 0 to its end marker, read by its structure.

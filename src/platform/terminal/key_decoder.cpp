@@ -5,13 +5,14 @@
 #include <cctype>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace quorb {
 
 namespace {
 
 constexpr char ESC = '\x1b';
-constexpr BiosKey ESC_KEY{27, false};
+constexpr BiosKey ESC_KEY{key::ESC, false};
 constexpr std::size_t NAMED_KEY_COUNT = static_cast<std::size_t>(NamedKey::BackTab) + 1;
 
 struct ScanCodes {
@@ -22,23 +23,22 @@ struct ScanCodes {
 constexpr auto SCAN_CODES = [] {
   std::array<ScanCodes, NAMED_KEY_COUNT> table{};
   const auto set = [&table](NamedKey key, ScanCodes codes) { table[static_cast<std::size_t>(key)] = codes; };
-  for (int i = 0; i < 10; ++i) {
-    const auto n = static_cast<uint8_t>(i);
-    set(static_cast<NamedKey>(i), {uint8_t(59 + n), uint8_t(84 + n), uint8_t(94 + n), uint8_t(104 + n)});
-  }
-  set(NamedKey::F11, {133, 135, 137, 139});
-  set(NamedKey::F12, {134, 136, 138, 140});
-  set(NamedKey::Home, {71, 71, 119, 151});
-  set(NamedKey::Up, {72, 72, 141, 152});
-  set(NamedKey::PgUp, {73, 73, 132, 153});
-  set(NamedKey::Left, {75, 75, 115, 155});
-  set(NamedKey::Right, {77, 77, 116, 157});
-  set(NamedKey::End, {79, 79, 117, 159});
-  set(NamedKey::Down, {80, 80, 145, 160});
-  set(NamedKey::PgDn, {81, 81, 118, 161});
-  set(NamedKey::Ins, {82, 82, 146, 162});
-  set(NamedKey::Del, {83, 83, 147, 163});
-  set(NamedKey::BackTab, {15, 15, 15, 15});
+  using namespace key;
+  for (int n = 1; n <= 10; ++n)
+    set(static_cast<NamedKey>(n - 1), {functionKey(n), shiftFunctionKey(n), ctrlFunctionKey(n), altFunctionKey(n)});
+  set(NamedKey::F11, {F11, SHIFT_F11, CTRL_F11, ALT_F11});
+  set(NamedKey::F12, {F12, SHIFT_F12, CTRL_F12, ALT_F12});
+  set(NamedKey::Home, {HOME, HOME, CTRL_HOME, ALT_HOME});
+  set(NamedKey::Up, {UP, UP, CTRL_UP, ALT_UP});
+  set(NamedKey::PgUp, {PGUP, PGUP, CTRL_PGUP, ALT_PGUP});
+  set(NamedKey::Left, {LEFT, LEFT, CTRL_LEFT, ALT_LEFT});
+  set(NamedKey::Right, {RIGHT, RIGHT, CTRL_RIGHT, ALT_RIGHT});
+  set(NamedKey::End, {END, END, CTRL_END, ALT_END});
+  set(NamedKey::Down, {DOWN, DOWN, CTRL_DOWN, ALT_DOWN});
+  set(NamedKey::PgDn, {PGDN, PGDN, CTRL_PGDN, ALT_PGDN});
+  set(NamedKey::Ins, {INS, INS, CTRL_INS, ALT_INS});
+  set(NamedKey::Del, {DEL, DEL, CTRL_DEL, ALT_DEL});
+  set(NamedKey::BackTab, {SHIFT_TAB, SHIFT_TAB, SHIFT_TAB, SHIFT_TAB});
   return table;
 }();
 
@@ -47,13 +47,13 @@ NamedKey functionKey(int number) { return static_cast<NamedKey>(number - 1); }
 // Alt+letter and Alt+digit as the PC reports them: 0 and the scan code of the key.
 std::optional<uint8_t> altScanCode(char c) {
   constexpr std::array<std::string_view, 3> LETTER_ROWS = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  constexpr std::array<uint8_t, 3> ROW_START = {16, 30, 44};
+  constexpr std::array<uint8_t, 3> ROW_START = {key::ALT_Q, key::ALT_A, key::ALT_Z};
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (std::size_t row = 0; row < LETTER_ROWS.size(); ++row)
     if (const auto at = LETTER_ROWS[row].find(upper); at != std::string_view::npos)
       return static_cast<uint8_t>(ROW_START[row] + at);
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
-  if (c == '0') return 129;
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(key::ALT_1 + (c - '1'));
+  if (c == '0') return key::ALT_0;
   return std::nullopt;
 }
 
@@ -176,11 +176,11 @@ std::optional<BiosKey> characterKey(char32_t c) {
   return BiosKey{*byte, false};
 }
 
-constexpr BiosKey ENTER_KEY{13, false};
+constexpr BiosKey ENTER_KEY{key::ENTER, false};
 
 std::optional<BiosKey> controlByteKey(uint8_t byte) {
-  if (byte == 0x7F) return BiosKey{8, false};  // Backspace as DEL
-  if (byte == '\n') return ENTER_KEY;          // keypad Enter under tmux
+  if (byte == 0x7F) return BiosKey{key::BACKSPACE, false};  // Backspace as DEL
+  if (byte == '\n') return ENTER_KEY;                       // keypad Enter under tmux
   return characterKey(byte);
 }
 

@@ -1,0 +1,48 @@
+// A network: the neurodes, arrows and remarks of an EDITTYP with its species record. EDITIERE is the
+// edited one; a NetworkCopy is one apart from it and from the library, to be changed and translated.
+#pragma once
+
+#include "model/records.h"
+
+namespace quorb {
+
+// Frees the neurodes, arrows and remarks and empties their heads and cursors.
+void releaseNetworkLists(EDITTYP& network);
+// Frees a species record with its sensors, actors and program blocks (not its byte records).
+void releaseSpeciesRecord(STAMMZ species);
+
+// A species record as a new species starts, linked into no library: ancestors "UNBEKANNT", colour
+// and pattern 2, a creature, and one program block with an empty program.
+STAMMZ newSpeciesRecord(const NAMEN& name);
+
+// A deep copy of a network: its lists in their order, and a species record of its own (linked into
+// no library) with its sensors and actors, program blocks and byte records; bit items that share a
+// byte record in the original share one in the copy. Every record counts on the heap figures and is
+// freed with the copy. When the heap is full the copy throws HeapFull and leaves nothing behind.
+class NetworkCopy {
+ public:
+  explicit NetworkCopy(const EDITTYP& original);
+  // An empty network of that name with a new species record (to read a creature file into).
+  explicit NetworkCopy(const NAMEN& name);
+  ~NetworkCopy();
+  NetworkCopy(NetworkCopy&& other) noexcept;
+  NetworkCopy& operator=(NetworkCopy&& other) noexcept;
+  NetworkCopy(const NetworkCopy&) = delete;
+  NetworkCopy& operator=(const NetworkCopy&) = delete;
+
+  EDITTYP& network() { return network_; }
+  const EDITTYP& network() const { return network_; }
+  // The byte records of the copy's bit items, in the order the items first refer to them.
+  BYTEZ byteRecords() const { return byteRecords_; }
+  BYTEZ& byteRecords() { return byteRecords_; }
+
+ private:
+  void copySpecies(const STAMMBIBLIOTHEK& original);
+  void copyByteRecords();
+  void release();
+
+  EDITTYP network_;
+  BYTEZ byteRecords_ = nullptr;
+};
+
+}  // namespace quorb
