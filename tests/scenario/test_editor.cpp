@@ -505,7 +505,7 @@ TEST_F(EditorTest, ABookmarkStartOutsideTheViewMarksNoCell) {
   paint();
   std::vector<uint8_t> before, after;
   host.then([&] { before = belowClock(); }).extended(key::F2);  // delete mode: no such arrow to here
-  host.extended(ALT_F1 + 1).then([&] { after = belowClock(); });
+  host.extended(key::altFunctionKey(2)).then([&] { after = belowClock(); });
   edit();
   const std::size_t grid = TextMemory::offsetOf(0, 4) - ROW_BYTES;
   EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(grid), before.end(),
