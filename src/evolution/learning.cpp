@@ -33,7 +33,13 @@ std::optional<bool> istEingabegruppe(ARTEN art) {
 std::string_view ohneRand(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+// A cell without its blanks and the quotes a spreadsheet may put around it.
+std::string_view zellText(std::string_view text) {
+  text = ohneRand(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = ohneRand(text.substr(1, text.size() - 2));
   return text;
 }
 
@@ -63,7 +69,7 @@ std::vector<std::string_view> zellen(std::string_view text, char trenner) {
   std::vector<std::string_view> liste;
   for (;;) {
     const auto stelle = text.find(trenner);
-    liste.push_back(ohneRand(text.substr(0, stelle)));
+    liste.push_back(zellText(text.substr(0, stelle)));
     if (stelle == std::string_view::npos) return liste;
     text.remove_prefix(stelle + 1);
   }
@@ -90,7 +96,6 @@ std::string leseKopf(std::string_view text, char trenner, const STAMMBIBLIOTHEK&
       const std::string_view maske = ohneRand(zelle.substr(strich + 1));
       if (g->EINGABE) return "die Eingabe " + inAnfuehrung(name) + " hat keine Maske";
       if (!leseWert(maske, spalte.MASKE)) return "die Maske " + inAnfuehrung(maske) + " ist kein Byte";
-      spalte.HEX = istHex(maske);
     }
     std::vector<Lernspalte>& liste = g->EINGABE ? tabelle.EIN : tabelle.AUS;
     orte.emplace_back(g->EINGABE, liste.size());
@@ -151,7 +156,7 @@ std::string leseGruppen(LERNENTYPZ gruppe, std::vector<Lernspalte>& spalten) {
 
 std::string kopfZelle(const Lernspalte& s, bool ausgabe) {
   std::string zelle = utf8FromCp437(s.NAME.view());
-  if (ausgabe && s.MASKE != 255) zelle += "/" + wertText(s.MASKE, s.HEX);
+  if (ausgabe && s.MASKE != 255) zelle += "/" + wertText(s.MASKE, true);
   return zelle;
 }
 
@@ -262,6 +267,10 @@ std::string schreibeLRN(const Lerntabelle& tabelle) {
 Lernlesung leseLRN(std::string_view text, const STAMMBIBLIOTHEK& art) {
   Lernlesung l;
   l.tabelle.ART = art.NAME;
+  if (art.QUORBART) {
+    l.fehler = pruefeLerntabelle(l.tabelle, art);
+    return l;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<Lernspalte*> spalten;
   char trenner = ',';

@@ -7,7 +7,8 @@
 //
 // NAME.LRN is UTF-8 CSV: a header row of group names, then one row of values per table row. A value
 // is decimal or, after 0x, hexadecimal; a column written in hexadecimal is shown and written so. An
-// output group's mask follows its name after a slash (ERGEBNIS/0x01); without one every bit counts.
+// output group's mask follows its name after a slash (ERGEBNIS/0x01, written in hexadecimal); without
+// one every bit counts.
 // Cells are separated by commas, or by semicolons when the header has semicolons and no comma.
 #pragma once
 

@@ -332,7 +332,7 @@ std::string netzFehler(const EDITTYP& netz) {
     if (!imGitter(i->X, i->Y)) return std::string("ein Sensor oder Aktor außerhalb des Gitters"_cp);
     if ((i->ART == ARTEN::LICH || i->ART == ARTEN::DIODE) &&
         (i->AWINKEL < 0 || i->AWINKEL > 359 || i->EWINKEL < 0 || i->EWINKEL > 359))
-      return "ein Winkel außerhalb von 0 bis 359";
+      return std::string("ein Winkel außerhalb von 0 bis 359"_cp);
     ++elemente[zelle(i->X, i->Y)];
   }
   for (const auto& [z, anzahl] : elemente)
