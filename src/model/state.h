@@ -56,7 +56,7 @@ struct QUORBBIB {
 
   // Simulation and learning state, for the overlay modules.
   MUTATIONSTYP MUTATIONVAR;
-  uint8_t MAXEVQRB = 0;
+  uint16_t MAXEVQRB = 0;  // the number of the next mutant species
   uint8_t SIMULATIONSART = 0;
   uint16_t DURCHLAUF = 0;
   uint16_t GENAU = 0;

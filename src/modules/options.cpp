@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "model/state.h"
+#include "modules/mutation_options.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "shell/settings_file.h"
@@ -234,6 +235,7 @@ void Optionen::tastenleiste() {
   if (art != Art::SCHALTER) q.FUNKT[2] = " Zahl         ";
   q.FUNKT[4] = " Standard     ";
   q.FUNKT[5] = " Alle Standard";
+  q.FUNKT[6] = " Evolution    ";
   q.KOPFZEILE = "Optionen";
   FUNK();
 }
@@ -413,6 +415,7 @@ void Optionen::taste(uint8_t code) {
     case key::F6:
       for (const Eintrag& e : eintraege_) setze(e, quorbopt::wert(standard_, e));
       return;
+    case key::F7: MUTATIONSWERTE(); return;
     default: break;
   }
   const Eintrag& e = gewaehlt();

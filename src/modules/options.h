@@ -1,5 +1,5 @@
 // QUORBOPT: the options screen for the colours of arrows, texts and the cursor, the cursor's blink
-// period and immediate arrow deletion, all of them settings in PICKVA.
+// period and immediate arrow deletion, all of them settings in PICKVA; F7 opens the page of MUTATIONVAR.
 #pragma once
 
 namespace quorb::quorbopt {

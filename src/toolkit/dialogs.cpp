@@ -188,6 +188,10 @@ bool convertNumber(std::string_view text, int32_t& number) {
 }
 
 void ZAHL(int32_t& NUMMER, int16_t A, uint16_t E, const NAMEN& TEXT, uint8_t& ENE) {
+  ZAHLBEREICH(NUMMER, A, E, TEXT, ENE);
+}
+
+void ZAHLBEREICH(int32_t& NUMMER, int32_t A, int32_t E, const NAMEN& TEXT, uint8_t& ENE) {
   const PICKTYP& pick = quorbbib().PICKVA;
   ENE = 0;
   drawInputBox(frameRow("║"_cp, " ", 35, "║"_cp), TEXT);

@@ -16,6 +16,8 @@ void LESEN(NAMEN& AUSGABE, uint8_t X, uint8_t Y, uint8_t FENSTERLANGE, uint8_t S
 void NAM(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE);
 // Asks for a whole number in A..E. ENE: 1 after Esc, 2 after Enter on a valid number.
 void ZAHL(int32_t& NUMMER, int16_t A, uint16_t E, const NAMEN& TEXT, uint8_t& ENE);
+// The same over the whole range of a 32-bit number.
+void ZAHLBEREICH(int32_t& NUMMER, int32_t A, int32_t E, const NAMEN& TEXT, uint8_t& ENE);
 
 // The platform's integer conversion: leading blanks, an optional sign, decimal digits or "$" and
 // hexadecimal digits, nothing after them. False for anything else (the number is then 0).

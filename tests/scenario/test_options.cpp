@@ -121,7 +121,7 @@ TEST_F(OptionsTest, F2OpensTheOptionsScreenWithItsBarBoxesAndSamples) {
   EXPECT_EQ(runQuorb(), 0);
 
   EXPECT_EQ(rows[0], "ESC <── zurück             Optionen      ");
-  EXPECT_EQ(rows[1], "F1 Hilfe        F3 Zahl         F5 Standard");
+  EXPECT_EQ(rows[1], "F1 Hilfe        F3 Zahl         F5 Standard     F7 Evolution");
   EXPECT_EQ(rows[2], "F2 Blinken                      F6 Alle Standard");
   EXPECT_EQ(rows[3], "╔═════════════ Pfeilattribute ═════════════╗ ╔═════════ Textattribute ═════════╗");
   EXPECT_EQ(rows[4], "║ ►Ebene 1   ───────>  einzelner Pfeil     ║ ║  Tastennamen    F1 Hilfe        ║");

@@ -1,0 +1,82 @@
+// Learning tables of program species: the groups a table names, the table in numbers and as LERN
+// records, the NAME.LRN file, and the count of right output bits that the learning run climbs.
+//
+// A table names input groups (byte inputs, ports, keys) and output groups (byte and port outputs) of
+// one program species by their common names (the bit items' names from the second character on),
+// and gives one value per group and row. Only the bits of an output group's MASKE count.
+//
+// NAME.LRN is UTF-8 CSV: a header row of group names, then one row of values per table row. A value
+// is decimal or, after 0x, hexadecimal; a column written in hexadecimal is shown and written so. An
+// output group's mask follows its name after a slash (ERGEBNIS/0x01, written in hexadecimal); without
+// one every bit counts.
+// Cells are separated by commas, or by semicolons when the header has semicolons and no comma.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/records.h"
+
+namespace quorb {
+
+inline constexpr std::size_t LERNZEILEN = 255;  // rows of a table, as MAXEINAUS counts them
+
+struct Lerngruppe {
+  NAMEN NAME;  // the common name, without its trailing blanks
+  bool EINGABE = true;
+};
+// The groups of the species, each once, in the order of its list.
+std::vector<Lerngruppe> lerngruppen(const STAMMBIBLIOTHEK& art);
+
+struct Lernspalte {
+  NAMEN NAME;
+  bool HEX = false;
+  uint8_t MASKE = 255;
+  std::vector<uint8_t> WERTE;  // one per row
+};
+
+struct Lerntabelle {
+  NAMEN ART;
+  std::vector<Lernspalte> EIN, AUS;
+  std::size_t zeilen() const;
+};
+
+// What keeps the table from belonging to the species, in German; empty when it fits.
+std::string pruefeLerntabelle(const Lerntabelle& tabelle, const STAMMBIBLIOTHEK& art);
+
+// The table as LERN records (LERNEIN, LERNAUS; LERNMOD stays empty, ENDX 0), and back. Reading the
+// records refuses a value text that is no byte.
+LERNTYPZ baueLern(const Lerntabelle& tabelle);
+struct Lernlesung {
+  Lerntabelle tabelle;
+  std::string fehler;  // empty when sound
+};
+Lernlesung alsTabelle(const LERNTYP& lern);
+// A value as the table shows it: decimal, or 0x and two hexadecimal digits.
+std::string wertText(uint8_t wert, bool hex);
+// Reads a value text; false when it is no number or does not fit a byte.
+bool leseWert(std::string_view text, uint8_t& wert);
+
+// NAME.LRN as text, and read for the species; a wrong line is refused with its number.
+std::string schreibeLRN(const Lerntabelle& tabelle);
+Lernlesung leseLRN(std::string_view text, const STAMMBIBLIOTHEK& art);
+
+// The table file of a species beside its creature file.
+std::string lernDateiName(const NAMEN& art);
+// Reads the species' table file into LERN (the old learning data goes); the message when it is refused.
+std::string ladeLRN(const STAMMBIBLIOTHEK& art);
+// Writes LERN to its species' table file; a DOS error.
+int sichereLRN();
+
+// The outputs of one row: the core sets the inputs (in the order of EIN), runs ABGLEICH ticks from
+// all wires false and reads the outputs (in the order of AUS).
+using Zeilenlauf = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& eingaben)>;
+// GENAU: the right output bits under the masks over all rows.
+uint32_t GENAUIGKEIT(const Lerntabelle& tabelle, const Zeilenlauf& lauf);
+// The bits that count, all rows together: every one right ends the learning.
+uint32_t zaehlendeBits(const Lerntabelle& tabelle);
+
+}  // namespace quorb

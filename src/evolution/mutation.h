@@ -1,0 +1,35 @@
+// Mutation: changes to a network (neurodes, arrows, remarks and the sensors and actors of its species)
+// drawn with the weights of MUTATIONVAR. The network handed in is a private copy; the caller
+// translates it afterwards. Every result is a network that the translation, the creature file and the
+// editor take: no two elements on one cell, arrows from neurode or sensor cells to neurode or actor
+// cells, every list within 65,535 records, at most 255 inputs of one kind on a neurode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "evolution/random.h"
+#include "model/records.h"
+
+namespace quorb {
+
+// The kinds of change, in the order of their weights in MUTATIONSTYP.
+enum class MUTATIONSART : uint8_t { NEURODENWERT, PFEILART, NEUPFEIL, NEUNEUROD, ANDERELICHT, ANDERESENSOR, NEULICHT, NEUSENSOR };
+inline constexpr int MUTATIONSARTEN = 8;
+
+std::array<uint8_t, MUTATIONSARTEN> gewichte(const MUTATIONSTYP& m);
+
+// Makes m.VERANDZAHL changes. Each change's kind is drawn by the weights; a kind that cannot apply
+// to this network (no neurode to change, no free cell, lamps all used) drops out for that change.
+// All weights 0: nothing changes. Returns the number of changes made.
+int VERANDERE(EDITTYP& netz, const MUTATIONSTYP& m, Zufall& zufall);
+
+// One change of the given kind; false, and the network unchanged, when it cannot apply.
+bool veraendere(EDITTYP& netz, MUTATIONSART art, const MUTATIONSTYP& m, Zufall& zufall);
+
+// What of the network the translation, the creature file or the editor could not take, in German;
+// empty for a sound network.
+std::string netzFehler(const EDITTYP& netz);
+
+}  // namespace quorb
