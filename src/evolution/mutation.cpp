@@ -9,6 +9,7 @@
 
 #include "compiler/arrow_index.h"
 #include "compiler/translate.h"
+#include "model/kinds.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -24,10 +25,10 @@ constexpr int SUCHWEITE = 16;               // rings of cells searched for a fre
 constexpr int VERSUCHE = 8;                 // draws for a new arrow between cells not yet joined
 constexpr uint8_t NEUE_SCHWELLE = 1;        // a new neurode passes on its one input
 
-bool istSensor(ARTEN art) { return anschlussVon(art) == ANSCHLUSS::ANFANG; }
-bool istAktor(ARTEN art) { return anschlussVon(art) == ANSCHLUSS::ENDE; }
+bool istSensor(ARTEN art) { return isSensor(art); }
+bool istAktor(ARTEN art) { return isActor(art); }
 
-uint64_t verbindung(Zelle von, Zelle nach) { return uint64_t{von} << 32 | nach; }
+uint64_t verbindung(Cell von, Cell nach) { return uint64_t{von} << 32 | nach; }
 
 // The cells of the network with what stands on them, and the cells an arrow may start or end on.
 class Netzbild {
@@ -40,11 +41,11 @@ class Netzbild {
   };
 
   explicit Netzbild(const EDITTYP& netz) {
-    for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) zellen_[zelle(n->X, n->Y)].neurode = n;
-    for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER) zellen_[zelle(i->X, i->Y)].item = i;
-    for (SCHRIFTP s = netz.SCHRIFT; s != nullptr; s = s->WEITER) zellen_[zelle(s->X, s->Y)];
+    for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) zellen_[cellOf(n->X, n->Y)].neurode = n;
+    for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER) zellen_[cellOf(i->X, i->Y)].item = i;
+    for (SCHRIFTP s = netz.SCHRIFT; s != nullptr; s = s->WEITER) zellen_[cellOf(s->X, s->Y)];
     for (PFEILZ p = netz.PFEILE; p != nullptr; p = p->WEITER) {
-      const Zelle von = zelle(p->XANFANG, p->YANFANG), nach = zelle(p->XENDE, p->YENDE);
+      const Cell von = cellOf(p->XANFANG, p->YANFANG), nach = cellOf(p->XENDE, p->YENDE);
       zellen_[von];
       Inhalt& ende = zellen_[nach];
       ende.gespeist = true;
@@ -53,10 +54,10 @@ class Netzbild {
     }
   }
 
-  bool belegt(int x, int y) const { return zellen_.count(zelle(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0; }
-  bool verbunden(Zelle von, Zelle nach) const { return verbunden_.count(verbindung(von, nach)) != 0; }
+  bool belegt(int x, int y) const { return zellen_.count(cellOf(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0; }
+  bool verbunden(Cell von, Cell nach) const { return verbunden_.count(verbindung(von, nach)) != 0; }
   const Inhalt* an(int16_t x, int16_t y) const {
-    const auto gefunden = zellen_.find(zelle(x, y));
+    const auto gefunden = zellen_.find(cellOf(x, y));
     return gefunden == zellen_.end() ? nullptr : &gefunden->second;
   }
 
@@ -66,7 +67,7 @@ class Netzbild {
   }
 
  private:
-  std::unordered_map<Zelle, Inhalt> zellen_;
+  std::unordered_map<Cell, Inhalt> zellen_;
   std::unordered_set<uint64_t> verbunden_;
 };
 
@@ -204,7 +205,7 @@ bool neuerPfeil(EDITTYP& netz, Zufall& zufall) {
   if (nach.empty()) return false;
   for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
     const Stelle a = ziehe(von, zufall), b = ziehe(nach, zufall);
-    if (bild.verbunden(zelle(a.x, a.y), zelle(b.x, b.y))) continue;
+    if (bild.verbunden(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
     neuerPfeil(netz, a, b, anregend);
     return true;
   }
@@ -322,18 +323,18 @@ std::string netzFehler(const EDITTYP& netz) {
   if (countList(netz.NEURODEN) > HOECHSTZAHL || countList(netz.PFEILE) > HOECHSTZAHL ||
       countList(netz.SCHRIFT) > HOECHSTZAHL || countList(items) > HOECHSTZAHL)
     return "mehr als 65535 Elemente einer Art";
-  std::unordered_map<Zelle, int> elemente;
+  std::unordered_map<Cell, int> elemente;
   const auto imGitter = [](int x, int y) { return x >= 0 && y >= 0 && x <= GRID_LIMIT && y <= GRID_LIMIT; };
   for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) {
     if (!imGitter(n->X, n->Y)) return std::string("eine Neurode außerhalb des Gitters"_cp);
-    ++elemente[zelle(n->X, n->Y)];
+    ++elemente[cellOf(n->X, n->Y)];
   }
   for (IOZ i = items; i != nullptr; i = i->WEITER) {
     if (!imGitter(i->X, i->Y)) return std::string("ein Sensor oder Aktor außerhalb des Gitters"_cp);
     if ((i->ART == ARTEN::LICH || i->ART == ARTEN::DIODE) &&
         (i->AWINKEL < 0 || i->AWINKEL > 359 || i->EWINKEL < 0 || i->EWINKEL > 359))
       return std::string("ein Winkel außerhalb von 0 bis 359"_cp);
-    ++elemente[zelle(i->X, i->Y)];
+    ++elemente[cellOf(i->X, i->Y)];
   }
   for (const auto& [z, anzahl] : elemente)
     if (anzahl > 1) return "zwei Elemente auf einem Feld";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "model/kinds.h"
 #include "compiler/translate.h"
 #include "evolution/mutation.h"
 #include "evolution/networks.h"
@@ -281,7 +282,7 @@ TEST_F(MutationTest, ManyMutationsOfEveryKindStaySoundAndFeedEachActorOnce) {
     int lampen = 0;
     for (IOZ i = state->EDITIERE.STAMM->SENSOREN; i != nullptr; i = i->WEITER) {
       lampen += i->ART == ARTEN::LICH;
-      if (anschlussVon(i->ART) == ANSCHLUSS::ENDE) {
+      if (isActor(i->ART)) {
         EXPECT_LE((eingaenge[{i->X, i->Y}]), 1) << i->NAME.str();
       }
     }
