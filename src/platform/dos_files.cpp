@@ -10,6 +10,7 @@
 #include <ctime>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -217,9 +218,52 @@ int ioResultOf(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return doserror::ACCESS_DENIED;
+    case EISDIR:
+    case ELOOP:
+    case EEXIST: return doserror::ACCESS_DENIED;
     default: return doserror::DISK_WRITE_ERROR;
   }
+}
+
+
+// The permission bits a replacement keeps: those of the existing file (0: the new file's own, from
+// the umask). Nothing when the existing entry must not be replaced: a directory, or a file without
+// write permission for the user.
+std::optional<mode_t> modeForReplacing(const fs::path& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return mode_t{0};
+  if (S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return mode_t{0};
+  const bool writable = st.st_uid == ::geteuid() ? (st.st_mode & S_IWUSR) != 0 : ::access(host.c_str(), W_OK) == 0;
+  if (!writable) return std::nullopt;
+  return static_cast<mode_t>(st.st_mode & 07777);
+}
+
+std::string randomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (int i = 0; i < 8; ++i) out += LETTERS[generator() % (sizeof LETTERS - 1)];
+  return out;
+}
+
+// A new file of a unique name in the directory of `host`, made here and now: an entry of that name,
+// link or not, makes the next name be tried. Returns the descriptor, or minus the errno.
+int createTemporaryBeside(const fs::path& host, fs::path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = host.parent_path() / ("." + host.filename().string() + "." + randomSuffix());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -errno;
+  }
+  return -EEXIST;
+}
+
+void syncDirectoryOf(const fs::path& host) {
+  const int fd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -313,32 +357,48 @@ int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) co
   return in.bad() ? doserror::DISK_READ_ERROR : doserror::NONE;
 }
 
-int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const {
+int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {
   const auto host = pathForWriting(dosPath);
   if (!host) return doserror::PATH_NOT_FOUND;
-  fs::path temporary = *host;
-  temporary += ".new~";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return ioResultOf(errno);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  return replaceHostFile(*host, bytes);
+}
+
+void DosFiles::limitDeviceSpace(std::optional<uint64_t> bytes) { deviceSpace_ = bytes; }
+
+int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& bytes) {
+  const auto mode = modeForReplacing(host);
+  if (!mode) return doserror::ACCESS_DENIED;
+  fs::path temporary;
+  const int fd = createTemporaryBeside(host, temporary);
+  if (fd < 0) return ioResultOf(-fd);
+  int error = writeAll(fd, bytes);
+  if (error == 0 && *mode != 0 && ::fchmod(fd, *mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), host->c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), host.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return error == ENOSPC ? doserror::DISK_WRITE_ERROR : ioResultOf(error);
+    return ioResultOf(error);
   }
+  syncDirectoryOf(host);
   return doserror::NONE;
+}
+
+int DosFiles::writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    std::size_t chunk = bytes.size() - written;
+    if (deviceSpace_) chunk = static_cast<std::size_t>(std::min<uint64_t>(chunk, *deviceSpace_));
+    if (chunk == 0) return ENOSPC;
+    const ssize_t n = ::write(fd, bytes.data() + written, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+    if (deviceSpace_) *deviceSpace_ -= static_cast<uint64_t>(n);
+  }
+  return 0;
 }
 
 std::string DosFiles::localFileName(std::string_view name) {

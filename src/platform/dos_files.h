@@ -51,8 +51,14 @@ class DosFiles {
 
   // The whole file; returns an I/O result.
   int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const;
-  // Writes the new contents beside the old file and replaces it only when complete.
-  int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const;
+  // Writes the new contents into a new file of a unique name beside the old one and renames it over
+  // the old one only when complete and synced; the replaced file keeps its permission bits. A file
+  // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).
+  int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
+  int replaceHostFile(const std::filesystem::path& host, const std::vector<uint8_t>& bytes);
+
+  // The space left on the device: writes beyond it fail as on a full disk. Nothing: no limit.
+  void limitDeviceSpace(std::optional<uint64_t> bytes);
 
   // The name of a file in the current directory, from a name that came from outside (typed, read
   // from a file, given on the command line): separators and the drive colon become "_", so the
@@ -62,6 +68,11 @@ class DosFiles {
   // A host name as DOS shows it: code page 437, upper case.
   static std::string dosNameOf(const std::filesystem::path& hostName);
   static bool wildcardMatches(std::string_view pattern, std::string_view dosName);
+
+ private:
+  int writeAll(int fd, const std::vector<uint8_t>& bytes);
+
+  std::optional<uint64_t> deviceSpace_;
 };
 
 }  // namespace quorb
