@@ -340,7 +340,7 @@ void LADEQUORB() {
   }
   drawFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
   std::vector<uint8_t> bytes;
-  const int error = machine().files.readFile(fileName, bytes);
+  const int error = machine().files.readFile(fileName, bytes, CREATURE_FILE_MOST_BYTES);
   CreatureFileProblem problem = readCreature(bytes);
   if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
   LOSCHUNNOTIG();

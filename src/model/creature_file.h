@@ -10,6 +10,10 @@
 
 namespace quorb {
 
+// The largest file the format can hold: every count at 65,535, every line of 20 characters, every
+// sensor or actor with the longest data. A longer file is not read.
+inline constexpr std::size_t CREATURE_FILE_MOST_BYTES = 8 + 65535u * (5 + 9 + 26 + 54) + 77;
+
 // The creature's file name in the current directory; never a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
 

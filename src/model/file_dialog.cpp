@@ -61,10 +61,12 @@ class Listing {
     ++QUORBHOCHST;
   }
 
-  void search(const std::string& pattern, uint8_t attributes) {
+  // Creature files are files: a directory named like one is listed among the directories only.
+  void search(const std::string& pattern, uint8_t attributes, bool filesOnly) {
     SearchRec& SUCHEI = searchRecord_;
     for (int error = machine().files.findFirst(pattern, attributes, SUCHEI);
          error == doserror::NONE && QUORBHOCHST < LISTING_LIMIT; error = machine().files.findNext(SUCHEI)) {
+      if (filesOnly && (SUCHEI.attr & attr::DIRECTORY) != 0) continue;
       NEUSUCHE();
       AKTSUCHE->DATEI = SUCHEI.name;
     }
@@ -75,9 +77,9 @@ class Listing {
     QUORBAKT = 1;
     ALTQUORBAKT = 1;
     if (!PFAD.empty() && PFAD[PFAD.size() - 1] == '\\') PFAD = PFAD.view().substr(0, PFAD.size() - 1);
-    search(PFAD.str() + "\\*.QRB", attr::ANY_FILE);
+    search(PFAD.str() + "\\*.QRB", attr::ANY_FILE, true);
     ABNUNDIR = QUORBHOCHST;
-    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD.str() + "\\*.", attr::DIRECTORY);
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD.str() + "\\*.", attr::DIRECTORY, false);
   }
 
   static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }

@@ -186,9 +186,7 @@ void splitName(std::string_view name, std::string_view& base, std::string_view& 
   }
 }
 
-uint32_t packedDosTime(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return 0;
+uint32_t packedDosTime(const struct stat& st) {
   std::tm local{};
   localtime_r(&st.st_mtime, &local);
   const uint32_t date = static_cast<uint32_t>(std::max(local.tm_year - 80, 0) << 9 |
@@ -197,12 +195,11 @@ uint32_t packedDosTime(const fs::path& p) {
   return date << 16 | time;
 }
 
-uint8_t attributesOf(const fs::directory_entry& entry) {
-  std::error_code ec;
-  uint8_t a = entry.is_directory(ec) ? attr::DIRECTORY : attr::ARCHIVE;
-  const std::string name = entry.path().filename().string();
+uint8_t attributesOf(const fs::path& entry, const struct stat& st) {
+  uint8_t a = S_ISDIR(st.st_mode) ? attr::DIRECTORY : attr::ARCHIVE;
+  const std::string name = entry.filename().string();
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::HIDDEN;
-  if (::access(entry.path().c_str(), W_OK) != 0) a |= attr::READ_ONLY;
+  if (::access(entry.c_str(), W_OK) != 0) a |= attr::READ_ONLY;
   return a;
 }
 
@@ -211,7 +208,7 @@ bool wanted(uint8_t entryAttributes, uint8_t mask) {
   return (entryAttributes & special & ~mask) == 0;
 }
 
-int ioResultOf(int error) {
+int ioResultOf(int error, int otherwise = doserror::DISK_WRITE_ERROR) {
   switch (error) {
     case ENOENT: return doserror::FILE_NOT_FOUND;
     case ENOTDIR: return doserror::PATH_NOT_FOUND;
@@ -221,7 +218,7 @@ int ioResultOf(int error) {
     case EISDIR:
     case ELOOP:
     case EEXIST: return doserror::ACCESS_DENIED;
-    default: return doserror::DISK_WRITE_ERROR;
+    default: return otherwise;
   }
 }
 
@@ -264,6 +261,35 @@ void syncDirectoryOf(const fs::path& host) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+
+// Reads an open file whole when it is a regular file of at most `most` bytes.
+int readRegularFile(int fd, std::vector<uint8_t>& bytes, std::size_t most) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return doserror::DISK_READ_ERROR;
+  if (!S_ISREG(st.st_mode)) return doserror::ACCESS_DENIED;
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > most) return doserror::INVALID_DATA;
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    return doserror::INVALID_DATA;
+  }
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      // The file may have grown since: one byte more than the limit tells.
+      if (bytes.size() > most) return doserror::INVALID_DATA;
+      bytes.resize(std::min(most + 1, bytes.size() + 4096));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EISDIR ? doserror::ACCESS_DENIED : doserror::DISK_READ_ERROR;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return got > most ? doserror::INVALID_DATA : doserror::NONE;
 }
 
 }  // namespace
@@ -319,17 +345,20 @@ int DosFiles::findFirst(std::string_view dosPattern, uint8_t attributes, SearchR
   const std::string& pattern = path.parts.back();
 
   std::vector<SearchRec> found;
-  const auto consider = [&](const fs::directory_entry& entry, const std::string& name) {
-    const uint8_t a = attributesOf(entry);
-    if (!wanted(a, attributes) || !wildcardMatches(pattern, name)) return;
-    std::error_code sizeError;
-    const auto bytes = (a & attr::DIRECTORY) ? 0 : entry.file_size(sizeError);
-    found.push_back({a, packedDosTime(entry.path()), static_cast<uint32_t>(sizeError ? 0 : bytes), name, {}});
+  // Only directories and regular files exist for DOS; FIFOs, devices and dangling links do not.
+  const auto consider = [&](const fs::path& entry, const std::string& name) {
+    if (!wildcardMatches(pattern, name)) return;
+    struct stat st {};
+    if (::stat(entry.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return;
+    const uint8_t a = attributesOf(entry, st);
+    if (!wanted(a, attributes)) return;
+    const uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX)) : 0;
+    found.push_back({a, packedDosTime(st), size, name, {}});
   };
   if (fs::canonical(*directory, ec) != fs::path("/")) {
-    for (const char* dots : {".", ".."}) consider(fs::directory_entry(*directory / dots, ec), dots);
+    for (const char* dots : {".", ".."}) consider(*directory / dots, dots);
   }
-  for (const auto& [entry, name] : dosNamesIn(*directory)) consider(fs::directory_entry(entry, ec), name);
+  for (const auto& [entry, name] : dosNamesIn(*directory)) consider(entry, name);
   std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) { return a.name < b.name; });
   if (found.empty()) return doserror::FILE_NOT_FOUND;
   rec.pending.assign(found.rbegin(), found.rend());
@@ -347,14 +376,22 @@ int DosFiles::findNext(SearchRec& rec) {
   return doserror::NONE;
 }
 
-int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const {
+int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes, std::size_t most) const {
   bytes.clear();
   const auto host = locate(dosPath);
   if (!host) return doserror::FILE_NOT_FOUND;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return ioResultOf(errno);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.bad() ? doserror::DISK_READ_ERROR : doserror::NONE;
+  return readHostFile(*host, bytes, most);
+}
+
+int DosFiles::readHostFile(const fs::path& host, std::vector<uint8_t>& bytes, std::size_t most) {
+  bytes.clear();
+  // Non-blocking, so that a FIFO cannot make the open wait for a writer.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ioResultOf(errno, doserror::DISK_READ_ERROR);
+  const int result = readRegularFile(fd, bytes, most);
+  ::close(fd);
+  if (result != doserror::NONE) bytes.clear();
+  return result;
 }
 
 int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {

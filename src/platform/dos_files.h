@@ -20,7 +20,8 @@ inline constexpr uint8_t READ_ONLY = 0x01, HIDDEN = 0x02, SYSTEM = 0x04, VOLUME_
 // DOS error and I/O result numbers.
 namespace doserror {
 inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DENIED = 5,
-                     NO_MORE_FILES = 18, DISK_READ_ERROR = 100, DISK_WRITE_ERROR = 101;
+                     INVALID_DATA = 13, NO_MORE_FILES = 18, DISK_READ_ERROR = 100,
+                     DISK_WRITE_ERROR = 101;
 }
 
 struct SearchRec {
@@ -49,8 +50,11 @@ class DosFiles {
   // The host path to write `dosPath` to: the existing entry, or a new one in its directory.
   std::optional<std::filesystem::path> pathForWriting(std::string_view dosPath) const;
 
-  // The whole file; returns an I/O result.
-  int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const;
+  // The whole file, when it is a regular file of at most `most` bytes; returns an I/O result:
+  // ACCESS_DENIED for anything but a regular file (a directory, a FIFO, a device) and INVALID_DATA
+  // for a longer file. Nothing of it is kept after a failure. Never waits for a writer.
+  int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes, std::size_t most) const;
+  static int readHostFile(const std::filesystem::path& host, std::vector<uint8_t>& bytes, std::size_t most);
   // Writes the new contents into a new file of a unique name beside the old one and renames it over
   // the old one only when complete and synced; the replaced file keeps its permission bits. A file
   // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).

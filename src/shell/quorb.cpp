@@ -83,7 +83,7 @@ void readSettings(bool hadParameters) {
   QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
   std::optional<PICKTYP> stored;
-  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes) == doserror::NONE)
+  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes, SETTINGS_FILE_MOST_BYTES) == doserror::NONE)
     stored = decodeSettings(bytes);
   if (!stored) {
     setSettingsDefaults(q.PICKVA);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/creature_file.h"
@@ -264,6 +266,35 @@ TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
   EXPECT_EQ(machine->runTime.error(), nullptr);
   EXPECT_TRUE(fs::is_directory(directory / "QUORB.PCK"));
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+}
+
+
+TEST_F(MainProgramTest, SpecialFilesWhereFilesAreExpectedEndNothing) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    std::vector<std::string> parameters;
+  } cases[] = {
+      {"a directory as the creature file", [](const fs::path& d) { fs::create_directory(d / "ADIR.QRB"); }, {"ADIR"}},
+      {"a FIFO as the creature file", [](const fs::path& d) { ::mkfifo((d / "X.QRB").c_str(), 0644); }, {"X"}},
+      {"a device as the creature file", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "X.QRB"); }, {"X"}},
+      {"a directory as the settings file", [](const fs::path& d) { fs::create_directory(d / "QUORB.PCK"); }, {}},
+      {"a device as the settings file", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "QUORB.PCK"); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(directory)) fs::remove_all(e.path());
+    c.plant(directory);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string menu;
+    host.type("x");  // closes the error box of an unreadable creature file, or does nothing
+    atMenu([&] { menu = row(0, 26, 10); });
+    leave();
+    EXPECT_EQ(runQuorb(c.parameters), 0);
+    EXPECT_EQ(menu, "Haupt Menü");
+    EXPECT_EQ(machine->runTime.error(), nullptr);
+  }
 }
 
 TEST(CreatureFileName, TakesTheFirstEightCharacters) {

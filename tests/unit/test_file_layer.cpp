@@ -123,5 +123,76 @@ TEST_F(FileLayerTest, SavingReplacesOnlyTheNamedEntry) {
   }
 }
 
+
+TEST_F(FileLayerTest, ReadingTakesOnlyRegularFilesOfTheFormatsSize) {
+  constexpr std::size_t MOST = 64;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  // makes ALPHA.QRB
+    int result;
+    std::size_t bytes;
+  };
+  const fs::path away = outside();
+  const Case cases[] = {
+      {"a regular file", [this] { writeFile("ALPHA.QRB", OLD); }, doserror::NONE, 3},
+      {"a file of the largest size", [this] { writeFile("ALPHA.QRB", std::vector<uint8_t>(MOST, 1)); },
+       doserror::NONE, MOST},
+      {"a directory", [this] { fs::create_directory(directory / "ALPHA.QRB"); }, doserror::ACCESS_DENIED, 0},
+      {"a FIFO", [this] { ASSERT_EQ(::mkfifo((directory / "ALPHA.QRB").c_str(), 0644), 0); },
+       doserror::ACCESS_DENIED, 0},
+      {"a link in the directory", [this] {
+         writeFile("beta.qrb", OLD);
+         fs::create_symlink("beta.qrb", directory / "ALPHA.QRB");
+       }, doserror::NONE, 3},
+      {"a link out of the directory", [&] {
+         std::ofstream(away / "gamma.qrb") << "gamma";
+         fs::create_symlink(away / "gamma.qrb", directory / "ALPHA.QRB");
+       }, doserror::NONE, 5},
+      {"a link to a device", [this] { fs::create_symlink("/dev/zero", directory / "ALPHA.QRB"); },
+       doserror::ACCESS_DENIED, 0},
+      {"a sparse file beyond the largest size", [this] {
+         writeFile("ALPHA.QRB", OLD);
+         fs::resize_file(directory / "ALPHA.QRB", 3ull << 30);
+       }, doserror::INVALID_DATA, 0},
+      {"a file one byte too long", [this] { writeFile("ALPHA.QRB", std::vector<uint8_t>(MOST + 1, 1)); },
+       doserror::INVALID_DATA, 0},
+      {"a file vanished between search and open", [this] {
+         writeFile("ALPHA.QRB", OLD);
+         SearchRec found;
+         ASSERT_EQ(machine->files.findFirst("ALPHA.QRB", attr::ANY_FILE, found), doserror::NONE);
+         fs::remove(directory / "ALPHA.QRB");
+       }, doserror::FILE_NOT_FOUND, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    c.plant();
+    std::vector<uint8_t> bytes{7};
+    EXPECT_EQ(machine->files.readFile("ALPHA.QRB", bytes, MOST), c.result);
+    EXPECT_EQ(bytes.size(), c.bytes);
+  }
+}
+
+TEST_F(FileLayerTest, AnUnreadableFileIsAnAccessError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  writeFile("ALPHA.QRB", OLD);
+  fs::permissions(directory / "ALPHA.QRB", fs::perms::none);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(machine->files.readFile("ALPHA.QRB", bytes, 100), doserror::ACCESS_DENIED);
+}
+
+TEST_F(FileLayerTest, SearchesFindOnlyFilesAndDirectories) {
+  writeFile("ALPHA.QRB", OLD);
+  fs::create_directory(directory / "ADIR.QRB");
+  ASSERT_EQ(::mkfifo((directory / "PIPE.QRB").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", directory / "NULL.QRB");
+  fs::create_symlink("nowhere.qrb", directory / "GONE.QRB");
+  std::vector<std::string> found;
+  SearchRec rec;
+  for (int e = machine->files.findFirst("*.QRB", attr::ANY_FILE, rec); e == 0; e = machine->files.findNext(rec))
+    found.push_back(rec.name + ((rec.attr & attr::DIRECTORY) ? "/" : ""));
+  EXPECT_EQ(found, (std::vector<std::string>{"ADIR.QRB/", "ALPHA.QRB"}));
+}
+
 }  // namespace
 }  // namespace quorb::test
