@@ -19,12 +19,19 @@ std::string creatureFileName(const NAMEN& name);
 
 // Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
 void LADEQUORB();
-// Saves the edited creature; a failure stops the program with a run-time error.
-void SAVEQUORB();
+// Saves the edited creature, back into the file it was read from when that lies in the current
+// directory. A failure shows the error box with the reason and leaves VERAND true; a file that
+// could not be read whole is not replaced: the creature gets a new name first. True when saved.
+bool SAVEQUORB();
+// The exit procedure's save, which shows no error box and asks for a new name only when `mayAsk`.
+// What cannot be saved where it belongs goes to a rescue copy; returns what standard error should
+// say about it (UTF-8), empty when the creature was saved.
+std::string saveAtExit(bool mayAsk);
 
 // What reading a file found wrong with it; empty for a sound file.
 struct CreatureFileProblem {
   std::string what;
+  bool complete = true;  // false: the file ended inside a record
   bool sound() const { return what.empty(); }
 };
 

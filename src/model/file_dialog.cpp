@@ -163,7 +163,29 @@ void refuseTheEditedCreature() {
   SCHLIESE(10, 12);
 }
 
+bool fileExists(const std::string& dosName) {
+  SearchRec found;
+  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+}
+
 }  // namespace
+
+bool askForAnotherName() {
+  QUORBBIB& q = quorbbib();
+  NAMEN name = q.EDITIERE.NAME;
+  for (;;) {
+    bool cancelled = false;
+    NAM(name, "Neuer Name", cancelled);
+    if (cancelled) return false;
+    const NAMEN typed = withoutTrailingBlank(name);
+    if (typed.empty() || GLEICH(typed, "UNBENANNT") || fileExists(creatureFileName(typed))) continue;
+    q.EDITIERE.NAME = typed;
+    q.EDITIERE.STAMM->NAME = typed;
+    q.PICKVA.QUORB = typed;
+    q.editedFile = {};
+    return true;
+  }
+}
 
 void LADEN(bool NEU, bool& ENE) {
   QUORBBIB& q = quorbbib();
@@ -182,6 +204,12 @@ void LADEN(bool NEU, bool& ENE) {
   }
   if (GLEICH(firstEight(q.PICKVA.QUORB), firstEight(q.EDITIERE.NAME))) {
     refuseTheEditedCreature();
+    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    return;
+  }
+  // Unsaved changes that could not be saved before are saved now, perhaps in another directory;
+  // while that fails, no other creature is loaded over them.
+  if (q.VERAND && !SAVEQUORB()) {
     q.PICKVA.QUORB = q.EDITIERE.NAME;
     return;
   }

@@ -93,6 +93,7 @@ void EDITINST() {
   q.EDITIERE.PFEIZ = nullptr;
   q.EDITIERE.SCHRIFTZ = nullptr;
   q.EDITIERE.NAME = q.PICKVA.QUORB;
+  q.editedFile = {};
 }
 
 void ART() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <chrono>
 #include <fstream>
@@ -436,6 +437,25 @@ int DosFiles::writeAll(int fd, const std::vector<uint8_t>& bytes) {
     if (deviceSpace_) *deviceSpace_ -= static_cast<uint64_t>(n);
   }
   return 0;
+}
+
+std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes) {
+  std::vector<fs::path> places;
+  std::error_code ec;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') places.emplace_back(home);
+  if (const fs::path temporary = fs::temp_directory_path(ec); !ec) places.push_back(temporary);
+  const std::string base = utf8FromCp437(baseName) + "-gerettet";
+  for (const fs::path& place : places) {
+    if (!fs::is_directory(place, ec)) continue;
+    for (int n = 1; n < 100; ++n) {
+      const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".QRB");
+      struct stat st {};
+      if (::lstat(file.c_str(), &st) == 0) continue;
+      if (replaceHostFile(file, bytes) == doserror::NONE) return file.string();
+      break;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string DosFiles::localFileName(std::string_view name) {

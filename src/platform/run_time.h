@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quorb {
 
@@ -36,6 +37,9 @@ class RunTime {
   static void raiseForTest(int signal);
 
   int exitCode = 0;
+  // What the program has to tell on standard error once the terminal is restored.
+  void addNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+  const std::vector<std::string>& notices() const { return notices_; }
   const RunTimeError* error() const { return hasError_ ? &error_ : nullptr; }
   void recordError(const RunTimeError& error) {
     error_ = error;
@@ -43,6 +47,7 @@ class RunTime {
   }
 
  private:
+  std::vector<std::string> notices_;
   RunTimeError error_;
   bool hasError_ = false;
 };

@@ -238,13 +238,22 @@ void mainMenu() {
 // A failure to write the settings at the end is not reported.
 void writeSettings() { machine().files.replaceFile(SETTINGS_FILE, encodeSettings(quorbbib().PICKVA)); }
 
+// After a terminating signal nobody may be there to answer, so nothing is asked then.
+void saveEditedCreatureAtExit() {
+  if (!quorbbib().VERAND) return;
+  const std::string notice = saveAtExit(RunTime::pendingSignal() == 0);
+  if (notice.empty()) return;
+  machine().runTime.addNotice(notice);
+  machine().runTime.exitCode = EXIT_CREATURE_NOT_SAVED;
+}
+
 }  // namespace
 
 void MYEXITPROC() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   m.graphics.closeGraph();
-  if (q.VERAND) SAVEQUORB();
+  saveEditedCreatureAtExit();
   m.video.setCursorShape(0x0A0C);
   m.console.noSound();
   m.console.clrscr();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "model/creature_file.h"
+#include "shell/quorb.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
 #include "toolkit/keys.h"
@@ -295,6 +296,31 @@ TEST_F(MainProgramTest, SpecialFilesWhereFilesAreExpectedEndNothing) {
     EXPECT_EQ(menu, "Haupt Menü");
     EXPECT_EQ(machine->runTime.error(), nullptr);
   }
+}
+
+TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
+  const char* home = std::getenv("HOME");
+  const std::string previousHome = home != nullptr ? home : "";
+  ::setenv("HOME", directory.c_str(), 1);
+  std::vector<uint8_t> alpha(8, 0);
+  for (const char* line : {"\x01" "ALPHA", "UNBEKANNT", "UNBEKANNT"}) {
+    alpha.insert(alpha.end(), line, line + std::strlen(line));
+    alpha.insert(alpha.end(), {13, 10});
+  }
+  alpha.insert(alpha.end(), {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0});
+  writeFile("ALPHA.QRB", alpha);
+  fs::permissions(directory / "ALPHA.QRB", fs::perms::owner_read);
+  atMenu([&] { state->VERAND = true; });
+  host.extended(key::F4).type("x");  // the error box of the failed save; its key goes on to the prompt
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"ALPHA"}), EXIT_CREATURE_NOT_SAVED);
+  ::setenv("HOME", previousHome.c_str(), 1);
+  EXPECT_EQ(fileBytes("ALPHA.QRB"), alpha);
+  EXPECT_TRUE(fs::exists(directory / "ALPHA-gerettet.QRB"));
+  ASSERT_EQ(machine->runTime.notices().size(), 1u);
+  EXPECT_NE(machine->runTime.notices()[0].find("ALPHA-gerettet.QRB"), std::string::npos);
+  EXPECT_TRUE(fs::exists(directory / "QUORB.PCK"));
 }
 
 TEST(CreatureFileName, TakesTheFirstEightCharacters) {
