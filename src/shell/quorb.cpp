@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "shell/overlay_stamp.h"
 #include "shell/settings_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
@@ -41,7 +42,7 @@ std::string_view overlayMessage(int code) {
 void startOverlay() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
-  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR"));
+  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR", OVERLAY_STAMP));
   while (q.ERRORCODE != 0) {
     drawErrorBox(overlayMessage(q.ERRORCODE));
     if (q.ERRORCODE != -1 && q.ERRORCODE != -2 && q.ERRORCODE != -4) m.runTime.halt(1);
@@ -52,7 +53,7 @@ void startOverlay() {
       q.PFAD = q.PFAD.view().substr(0, q.PFAD.size() - 1);
     q.PFAD.append("\\quorb.ovr");
     if (q.ENE) m.runTime.halt(1);
-    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD));
+    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD, OVERLAY_STAMP));
   }
 }
 

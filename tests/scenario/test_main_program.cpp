@@ -44,7 +44,7 @@ class MainProgramTest : public ProgramFixture {
   fs::path emptyOverlayDirectory() {
     const fs::path d = directory / "no-overlay";
     fs::create_directories(d);
-    machine->overlay.executableDirectoryOverride = d.string();
+    machine->overlay = OverlayManager({d.string()});
     return d;
   }
 };
@@ -164,7 +164,7 @@ TEST_F(MainProgramTest, OtherOverlayCodesEndAtOnceWithTheirMessage) {
   } cases[] = {{-3, "Nicht genug Speicher für den Overlay Puffer"}, {-5, "EMS Treiber nicht installiert"},
                {-6, "Nicht genug EMS Speicher"}, {-7, ""}};
   for (const auto& c : cases) {
-    machine->overlay.injectedResult = c.code;
+    machine->overlay.failNextStartWith(c.code);
     state.reset();
     state = std::make_unique<QUORBBIB>();
     EXPECT_EQ(runQuorb(), 1);  // no key is awaited: the script is empty
