@@ -328,6 +328,36 @@ std::vector<uint8_t> creatureFileBytes() {
   return std::move(out).bytes();
 }
 
+namespace {
+
+// At most what reading `bytes` and translating the creature take of the modelled heap: the counts
+// as announced, but no more records than the file's bytes can hold.
+uint64_t heapBytesToLoad(const std::vector<uint8_t>& bytes) {
+  const auto count = [&](std::size_t at) { return at + 1 < bytes.size() ? (bytes[at] << 8 | bytes[at + 1]) : 0; };
+  uint64_t rest = bytes.size() > 8 ? bytes.size() - 8 : 0;
+  const auto take = [&](uint64_t announced, uint64_t leastBytes) {
+    const uint64_t n = std::min(announced, rest / leastBytes);
+    rest -= n * leastBytes;
+    return n;
+  };
+  const uint64_t neurodes = take(count(0), 5), arrows = take(count(2), 9), remarks = take(count(4), 5),
+                 items = take(count(6), 6);
+  const uint64_t program = 3 + 8 * (neurodes + items) + 4 * arrows;
+  return STAMMBIBLIOTHEK::GROESSE + neurodes * NEUROD::GROESSE + arrows * PFEILT::GROESSE +
+         remarks * SCHRIFTTYP::GROESSE + items * (IOTEXT::GROESSE + BYTETYP::GROESSE) +
+         (program / 256 + 2) * TEXTE::GROESSE + 3 * FENSTE::GROESSE;
+}
+
+// Whether the creature fits the heap once the edited network, which the load replaces, is freed.
+bool fitsTheHeap(const std::vector<uint8_t>& bytes) {
+  const EDITTYP& e = quorbbib().EDITIERE;
+  const uint64_t freed = countList(e.NEURODEN) * uint64_t{NEUROD::GROESSE} + countList(e.PFEILE) * uint64_t{PFEILT::GROESSE} +
+                         countList(e.SCHRIFT) * uint64_t{SCHRIFTTYP::GROESSE};
+  return heapBytesToLoad(bytes) <= machine().heap.memAvail() + freed;
+}
+
+}  // namespace
+
 void LADEQUORB() {
   QUORBBIB& q = quorbbib();
   const std::string fileName = creatureFileName(q.PICKVA.QUORB);
@@ -345,6 +375,13 @@ void LADEQUORB() {
   drawFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
   std::vector<uint8_t> bytes;
   const int error = machine().files.readFile(fileName, bytes, CREATURE_FILE_MOST_BYTES);
+  if (!fitsTheHeap(bytes)) {
+    // Refused: the library and the edited creature stay as they are.
+    SCHLIESE(12, 14);
+    showError("Nicht genug Speicher: " + fileName + " wurde nicht geladen.");
+    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    return;
+  }
   CreatureFileProblem problem = readCreature(bytes);
   if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
   q.editedFile = {machine().files.currentDirectory(), found.name, error == doserror::NONE && problem.complete};

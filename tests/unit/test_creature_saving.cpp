@@ -153,5 +153,26 @@ TEST_F(CreatureSavingTest, TheExitSaveRescuesWhatItCannotSave) {
   }
 }
 
+TEST_F(CreatureSavingTest, ACreatureThatDoesNotFitTheHeapIsRefused) {
+  writeFile("BIG.QRB", creatureBytes("BIG", 2000));
+  const STAMMZ library = state->STAMM;
+  const NEURODZ network = addNeurode(1, 1);
+  int filler = 0;
+  machine->heap.take(&filler, machine->heap.memAvail() - 2000 * NEUROD::GROESSE);
+  std::string box;
+  host.idle(1).then([&] { box = row(2, 2, 60); }).type("x");
+  state->PICKVA.QUORB = "BIG";
+  LADEQUORB();
+  EXPECT_EQ(box, "Nicht genug Speicher: BIG.QRB wurde nicht geladen.          ");
+  EXPECT_EQ(state->STAMM, library);
+  EXPECT_EQ(state->EDITIERE.NEURODEN, network);
+  EXPECT_EQ(state->PICKVA.QUORB.str(), state->EDITIERE.NAME.str());
+  EXPECT_EQ(state->FENST, nullptr);
+  machine->heap.giveBack(&filler);
+  state->PICKVA.QUORB = "BIG";
+  LADEQUORB();  // fits now
+  EXPECT_EQ(countList(state->EDITIERE.NEURODEN), 2000);
+}
+
 }  // namespace
 }  // namespace quorb::test
