@@ -276,12 +276,16 @@ int QUORB(const std::vector<std::string>& parameters) {
       runTime.exitCode = 203;
     }
   };
+  bool settingsRead = false;
   recordEnd([&] {
     startUp(parameters);
+    settingsRead = true;
     mainMenu();
     writeSettings();
     runTime.halt(0);
   });
+  // A terminating signal ends the program as leaving does: the settings are written too.
+  if (settingsRead && RunTime::pendingSignal() != 0) recordEnd([] { writeSettings(); });
   // Every procedure of the chain runs, even when one before it ends with an error.
   while (runTime.EXITPROC != nullptr) recordEnd([&] { runTime.runExitProcedures(); });
   return runTime.exitCode;

@@ -251,13 +251,26 @@ TEST_F(MainProgramTest, CommandLineNamesTheCreatureWithoutASettingsFile) {
   EXPECT_EQ(fileBytes("QUORB.PCK")[0], 5);
 }
 
-TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedure) {
-  host.then([] { RunTime::raiseForTest(SIGTERM); });
-  const int code = runQuorb();
-  RunTime::raiseForTest(0);
-  EXPECT_EQ(code, 128 + SIGTERM);
-  EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
-  EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedureAndKeepsTheWork) {
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    for (const auto& e : fs::directory_iterator(directory)) fs::remove_all(e.path());
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    atMenu([&] {
+      state->PICKVA.EBENE = 7;  // a setting of this run
+      state->VERAND = true;
+      RunTime::noteSignal(signal);
+    });
+    const int code = runQuorb({"ALPHA"});
+    RunTime::noteSignal(0);
+    EXPECT_EQ(code, 128 + signal);
+    EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
+    EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+    EXPECT_TRUE(fs::exists(directory / "ALPHA.QRB"));
+    ASSERT_EQ(fileBytes("QUORB.PCK").size(), 108u);
+    EXPECT_EQ(fileBytes("QUORB.PCK")[60], 7);
+  }
 }
 
 TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
