@@ -12,7 +12,8 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 
 #include "platform/cp437.h"
@@ -78,40 +79,7 @@ std::string aliasPart(const std::string& host, std::size_t most) {
   return out;
 }
 
-// The DOS names of a directory's entries. A name that fits 8.3 shows as it is, in upper case; any
-// other gets an alias BASE~N.EXT that is unique in the directory, so a listed name opens again.
-std::vector<std::pair<fs::path, std::string>> dosNamesIn(const fs::path& directory) {
-  std::vector<fs::path> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
-  std::vector<std::pair<fs::path, std::string>> names;
-  std::set<std::string> taken;
-  for (const fs::path& entry : entries) {
-    const std::string host = entry.filename().string();
-    if (fitsEightDotThree(host)) taken.insert(upperDos(cp437FromUtf8(host)));
-  }
-  for (const fs::path& entry : entries) {
-    const std::string host = entry.filename().string();
-    if (fitsEightDotThree(host)) {
-      names.emplace_back(entry, upperDos(cp437FromUtf8(host)));
-      continue;
-    }
-    const auto dot = host.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot != 0;
-    std::string base = aliasPart(hasExtension ? host.substr(0, dot) : host, 6);
-    if (base.empty()) base = "_";
-    const std::string extension = hasExtension ? aliasPart(host.substr(dot + 1), 3) : "";
-    std::string alias;
-    for (int n = 1;; ++n) {
-      const std::string tail = "~" + std::to_string(n);
-      alias = base.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
-      if (taken.insert(alias).second) break;
-    }
-    names.emplace_back(entry, alias);
-  }
-  return names;
-}
+}  // namespace
 
 // Splits a DOS path into its parts; a leading separator makes it absolute, a drive letter is dropped.
 struct DosPath {
@@ -119,7 +87,7 @@ struct DosPath {
   std::vector<std::string> parts;
 };
 
-DosPath parse(std::string_view path) {
+static DosPath parse(std::string_view path) {
   DosPath result;
   std::string text = trimTrailingBlanks(path);
   if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
@@ -138,26 +106,138 @@ DosPath parse(std::string_view path) {
   return result;
 }
 
-// The entry of `directory` whose DOS name is `dosName`, an exact host match first.
-std::optional<fs::path> findEntry(const fs::path& directory, const std::string& dosName) {
+namespace {
+
+fs::path currentHostDirectory() {
+  std::error_code ec;
+  return fs::current_path(ec);
+}
+
+// The state of a directory as its entry list depends on it.
+struct DirectoryState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modified = 0;  // nanoseconds
+  int64_t changed = 0;
+  bool operator==(const DirectoryState&) const = default;
+};
+
+int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::optional<DirectoryState> stateOf(const fs::path& directory) {
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) != 0) return std::nullopt;
+  return DirectoryState{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+int64_t now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return nanoseconds(t);
+}
+
+// A change within this time of a reading may carry the same time stamp as the state read (file
+// systems keep times in steps of up to 2 s): such a reading is not trusted again.
+constexpr int64_t TIME_STAMP_STEP = 2'000'000'000;
+
+// BASE~N.EXT from a host name that does not fit 8.3, with the lowest N not yet taken for its base.
+class AliasMaker {
+ public:
+  explicit AliasMaker(std::unordered_set<std::string>& taken) : taken_(taken) {}
+  std::string aliasFor(const std::string& host) {
+    const auto dot = host.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    std::string base = aliasPart(hasExtension ? host.substr(0, dot) : host, 6);
+    if (base.empty()) base = "_";
+    const std::string extension = hasExtension ? aliasPart(host.substr(dot + 1), 3) : "";
+    int& next = nextNumber_[base + "." + extension];
+    for (int n = std::max(next, 1);; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      std::string alias = base.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
+      if (taken_.insert(alias).second) {
+        next = n + 1;
+        return alias;
+      }
+    }
+  }
+
+ private:
+  std::unordered_set<std::string>& taken_;
+  std::unordered_map<std::string, int> nextNumber_;
+};
+
+}  // namespace
+
+// The DOS names of a directory's entries. A name that fits 8.3 shows as it is, in upper case; any
+// other, and the second of two names that differ only in case, gets an alias BASE~N.EXT unique in
+// the directory, so that every listed name opens its own entry again. Made once per state of the
+// directory; an alias once given stays with its entry while the program runs.
+struct DosFiles::DirectoryNames {
+  DirectoryState state;
+  int64_t readAt = 0;
+  std::vector<std::pair<fs::path, std::string>> entries;  // sorted by host name
+  std::unordered_map<std::string, std::size_t> byDosName;
+  std::unordered_map<std::string, std::size_t> byOwnName;  // the host name in DOS form
+  std::unordered_map<std::string, std::string> aliasOfHost;
+
+  void read(const fs::path& directory, const DirectoryNames* before) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names(found.size());
+    std::unordered_set<std::string> taken;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string host = found[i].filename().string();
+      if (fitsEightDotThree(host) && taken.insert(upperDos(cp437FromUtf8(host))).second) names[i] = upperDos(cp437FromUtf8(host));
+    }
+    for (std::size_t i = 0; i < found.size() && before != nullptr; ++i) {
+      const auto kept = before->aliasOfHost.find(found[i].filename().string());
+      if (names[i].empty() && kept != before->aliasOfHost.end() && taken.insert(kept->second).second) names[i] = kept->second;
+    }
+    AliasMaker aliases(taken);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string host = found[i].filename().string();
+      if (names[i].empty()) names[i] = aliases.aliasFor(host);
+      if (!fitsEightDotThree(host) || names[i] != upperDos(cp437FromUtf8(host))) aliasOfHost[host] = names[i];
+      byDosName.emplace(names[i], i);
+      byOwnName.emplace(DosFiles::dosNameOf(found[i].filename()), i);
+      entries.emplace_back(std::move(found[i]), std::move(names[i]));
+    }
+  }
+};
+
+const DosFiles::DirectoryNames& DosFiles::namesIn(const fs::path& directory) const {
+  auto& names = names_[directory.string()];
+  const auto state = stateOf(directory);
+  if (names && state && names->state == *state && names->readAt - names->state.modified >= TIME_STAMP_STEP)
+    return *names;
+  auto fresh = std::make_shared<DirectoryNames>();
+  fresh->state = state.value_or(DirectoryState{});
+  fresh->readAt = now();
+  fresh->read(directory, names.get());
+  names = std::move(fresh);
+  return *names;
+}
+
+// The entry of `directory` whose DOS name is `dosName`, an exact host match first; a long name is
+// found by its alias and by itself.
+std::optional<fs::path> DosFiles::findEntry(const fs::path& directory, const std::string& dosName) const {
   if (dosName == "." || dosName == "..") return directory / dosName;
   const fs::path exact = directory / utf8FromCp437(dosName);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  const DirectoryNames& names = namesIn(directory);
   const std::string wanted = upperDos(dosName);
-  // A long name is found by its alias and by itself.
-  for (const auto& [entry, name] : dosNamesIn(directory))
-    if (name == wanted || DosFiles::dosNameOf(entry.filename()) == wanted) return entry;
+  for (const auto* table : {&names.byDosName, &names.byOwnName}) {
+    const auto found = table->find(wanted);
+    if (found != table->end()) return names.entries[found->second].first;
+  }
   return std::nullopt;
 }
 
-fs::path startOf(const DosPath& path) {
-  std::error_code ec;
-  return path.absolute ? fs::path("/") : fs::current_path(ec);
-}
-
-std::optional<fs::path> locateParts(const DosPath& path, std::size_t count) {
-  fs::path at = startOf(path);
+std::optional<fs::path> DosFiles::locateParts(const DosPath& path, std::size_t count) const {
+  fs::path at = path.absolute ? fs::path("/") : currentHostDirectory();
   for (std::size_t i = 0; i < count; ++i) {
     const auto next = findEntry(at, path.parts[i]);
     if (!next) return std::nullopt;
@@ -165,6 +245,8 @@ std::optional<fs::path> locateParts(const DosPath& path, std::size_t count) {
   }
   return at;
 }
+
+namespace {
 
 bool matchPart(std::string_view pattern, std::string_view name) {
   std::size_t i = 0;
@@ -359,7 +441,7 @@ int DosFiles::findFirst(std::string_view dosPattern, uint8_t attributes, SearchR
   if (fs::canonical(*directory, ec) != fs::path("/")) {
     for (const char* dots : {".", ".."}) consider(*directory / dots, dots);
   }
-  for (const auto& [entry, name] : dosNamesIn(*directory)) consider(entry, name);
+  for (const auto& [entry, name] : namesIn(*directory).entries) consider(entry, name);
   std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) { return a.name < b.name; });
   if (found.empty()) return doserror::FILE_NOT_FOUND;
   rec.pending.assign(found.rbegin(), found.rend());
@@ -416,9 +498,11 @@ int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& 
   if (error == 0 && ::rename(temporary.c_str(), host.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
+    names_.clear();
     return ioResultOf(error);
   }
   syncDirectoryOf(host);
+  names_.clear();
   return doserror::NONE;
 }
 
@@ -461,7 +545,7 @@ std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, 
 std::string DosFiles::localFileName(std::string_view name) {
   std::string out(name);
   for (char& c : out)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   if (out == "." || out == "..") out = "_";
   return out;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,8 @@ inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DE
                      INVALID_DATA = 13, NO_MORE_FILES = 18, DISK_READ_ERROR = 100,
                      DISK_WRITE_ERROR = 101;
 }
+
+struct DosPath;
 
 struct SearchRec {
   uint8_t attr = 0;
@@ -69,8 +73,8 @@ class DosFiles {
   void limitDeviceSpace(std::optional<uint64_t> bytes);
 
   // The name of a file in the current directory, from a name that came from outside (typed, read
-  // from a file, given on the command line): separators and the drive colon become "_", so the
-  // name can never lead out of the current directory.
+  // from a file, given on the command line): separators, the drive colon and control bytes become
+  // "_", so the name can never lead out of the current directory nor carry terminal controls.
   static std::string localFileName(std::string_view name);
 
   // A host name as DOS shows it: code page 437, upper case.
@@ -78,8 +82,13 @@ class DosFiles {
   static bool wildcardMatches(std::string_view pattern, std::string_view dosName);
 
  private:
+  struct DirectoryNames;
+  const DirectoryNames& namesIn(const std::filesystem::path& directory) const;
+  std::optional<std::filesystem::path> findEntry(const std::filesystem::path& directory, const std::string& dosName) const;
+  std::optional<std::filesystem::path> locateParts(const DosPath& path, std::size_t count) const;
   int writeAll(int fd, const std::vector<uint8_t>& bytes);
 
+  mutable std::map<std::string, std::shared_ptr<DirectoryNames>> names_;
   std::optional<uint64_t> deviceSpace_;
 };
 

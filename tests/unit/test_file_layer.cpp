@@ -194,5 +194,30 @@ TEST_F(FileLayerTest, SearchesFindOnlyFilesAndDirectories) {
   EXPECT_EQ(found, (std::vector<std::string>{"ADIR.QRB/", "ALPHA.QRB"}));
 }
 
+TEST_F(FileLayerTest, EveryListedNameOpensItsOwnFile) {
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+      {"UPPER.qrb", {1}}, {"upper.QRB", {2}}, {"longcreaturename.qrb", {3}}, {"longcreaturenote.qrb", {4}}};
+  for (const auto& [name, bytes] : files) writeFile(name, bytes);
+  std::vector<std::string> listed;
+  SearchRec rec;
+  for (int e = machine->files.findFirst("*.QRB", attr::ANY_FILE, rec); e == 0; e = machine->files.findNext(rec))
+    listed.push_back(rec.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"LONGCR~1.QRB", "LONGCR~2.QRB", "UPPER.QRB", "UPPER~1.QRB"}));
+  std::vector<std::vector<uint8_t>> opened;
+  for (const std::string& name : listed) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(machine->files.readFile(name, bytes, 10), doserror::NONE) << name;
+    opened.push_back(bytes);
+  }
+  EXPECT_EQ(opened, (std::vector<std::vector<uint8_t>>{{3}, {4}, {1}, {2}}));
+  // An alias once given stays with its file when a name that sorts before it comes.
+  writeFile("longcreatureabc.qrb", {5});
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(machine->files.readFile("LONGCR~2.QRB", bytes, 10), doserror::NONE);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{4}));
+  EXPECT_EQ(machine->files.readFile("LONGCR~3.QRB", bytes, 10), doserror::NONE);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{5}));
+}
+
 }  // namespace
 }  // namespace quorb::test

@@ -146,7 +146,8 @@ TEST(DosFilesNames, OutsideNamesNeverLeaveTheCurrentDirectory) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"ANT", "ANT"}, {"../x", ".._x"}, {"C:\\WIN", "C__WIN"}, {"/etc/pw", "_etc_pw"}, {"..", "_"}};
+  } cases[] = {{"ANT", "ANT"}, {"../x", ".._x"}, {"C:\\WIN", "C__WIN"}, {"/etc/pw", "_etc_pw"}, {"..", "_"},
+               {"\x1b[2J", "_[2J"}, {"A\tB\x7f", "A_B_"}};
   for (const auto& c : cases) EXPECT_EQ(DosFiles::localFileName(c.in), c.out);
 }
 
