@@ -6,6 +6,7 @@
 
 #include "compiler/translate.h"
 #include "model/creature_file.h"
+#include "model/file_dialog.h"
 #include "model/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
@@ -27,6 +28,15 @@ void drawFileWindow(std::string_view title, std::string_view name, int nameColum
   PRINT(name, nameColumn, 13, box);
 }
 
+
+// Whether the creature fits the heap once the edited network, which the load replaces, is freed.
+bool fitsTheHeap(const std::vector<uint8_t>& bytes) {
+  const EDITTYP& e = quorbbib().EDITIERE;
+  const uint64_t freed = countList(e.NEURODEN) * uint64_t{NEUROD::GROESSE} + countList(e.PFEILE) * uint64_t{PFEILT::GROESSE} +
+                         countList(e.SCHRIFT) * uint64_t{SCHRIFTTYP::GROESSE};
+  return heapBytesToLoad(bytes) <= machine().heap.memAvail() + freed;
+}
+
 }  // namespace
 
 void LADEQUORB() {
@@ -45,9 +55,17 @@ void LADEQUORB() {
   }
   drawFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
   std::vector<uint8_t> bytes;
-  const int error = machine().files.readFile(fileName, bytes);
+  const int error = machine().files.readFile(fileName, bytes, CREATURE_FILE_MOST_BYTES);
+  if (!fitsTheHeap(bytes)) {
+    // Refused: the library and the edited creature stay as they are.
+    SCHLIESE(12, 14);
+    showError("Nicht genug Speicher: " + fileName + " wurde nicht geladen.");
+    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    return;
+  }
   CreatureFileProblem problem = readCreature(bytes);
   if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
+  q.editedFile = {machine().files.currentDirectory(), found.name, error == doserror::NONE && problem.complete};
   LOSCHUNNOTIG();
   SCHLIESE(12, 14);
   if (!problem.sound()) showError("Die Datei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what + ".");
@@ -55,17 +73,88 @@ void LADEQUORB() {
   q.VERAND = false;
 }
 
-void SAVEQUORB() {
+namespace {
+
+// The file a save writes: the one the creature came from while its directory is the current one,
+// else the creature's own file name.
+std::string saveTarget() {
+  const QUORBBIB& q = quorbbib();
+  if (!q.editedFile.name.empty() && q.editedFile.directory == machine().files.currentDirectory())
+    return q.editedFile.name;
+  return creatureFileName(q.EDITIERE.NAME);
+}
+
+bool mayReplace(const std::string& fileName) {
+  const CreatureFile& origin = quorbbib().editedFile;
+  return origin.readWhole || fileName != origin.name;
+}
+
+// Writes the edited creature, with the "Ich sichere" window while graphics mode has been left.
+int writeEditedCreature(const std::string& fileName) {
   QUORBBIB& q = quorbbib();
-  q.VERAND = false;
   if (q.KEINEGRAFIK) drawFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
-  const std::string fileName = creatureFileName(q.EDITIERE.NAME);
   const int error = machine().files.replaceFile(fileName, creatureFileBytes());
   if (q.KEINEGRAFIK) SCHLIESE(12, 14);
-  if (error != doserror::NONE)
-    machine().runTime.runError(error, "Die Datei " + utf8FromCp437(fileName) +
-                                          " konnte nicht geschrieben werden (E/A-Fehler " + std::to_string(error) +
-                                          "); die alte Datei ist unverändert.");
+  if (error == doserror::NONE) q.editedFile = {machine().files.currentDirectory(), fileName, true};
+  return error;
+}
+
+std::string failureReason(int error) {
+  switch (error) {
+    case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
+    case doserror::ACCESS_DENIED: return "Zugriff verweigert";
+    case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
+    default: return "E/A-Fehler " + std::to_string(error);
+  }
+}
+
+// The creature's name as part of a host file name.
+std::string rescueBaseName() {
+  std::string name = DosFiles::localFileName(quorbbib().EDITIERE.NAME.view());
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name.empty() ? "UNBENANNT" : name;
+}
+
+}  // namespace
+
+bool SAVEQUORB() {
+  QUORBBIB& q = quorbbib();
+  q.VERAND = false;
+  std::string fileName = saveTarget();
+  if (!mayReplace(fileName)) {
+    if (!askForAnotherName()) {
+      q.VERAND = true;
+      return false;
+    }
+    fileName = creatureFileName(q.EDITIERE.NAME);
+  }
+  const int error = writeEditedCreature(fileName);
+  if (error == doserror::NONE) return true;
+  q.VERAND = true;
+  showError("Die Datei " + fileName + " wurde nicht gesichert: " + failureReason(error) + ".");
+  return false;
+}
+
+std::string saveAtExit(bool mayAsk) {
+  QUORBBIB& q = quorbbib();
+  q.VERAND = false;
+  std::string fileName = saveTarget();
+  std::string problem;
+  if (!mayReplace(fileName)) {
+    if (mayAsk && askForAnotherName()) {
+      fileName = creatureFileName(q.EDITIERE.NAME);
+    } else {
+      problem = fileName + std::string(" ist unverändert, weil die Datei nicht ganz gelesen werden konnte"_cp);
+    }
+  }
+  if (problem.empty()) {
+    const int error = writeEditedCreature(fileName);
+    if (error == doserror::NONE) return {};
+    problem = fileName + " wurde nicht gesichert: " + failureReason(error);
+  }
+  const auto rescue = machine().files.writeRescueCopy(rescueBaseName(), creatureFileBytes());
+  return utf8FromCp437(problem) +
+         (rescue ? "; die Änderungen stehen in " + *rescue : std::string("; auch eine Rettungskopie war nicht möglich"));
 }
 
 }  // namespace quorb

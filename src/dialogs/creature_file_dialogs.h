@@ -2,11 +2,19 @@
 // and, for a creature without a file, the kind dialog.
 #pragma once
 
+#include <string>
+
 namespace quorb {
 
 // Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
 void LADEQUORB();
-// Saves the edited creature; a failure stops the program with a run-time error.
-void SAVEQUORB();
+// Saves the edited creature, back into the file it was read from when that lies in the current
+// directory. A failure shows the error box with the reason and leaves VERAND true; a file that
+// could not be read whole is not replaced: the creature gets a new name first. True when saved.
+bool SAVEQUORB();
+// The exit procedure's save, which shows no error box and asks for a new name only when `mayAsk`.
+// What cannot be saved where it belongs goes to a rescue copy; returns what standard error should
+// say about it (UTF-8), empty when the creature was saved.
+std::string saveAtExit(bool mayAsk);
 
 }  // namespace quorb

@@ -200,8 +200,27 @@ DecodedCreature decodeCreature(const std::vector<uint8_t>& bytes, EDITTYP& netwo
   readRemarks(in, remarks, network);
   result.lastByteRecord = readSensorsAndActors(in, items, *network.STAMM, byteRecords, result.problem);
   result.trailer = readTrailer(in, *network.STAMM);
-  if (in.ended()) result.problem.what = "die Datei endet zu früh"_cp;
+  if (in.ended()) {
+    result.problem.what = "die Datei endet zu früh"_cp;
+    result.problem.complete = false;
+  }
   return result;
+}
+
+uint64_t heapBytesToLoad(const std::vector<uint8_t>& bytes) {
+  const auto count = [&](std::size_t at) { return at + 1 < bytes.size() ? (bytes[at] << 8 | bytes[at + 1]) : 0; };
+  uint64_t rest = bytes.size() > 8 ? bytes.size() - 8 : 0;
+  const auto take = [&](uint64_t announced, uint64_t leastBytes) {
+    const uint64_t n = std::min(announced, rest / leastBytes);
+    rest -= n * leastBytes;
+    return n;
+  };
+  const uint64_t neurodes = take(count(0), 5), arrows = take(count(2), 9), remarks = take(count(4), 5),
+                 items = take(count(6), 6);
+  const uint64_t program = 3 + 8 * (neurodes + items) + 4 * arrows;
+  return STAMMBIBLIOTHEK::GROESSE + neurodes * NEUROD::GROESSE + arrows * PFEILT::GROESSE +
+         remarks * SCHRIFTTYP::GROESSE + items * (IOTEXT::GROESSE + BYTETYP::GROESSE) +
+         (program / 256 + 2) * TEXTE::GROESSE + 3 * FENSTE::GROESSE;
 }
 
 std::vector<uint8_t> encodeCreature(const EDITTYP& network, const EditorPlace& place) {

@@ -13,12 +13,17 @@
 
 namespace quorb {
 
+// The largest file the format can hold: every count at 65,535, every line of 20 characters, every
+// sensor or actor with the longest data. A longer file is not read.
+inline constexpr std::size_t CREATURE_FILE_MOST_BYTES = 8 + 65535u * (5 + 9 + 26 + 54) + 77;
+
 // The creature's file name in the current directory; never a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
 
 // What reading a file found wrong with it; empty for a sound file.
 struct CreatureFileProblem {
   std::string what;
+  bool complete = true;  // false: the file ended inside a record
   bool sound() const { return what.empty(); }
 };
 
@@ -51,6 +56,10 @@ struct DecodedCreature {
 DecodedCreature decodeCreature(const std::vector<uint8_t>& bytes, EDITTYP& network, BYTEZ& byteRecords);
 // The network with its species and the editor's place as file contents.
 std::vector<uint8_t> encodeCreature(const EDITTYP& network, const EditorPlace& place);
+
+// At most what reading `bytes` and translating the creature take of the modelled heap: the counts
+// as announced, but no more records than the file's bytes can hold.
+uint64_t heapBytesToLoad(const std::vector<uint8_t>& bytes);
 
 // Reads file contents into a new edited species (made with EDITINST), with its byte records in the
 // library's list and the editor's cursor globals. The stored name goes to PICKVA.QUORB.

@@ -63,10 +63,12 @@ class Listing {
     ++QUORBHOCHST;
   }
 
-  void search(const std::string& pattern, uint8_t attributes) {
+  // Creature files are files: a directory named like one is listed among the directories only.
+  void search(const std::string& pattern, uint8_t attributes, bool filesOnly) {
     SearchRec& SUCHEI = searchRecord_;
     for (int error = machine().files.findFirst(pattern, attributes, SUCHEI);
          error == doserror::NONE && QUORBHOCHST < LISTING_LIMIT; error = machine().files.findNext(SUCHEI)) {
+      if (filesOnly && (SUCHEI.attr & attr::DIRECTORY) != 0) continue;
       NEUSUCHE();
       AKTSUCHE->DATEI = SUCHEI.name;
     }
@@ -77,9 +79,9 @@ class Listing {
     QUORBAKT = 1;
     ALTQUORBAKT = 1;
     if (!PFAD.empty() && PFAD.back() == '\\') PFAD.pop_back();
-    search(PFAD + "\\*.QRB", attr::ANY_FILE);
+    search(PFAD + "\\*.QRB", attr::ANY_FILE, true);
     ABNUNDIR = QUORBHOCHST;
-    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY);
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY, false);
   }
 
   static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }
@@ -166,7 +168,29 @@ void refuseTheEditedCreature() {
   SCHLIESE(10, 12);
 }
 
+bool fileExists(const std::string& dosName) {
+  SearchRec found;
+  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+}
+
 }  // namespace
+
+bool askForAnotherName() {
+  QUORBBIB& q = quorbbib();
+  NAMEN name = q.EDITIERE.NAME;
+  for (;;) {
+    bool cancelled = false;
+    NAM(name, "Neuer Name", cancelled);
+    if (cancelled) return false;
+    const NAMEN typed = withoutTrailingBlank(name);
+    if (typed.empty() || GLEICH(typed, "UNBENANNT") || fileExists(creatureFileName(typed))) continue;
+    q.EDITIERE.NAME = typed;
+    q.EDITIERE.STAMM->NAME = typed;
+    q.PICKVA.QUORB = typed;
+    q.editedFile = {};
+    return true;
+  }
+}
 
 void LADEN(bool NEU, bool& ENE) {
   QUORBBIB& q = quorbbib();
@@ -190,6 +214,12 @@ void LADEN(bool NEU, bool& ENE) {
   }
   if (GLEICH(firstEight(q.PICKVA.QUORB), firstEight(q.EDITIERE.NAME))) {
     refuseTheEditedCreature();
+    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    return;
+  }
+  // Unsaved changes that could not be saved before are saved now, perhaps in another directory;
+  // while that fails, no other creature is loaded over them.
+  if (q.VERAND && !SAVEQUORB()) {
     q.PICKVA.QUORB = q.EDITIERE.NAME;
     return;
   }

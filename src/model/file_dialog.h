@@ -10,6 +10,11 @@ namespace quorb {
 // NEU true: ask for a creature's name; false: pick it from a listing. ENE is true after Esc.
 void LADEN(bool NEU, bool& ENE);
 
+// Asks for a new name of the edited creature, whose file must not be replaced; a name whose file
+// exists already, and the untitled name, are asked again. The creature then bears the new name and
+// has no file yet. False after Esc.
+bool askForAnotherName();
+
 // One entry of the listing.
 struct SUCHTYP {
   static constexpr uint32_t GROESSE = 17;

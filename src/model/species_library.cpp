@@ -71,6 +71,7 @@ void EDITINST() {
   q.VERAND = false;
   releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;
+  q.editedFile = {};
 }
 
 void ART() {

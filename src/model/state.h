@@ -9,6 +9,14 @@
 
 namespace quorb {
 
+// The file the edited creature was read from, in the DOS names of the directory it lay in; a save
+// in that directory goes back to it. A file that could not be read whole is never replaced.
+struct CreatureFile {
+  std::string directory;
+  std::string name;  // empty: the creature has no file yet
+  bool readWhole = true;
+};
+
 struct QUORBBIB {
   QUORBBIB();
   ~QUORBBIB();
@@ -28,6 +36,7 @@ struct QUORBBIB {
   LERNTYPZ LERN = nullptr;
   bool VERAND = false;
   bool VERANDERT = false;
+  CreatureFile editedFile;
 
   // Main program and editor.
   uint8_t AUFGABE = 0;

@@ -8,6 +8,7 @@
 #include "modules/options.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "shell/overlay_stamp.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -31,10 +32,16 @@ void notInThisVersion(std::string_view module) {
   SCHLIESE(10, 14);
 }
 
+void SIMULATION() { notInThisVersion("Simulation"); }
+void MACHEPROGRAMM() { notInThisVersion("Programm"); }
+
 }  // namespace
 
+// The module's descriptor, and its stamp once more in a section of its own, where the program reads
+// it from the file before loading it.
 extern "C" {
-void SIMULATION() { notInThisVersion("Simulation"); }
-void OPTIONEN() { quorb::quorbopt::OPTIONEN(); }
-void MACHEPROGRAMM() { notInThisVersion("Programm"); }
+extern const quorb::OverlayStamp QUORB_OVERLAY_STAMP;
+__attribute__((section(".quorb_stamp"), used)) const quorb::OverlayStamp QUORB_OVERLAY_STAMP = quorb::OVERLAY_STAMP;
+extern const quorb::OverlayDescriptor QUORB_OVERLAY;
+const quorb::OverlayDescriptor QUORB_OVERLAY = {quorb::OVERLAY_STAMP, SIMULATION, quorb::quorbopt::OPTIONEN, MACHEPROGRAMM};
 }

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <chrono>
 #include <fstream>
-#include <set>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 
 #include "platform/cp437.h"
@@ -76,40 +79,7 @@ std::string aliasPart(const std::string& host, std::size_t most) {
   return out;
 }
 
-// The DOS names of a directory's entries. A name that fits 8.3 shows as it is, in upper case; any
-// other gets an alias BASE~N.EXT that is unique in the directory, so a listed name opens again.
-std::vector<std::pair<fs::path, std::string>> dosNamesIn(const fs::path& directory) {
-  std::vector<fs::path> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-  std::sort(entries.begin(), entries.end());
-  std::vector<std::pair<fs::path, std::string>> names;
-  std::set<std::string> taken;
-  for (const fs::path& entry : entries) {
-    const std::string host = entry.filename().string();
-    if (fitsEightDotThree(host)) taken.insert(upperDos(cp437FromUtf8(host)));
-  }
-  for (const fs::path& entry : entries) {
-    const std::string host = entry.filename().string();
-    if (fitsEightDotThree(host)) {
-      names.emplace_back(entry, upperDos(cp437FromUtf8(host)));
-      continue;
-    }
-    const auto dot = host.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot != 0;
-    std::string base = aliasPart(hasExtension ? host.substr(0, dot) : host, 6);
-    if (base.empty()) base = "_";
-    const std::string extension = hasExtension ? aliasPart(host.substr(dot + 1), 3) : "";
-    std::string alias;
-    for (int n = 1;; ++n) {
-      const std::string tail = "~" + std::to_string(n);
-      alias = base.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
-      if (taken.insert(alias).second) break;
-    }
-    names.emplace_back(entry, alias);
-  }
-  return names;
-}
+}  // namespace
 
 // Splits a DOS path into its parts; a leading separator makes it absolute, a drive letter is dropped.
 struct DosPath {
@@ -117,7 +87,7 @@ struct DosPath {
   std::vector<std::string> parts;
 };
 
-DosPath parse(std::string_view path) {
+static DosPath parse(std::string_view path) {
   DosPath result;
   std::string text = trimTrailingBlanks(path);
   if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
@@ -136,26 +106,138 @@ DosPath parse(std::string_view path) {
   return result;
 }
 
-// The entry of `directory` whose DOS name is `dosName`, an exact host match first.
-std::optional<fs::path> findEntry(const fs::path& directory, const std::string& dosName) {
+namespace {
+
+fs::path currentHostDirectory() {
+  std::error_code ec;
+  return fs::current_path(ec);
+}
+
+// The state of a directory as its entry list depends on it.
+struct DirectoryState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modified = 0;  // nanoseconds
+  int64_t changed = 0;
+  bool operator==(const DirectoryState&) const = default;
+};
+
+int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::optional<DirectoryState> stateOf(const fs::path& directory) {
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) != 0) return std::nullopt;
+  return DirectoryState{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+int64_t now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return nanoseconds(t);
+}
+
+// A change within this time of a reading may carry the same time stamp as the state read (file
+// systems keep times in steps of up to 2 s): such a reading is not trusted again.
+constexpr int64_t TIME_STAMP_STEP = 2'000'000'000;
+
+// BASE~N.EXT from a host name that does not fit 8.3, with the lowest N not yet taken for its base.
+class AliasMaker {
+ public:
+  explicit AliasMaker(std::unordered_set<std::string>& taken) : taken_(taken) {}
+  std::string aliasFor(const std::string& host) {
+    const auto dot = host.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    std::string base = aliasPart(hasExtension ? host.substr(0, dot) : host, 6);
+    if (base.empty()) base = "_";
+    const std::string extension = hasExtension ? aliasPart(host.substr(dot + 1), 3) : "";
+    int& next = nextNumber_[base + "." + extension];
+    for (int n = std::max(next, 1);; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      std::string alias = base.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
+      if (taken_.insert(alias).second) {
+        next = n + 1;
+        return alias;
+      }
+    }
+  }
+
+ private:
+  std::unordered_set<std::string>& taken_;
+  std::unordered_map<std::string, int> nextNumber_;
+};
+
+}  // namespace
+
+// The DOS names of a directory's entries. A name that fits 8.3 shows as it is, in upper case; any
+// other, and the second of two names that differ only in case, gets an alias BASE~N.EXT unique in
+// the directory, so that every listed name opens its own entry again. Made once per state of the
+// directory; an alias once given stays with its entry while the program runs.
+struct DosFiles::DirectoryNames {
+  DirectoryState state;
+  int64_t readAt = 0;
+  std::vector<std::pair<fs::path, std::string>> entries;  // sorted by host name
+  std::unordered_map<std::string, std::size_t> byDosName;
+  std::unordered_map<std::string, std::size_t> byOwnName;  // the host name in DOS form
+  std::unordered_map<std::string, std::string> aliasOfHost;
+
+  void read(const fs::path& directory, const DirectoryNames* before) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names(found.size());
+    std::unordered_set<std::string> taken;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string host = found[i].filename().string();
+      if (fitsEightDotThree(host) && taken.insert(upperDos(cp437FromUtf8(host))).second) names[i] = upperDos(cp437FromUtf8(host));
+    }
+    for (std::size_t i = 0; i < found.size() && before != nullptr; ++i) {
+      const auto kept = before->aliasOfHost.find(found[i].filename().string());
+      if (names[i].empty() && kept != before->aliasOfHost.end() && taken.insert(kept->second).second) names[i] = kept->second;
+    }
+    AliasMaker aliases(taken);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string host = found[i].filename().string();
+      if (names[i].empty()) names[i] = aliases.aliasFor(host);
+      if (!fitsEightDotThree(host) || names[i] != upperDos(cp437FromUtf8(host))) aliasOfHost[host] = names[i];
+      byDosName.emplace(names[i], i);
+      byOwnName.emplace(DosFiles::dosNameOf(found[i].filename()), i);
+      entries.emplace_back(std::move(found[i]), std::move(names[i]));
+    }
+  }
+};
+
+const DosFiles::DirectoryNames& DosFiles::namesIn(const fs::path& directory) const {
+  auto& names = names_[directory.string()];
+  const auto state = stateOf(directory);
+  if (names && state && names->state == *state && names->readAt - names->state.modified >= TIME_STAMP_STEP)
+    return *names;
+  auto fresh = std::make_shared<DirectoryNames>();
+  fresh->state = state.value_or(DirectoryState{});
+  fresh->readAt = now();
+  fresh->read(directory, names.get());
+  names = std::move(fresh);
+  return *names;
+}
+
+// The entry of `directory` whose DOS name is `dosName`, an exact host match first; a long name is
+// found by its alias and by itself.
+std::optional<fs::path> DosFiles::findEntry(const fs::path& directory, const std::string& dosName) const {
   if (dosName == "." || dosName == "..") return directory / dosName;
   const fs::path exact = directory / utf8FromCp437(dosName);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  const DirectoryNames& names = namesIn(directory);
   const std::string wanted = upperDos(dosName);
-  // A long name is found by its alias and by itself.
-  for (const auto& [entry, name] : dosNamesIn(directory))
-    if (name == wanted || DosFiles::dosNameOf(entry.filename()) == wanted) return entry;
+  for (const auto* table : {&names.byDosName, &names.byOwnName}) {
+    const auto found = table->find(wanted);
+    if (found != table->end()) return names.entries[found->second].first;
+  }
   return std::nullopt;
 }
 
-fs::path startOf(const DosPath& path) {
-  std::error_code ec;
-  return path.absolute ? fs::path("/") : fs::current_path(ec);
-}
-
-std::optional<fs::path> locateParts(const DosPath& path, std::size_t count) {
-  fs::path at = startOf(path);
+std::optional<fs::path> DosFiles::locateParts(const DosPath& path, std::size_t count) const {
+  fs::path at = path.absolute ? fs::path("/") : currentHostDirectory();
   for (std::size_t i = 0; i < count; ++i) {
     const auto next = findEntry(at, path.parts[i]);
     if (!next) return std::nullopt;
@@ -163,6 +245,8 @@ std::optional<fs::path> locateParts(const DosPath& path, std::size_t count) {
   }
   return at;
 }
+
+namespace {
 
 bool matchPart(std::string_view pattern, std::string_view name) {
   std::size_t i = 0;
@@ -185,9 +269,7 @@ void splitName(std::string_view name, std::string_view& base, std::string_view& 
   }
 }
 
-uint32_t packedDosTime(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return 0;
+uint32_t packedDosTime(const struct stat& st) {
   std::tm local{};
   localtime_r(&st.st_mtime, &local);
   const uint32_t date = static_cast<uint32_t>(std::max(local.tm_year - 80, 0) << 9 |
@@ -196,12 +278,11 @@ uint32_t packedDosTime(const fs::path& p) {
   return date << 16 | time;
 }
 
-uint8_t attributesOf(const fs::directory_entry& entry) {
-  std::error_code ec;
-  uint8_t a = entry.is_directory(ec) ? attr::DIRECTORY : attr::ARCHIVE;
-  const std::string name = entry.path().filename().string();
+uint8_t attributesOf(const fs::path& entry, const struct stat& st) {
+  uint8_t a = S_ISDIR(st.st_mode) ? attr::DIRECTORY : attr::ARCHIVE;
+  const std::string name = entry.filename().string();
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::HIDDEN;
-  if (::access(entry.path().c_str(), W_OK) != 0) a |= attr::READ_ONLY;
+  if (::access(entry.c_str(), W_OK) != 0) a |= attr::READ_ONLY;
   return a;
 }
 
@@ -210,16 +291,88 @@ bool wanted(uint8_t entryAttributes, uint8_t mask) {
   return (entryAttributes & special & ~mask) == 0;
 }
 
-int ioResultOf(int error) {
+int ioResultOf(int error, int otherwise = doserror::DISK_WRITE_ERROR) {
   switch (error) {
     case ENOENT: return doserror::FILE_NOT_FOUND;
     case ENOTDIR: return doserror::PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return doserror::ACCESS_DENIED;
-    default: return doserror::DISK_WRITE_ERROR;
+    case EISDIR:
+    case ELOOP:
+    case EEXIST: return doserror::ACCESS_DENIED;
+    default: return otherwise;
   }
+}
+
+
+// The permission bits a replacement keeps: those of the existing file (0: the new file's own, from
+// the umask). Nothing when the existing entry must not be replaced: a directory, or a file without
+// write permission for the user.
+std::optional<mode_t> modeForReplacing(const fs::path& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return mode_t{0};
+  if (S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return mode_t{0};
+  const bool writable = st.st_uid == ::geteuid() ? (st.st_mode & S_IWUSR) != 0 : ::access(host.c_str(), W_OK) == 0;
+  if (!writable) return std::nullopt;
+  return static_cast<mode_t>(st.st_mode & 07777);
+}
+
+std::string randomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (int i = 0; i < 8; ++i) out += LETTERS[generator() % (sizeof LETTERS - 1)];
+  return out;
+}
+
+// A new file of a unique name in the directory of `host`, made here and now: an entry of that name,
+// link or not, makes the next name be tried. Returns the descriptor, or minus the errno.
+int createTemporaryBeside(const fs::path& host, fs::path& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = host.parent_path() / ("." + host.filename().string() + "." + randomSuffix());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -errno;
+  }
+  return -EEXIST;
+}
+
+void syncDirectoryOf(const fs::path& host) {
+  const int fd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+
+// Reads an open file whole when it is a regular file of at most `most` bytes.
+int readRegularFile(int fd, std::vector<uint8_t>& bytes, std::size_t most) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return doserror::DISK_READ_ERROR;
+  if (!S_ISREG(st.st_mode)) return doserror::ACCESS_DENIED;
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > most) return doserror::INVALID_DATA;
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    return doserror::INVALID_DATA;
+  }
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      // The file may have grown since: one byte more than the limit tells.
+      if (bytes.size() > most) return doserror::INVALID_DATA;
+      bytes.resize(std::min(most + 1, bytes.size() + 4096));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EISDIR ? doserror::ACCESS_DENIED : doserror::DISK_READ_ERROR;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return got > most ? doserror::INVALID_DATA : doserror::NONE;
 }
 
 }  // namespace
@@ -275,17 +428,20 @@ int DosFiles::findFirst(std::string_view dosPattern, uint8_t attributes, SearchR
   const std::string& pattern = path.parts.back();
 
   std::vector<SearchRec> found;
-  const auto consider = [&](const fs::directory_entry& entry, const std::string& name) {
-    const uint8_t a = attributesOf(entry);
-    if (!wanted(a, attributes) || !wildcardMatches(pattern, name)) return;
-    std::error_code sizeError;
-    const auto bytes = (a & attr::DIRECTORY) ? 0 : entry.file_size(sizeError);
-    found.push_back({a, packedDosTime(entry.path()), static_cast<uint32_t>(sizeError ? 0 : bytes), name, {}});
+  // Only directories and regular files exist for DOS; FIFOs, devices and dangling links do not.
+  const auto consider = [&](const fs::path& entry, const std::string& name) {
+    if (!wildcardMatches(pattern, name)) return;
+    struct stat st {};
+    if (::stat(entry.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return;
+    const uint8_t a = attributesOf(entry, st);
+    if (!wanted(a, attributes)) return;
+    const uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX)) : 0;
+    found.push_back({a, packedDosTime(st), size, name, {}});
   };
   if (fs::canonical(*directory, ec) != fs::path("/")) {
-    for (const char* dots : {".", ".."}) consider(fs::directory_entry(*directory / dots, ec), dots);
+    for (const char* dots : {".", ".."}) consider(*directory / dots, dots);
   }
-  for (const auto& [entry, name] : dosNamesIn(*directory)) consider(fs::directory_entry(entry, ec), name);
+  for (const auto& [entry, name] : namesIn(*directory).entries) consider(entry, name);
   std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) { return a.name < b.name; });
   if (found.empty()) return doserror::FILE_NOT_FOUND;
   rec.pending.assign(found.rbegin(), found.rend());
@@ -303,48 +459,93 @@ int DosFiles::findNext(SearchRec& rec) {
   return doserror::NONE;
 }
 
-int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const {
+int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes, std::size_t most) const {
   bytes.clear();
   const auto host = locate(dosPath);
   if (!host) return doserror::FILE_NOT_FOUND;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return ioResultOf(errno);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.bad() ? doserror::DISK_READ_ERROR : doserror::NONE;
+  return readHostFile(*host, bytes, most);
 }
 
-int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const {
+int DosFiles::readHostFile(const fs::path& host, std::vector<uint8_t>& bytes, std::size_t most) {
+  bytes.clear();
+  // Non-blocking, so that a FIFO cannot make the open wait for a writer.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ioResultOf(errno, doserror::DISK_READ_ERROR);
+  const int result = readRegularFile(fd, bytes, most);
+  ::close(fd);
+  if (result != doserror::NONE) bytes.clear();
+  return result;
+}
+
+int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {
   const auto host = pathForWriting(dosPath);
   if (!host) return doserror::PATH_NOT_FOUND;
-  fs::path temporary = *host;
-  temporary += ".new~";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return ioResultOf(errno);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  return replaceHostFile(*host, bytes);
+}
+
+void DosFiles::limitDeviceSpace(std::optional<uint64_t> bytes) { deviceSpace_ = bytes; }
+
+int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& bytes) {
+  const auto mode = modeForReplacing(host);
+  if (!mode) return doserror::ACCESS_DENIED;
+  fs::path temporary;
+  const int fd = createTemporaryBeside(host, temporary);
+  if (fd < 0) return ioResultOf(-fd);
+  int error = writeAll(fd, bytes);
+  if (error == 0 && *mode != 0 && ::fchmod(fd, *mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), host->c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), host.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return error == ENOSPC ? doserror::DISK_WRITE_ERROR : ioResultOf(error);
+    names_.clear();
+    return ioResultOf(error);
   }
+  syncDirectoryOf(host);
+  names_.clear();
   return doserror::NONE;
+}
+
+int DosFiles::writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    std::size_t chunk = bytes.size() - written;
+    if (deviceSpace_) chunk = static_cast<std::size_t>(std::min<uint64_t>(chunk, *deviceSpace_));
+    if (chunk == 0) return ENOSPC;
+    const ssize_t n = ::write(fd, bytes.data() + written, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+    if (deviceSpace_) *deviceSpace_ -= static_cast<uint64_t>(n);
+  }
+  return 0;
+}
+
+std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes) {
+  std::vector<fs::path> places;
+  std::error_code ec;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') places.emplace_back(home);
+  if (const fs::path temporary = fs::temp_directory_path(ec); !ec) places.push_back(temporary);
+  const std::string base = utf8FromCp437(baseName) + "-gerettet";
+  for (const fs::path& place : places) {
+    if (!fs::is_directory(place, ec)) continue;
+    for (int n = 1; n < 100; ++n) {
+      const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".QRB");
+      struct stat st {};
+      if (::lstat(file.c_str(), &st) == 0) continue;
+      if (replaceHostFile(file, bytes) == doserror::NONE) return file.string();
+      break;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string DosFiles::localFileName(std::string_view name) {
   std::string out(name);
   for (char& c : out)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   if (out == "." || out == "..") out = "_";
   return out;
 }

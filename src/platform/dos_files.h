@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,11 @@ inline constexpr uint8_t READ_ONLY = 0x01, HIDDEN = 0x02, SYSTEM = 0x04, VOLUME_
 // DOS error and I/O result numbers.
 namespace doserror {
 inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DENIED = 5,
-                     NO_MORE_FILES = 18, DISK_READ_ERROR = 100, DISK_WRITE_ERROR = 101;
+                     INVALID_DATA = 13, NO_MORE_FILES = 18, DISK_READ_ERROR = 100,
+                     DISK_WRITE_ERROR = 101;
 }
+
+struct DosPath;
 
 struct SearchRec {
   uint8_t attr = 0;
@@ -49,19 +54,42 @@ class DosFiles {
   // The host path to write `dosPath` to: the existing entry, or a new one in its directory.
   std::optional<std::filesystem::path> pathForWriting(std::string_view dosPath) const;
 
-  // The whole file; returns an I/O result.
-  int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes) const;
-  // Writes the new contents beside the old file and replaces it only when complete.
-  int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) const;
+  // The whole file, when it is a regular file of at most `most` bytes; returns an I/O result:
+  // ACCESS_DENIED for anything but a regular file (a directory, a FIFO, a device) and INVALID_DATA
+  // for a longer file. Nothing of it is kept after a failure. Never waits for a writer.
+  int readFile(std::string_view dosPath, std::vector<uint8_t>& bytes, std::size_t most) const;
+  static int readHostFile(const std::filesystem::path& host, std::vector<uint8_t>& bytes, std::size_t most);
+  // Writes the new contents into a new file of a unique name beside the old one and renames it over
+  // the old one only when complete and synced; the replaced file keeps its permission bits. A file
+  // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).
+  int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
+  int replaceHostFile(const std::filesystem::path& host, const std::vector<uint8_t>& bytes);
+
+  // Writes `bytes` to a new file "<baseName>-gerettet.QRB" (then -2, -3 … when taken) in the user's
+  // home directory, else in the system's temporary directory. Returns its host path (UTF-8).
+  std::optional<std::string> writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes);
+
+  // The space left on the device: writes beyond it fail as on a full disk. Nothing: no limit.
+  void limitDeviceSpace(std::optional<uint64_t> bytes);
 
   // The name of a file in the current directory, from a name that came from outside (typed, read
-  // from a file, given on the command line): separators and the drive colon become "_", so the
-  // name can never lead out of the current directory.
+  // from a file, given on the command line): separators, the drive colon and control bytes become
+  // "_", so the name can never lead out of the current directory nor carry terminal controls.
   static std::string localFileName(std::string_view name);
 
   // A host name as DOS shows it: code page 437, upper case.
   static std::string dosNameOf(const std::filesystem::path& hostName);
   static bool wildcardMatches(std::string_view pattern, std::string_view dosName);
+
+ private:
+  struct DirectoryNames;
+  const DirectoryNames& namesIn(const std::filesystem::path& directory) const;
+  std::optional<std::filesystem::path> findEntry(const std::filesystem::path& directory, const std::string& dosName) const;
+  std::optional<std::filesystem::path> locateParts(const DosPath& path, std::size_t count) const;
+  int writeAll(int fd, const std::vector<uint8_t>& bytes);
+
+  mutable std::map<std::string, std::shared_ptr<DirectoryNames>> names_;
+  std::optional<uint64_t> deviceSpace_;
 };
 
 }  // namespace quorb

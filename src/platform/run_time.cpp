@@ -26,7 +26,7 @@ void RunTime::catchTerminatingSignals() {
   struct sigaction action {};
   action.sa_handler = onTerminatingSignal;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
 }
 
 void RunTime::checkSignals() {
@@ -35,6 +35,6 @@ void RunTime::checkSignals() {
 
 int RunTime::pendingSignal() { return caughtSignal; }
 
-void RunTime::raiseForTest(int signal) { caughtSignal = signal; }
+void RunTime::noteSignal(int signal) { caughtSignal = signal; }
 
 }  // namespace quorb

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quorb {
 
@@ -28,14 +29,18 @@ class RunTime {
   // Calls the exit-procedure chain until it is empty. Each procedure puts back the one before it.
   void runExitProcedures();
 
-  // Installs handlers for hang-up, terminate and interrupt. They only set a flag.
+  // Installs handlers for hang-up, terminate, interrupt and quit. They only note the signal.
   static void catchTerminatingSignals();
   // Ends the program through the normal path when such a signal has come.
   static void checkSignals();
   static int pendingSignal();
-  static void raiseForTest(int signal);
+  // Notes a terminating signal as its handler does (0: none); the closed terminal counts as a hang-up.
+  static void noteSignal(int signal);
 
   int exitCode = 0;
+  // What the program has to tell on standard error once the terminal is restored.
+  void addNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+  const std::vector<std::string>& notices() const { return notices_; }
   const RunTimeError* error() const { return hasError_ ? &error_ : nullptr; }
   void recordError(const RunTimeError& error) {
     error_ = error;
@@ -43,6 +48,7 @@ class RunTime {
   }
 
  private:
+  std::vector<std::string> notices_;
   RunTimeError error_;
   bool hasError_ = false;
 };

@@ -24,15 +24,18 @@ int main(int argc, char** argv) {
   }
   int exitCode = 0;
   std::string error;
+  std::vector<std::string> notices;
   {
     quorb::Machine machine(terminal);
     quorb::QUORBBIB state;
     exitCode = quorb::QUORB(parameters);
     if (const auto* failure = machine.runTime.error())
       error = "Laufzeitfehler " + std::to_string(failure->code) + ": " + failure->message;
+    notices = machine.runTime.notices();
     terminal.pump(machine, false);
   }
   terminal.stop();
   if (!error.empty()) std::fprintf(stderr, "quorb: %s\n", error.c_str());
+  for (const std::string& notice : notices) std::fprintf(stderr, "quorb: %s\n", notice.c_str());
   return exitCode;
 }

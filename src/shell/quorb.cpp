@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "shell/overlay_stamp.h"
 #include "shell/settings_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
@@ -43,7 +44,7 @@ std::string_view overlayMessage(int code) {
 void startOverlay() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
-  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR"));
+  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR", OVERLAY_STAMP));
   while (q.ERRORCODE != 0) {
     drawErrorBox(overlayMessage(q.ERRORCODE));
     if (q.ERRORCODE != -1 && q.ERRORCODE != -2 && q.ERRORCODE != -4) m.runTime.halt(1);
@@ -54,7 +55,7 @@ void startOverlay() {
       q.PFAD = q.PFAD.view().substr(0, q.PFAD.size() - 1);
     q.PFAD.append("\\quorb.ovr");
     if (q.ENE) m.runTime.halt(1);
-    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD));
+    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD, OVERLAY_STAMP));
   }
 }
 
@@ -85,7 +86,7 @@ void readSettings(bool hadParameters) {
   QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
   std::optional<PICKTYP> stored;
-  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes) == doserror::NONE)
+  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes, SETTINGS_FILE_MOST_BYTES) == doserror::NONE)
     stored = decodeSettings(bytes);
   if (!stored) {
     setSettingsDefaults(q.PICKVA);
@@ -212,13 +213,22 @@ void mainMenu() {
 // A failure to write the settings at the end is not reported.
 void writeSettings() { machine().files.replaceFile(SETTINGS_FILE, encodeSettings(quorbbib().PICKVA)); }
 
+// After a terminating signal nobody may be there to answer, so nothing is asked then.
+void saveEditedCreatureAtExit() {
+  if (!quorbbib().VERAND) return;
+  const std::string notice = saveAtExit(RunTime::pendingSignal() == 0);
+  if (notice.empty()) return;
+  machine().runTime.addNotice(notice);
+  machine().runTime.exitCode = EXIT_CREATURE_NOT_SAVED;
+}
+
 }  // namespace
 
 void MYEXITPROC() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   m.graphics.closeGraph();
-  if (q.VERAND) SAVEQUORB();
+  saveEditedCreatureAtExit();
   m.video.setCursorShape(0x0A0C);
   m.console.noSound();
   m.console.clrscr();
@@ -240,12 +250,16 @@ int QUORB(const std::vector<std::string>& parameters) {
       runTime.exitCode = 203;
     }
   };
+  bool settingsRead = false;
   recordEnd([&] {
     startUp(parameters);
+    settingsRead = true;
     mainMenu();
     writeSettings();
     runTime.halt(0);
   });
+  // A terminating signal ends the program as leaving does: the settings are written too.
+  if (settingsRead && RunTime::pendingSignal() != 0) recordEnd([] { writeSettings(); });
   // Every procedure of the chain runs, even when one before it ends with an error.
   while (runTime.EXITPROC != nullptr) recordEnd([&] { runTime.runExitProcedures(); });
   return runTime.exitCode;

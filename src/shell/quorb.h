@@ -10,6 +10,9 @@ namespace quorb {
 // command-line parameters in code page 437. Returns the exit code.
 int QUORB(const std::vector<std::string>& parameters);
 
+// The exit code when the edited creature could not be saved to its file at the end.
+inline constexpr int EXIT_CREATURE_NOT_SAVED = 2;
+
 void MYEXITPROC();
 
 // The entry points of the overlay modules.

@@ -12,6 +12,9 @@ namespace quorb {
 
 inline constexpr std::size_t SETTINGS_RECORD_BYTES = 108;
 inline constexpr const char* SETTINGS_FILE = "QUORB.PCK";
+// A settings file is a file of records; only the first one is read, and a file longer than this is
+// taken as missing.
+inline constexpr std::size_t SETTINGS_FILE_MOST_BYTES = 64 * 1024;
 
 std::vector<uint8_t> encodeSettings(const PICKTYP& settings);
 // The record at the start of `bytes`; nothing when it holds less than one whole record.

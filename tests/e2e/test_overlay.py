@@ -1,15 +1,20 @@
-"""Start-up when QUORB.OVR is not beside the executable: the error box, the "Pfad" prompt, and a
-directory typed there."""
+"""Start-up when QUORB.OVR is not beside the executable: the error box, the "Pfad" prompt, a directory
+typed there, and the refusal of modules of other builds, foreign code and special files."""
+import os
 import shutil
 import unittest
+from pathlib import Path
 
-from terminal import QuorbTestCase, quorb_executable, overlay_file
+from terminal import QuorbTestCase, build_dir, quorb_executable, overlay_file
 from test_main_menu import BOX_LOOK, QUIT_BOX
 
 
 class OverlayNotBesideTheExecutable(QuorbTestCase):
     def setUp(self):
         super().setUp()
+        self.copy_executable()
+
+    def copy_executable(self):
         self.bin = self.session.root / "bin"
         self.bin.mkdir()
         self.exe = self.bin / "quorb"
@@ -60,6 +65,30 @@ class OverlayNotBesideTheExecutable(QuorbTestCase):
         s.wait_text(QUIT_BOX, 16, 20)
         s.keys("J")
         self.assertEqual(s.wait_exit(), 0)
+
+    def test_modules_of_other_builds_foreign_code_and_special_files_are_refused(self):
+        modules = Path(build_dir()) / "test-modules"
+        half = lambda path: path.write_bytes(overlay_file().read_bytes()[:len(overlay_file().read_bytes()) // 2])
+        cases = [
+            ("another build", lambda: shutil.copy2(modules / "other-stamp" / "QUORB.OVR", self.bin / "QUORB.OVR"),
+             "Overlay Datei I/O Fehler"),
+            ("a foreign library", lambda: shutil.copy2(modules / "foreign" / "QUORB.OVR", self.bin / "QUORB.OVR"),
+             "Overlay Datei I/O Fehler"),
+            ("truncated", lambda: half(self.bin / "QUORB.OVR"), "Overlay Datei I/O Fehler"),
+            ("a FIFO", lambda: os.mkfifo(self.bin / "QUORB.OVR"), "Overlay Datei I/O Fehler"),
+            ("only in the current directory", lambda: shutil.copy2(modules / "foreign" / "QUORB.OVR", self.work / "QUORB.OVR"),
+             "Overlay Datei nicht gefunden"),
+        ]
+        for what, plant, message in cases:
+            with self.subTest(what):
+                self.new_session()
+                self.copy_executable()
+                plant()
+                self.start(executable=self.exe)
+                self.wait_error(message)
+                self.session.keys("Escape")
+                self.assertEqual(self.session.wait_exit(), 1)
+                self.assertFalse((self.work / "FOREIGN-CODE-RAN").exists())
 
 
 if __name__ == "__main__":

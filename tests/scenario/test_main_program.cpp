@@ -4,10 +4,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/creature_file.h"
+#include "shell/quorb.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
 #include "toolkit/keys.h"
@@ -41,7 +44,7 @@ class MainProgramTest : public ProgramFixture {
   fs::path emptyOverlayDirectory() {
     const fs::path d = directory / "no-overlay";
     fs::create_directories(d);
-    machine->overlay.executableDirectoryOverride = d.string();
+    machine->overlay = OverlayManager({d.string()});
     return d;
   }
 };
@@ -161,7 +164,7 @@ TEST_F(MainProgramTest, OtherOverlayCodesEndAtOnceWithTheirMessage) {
   } cases[] = {{-3, "Nicht genug Speicher für den Overlay Puffer"}, {-5, "EMS Treiber nicht installiert"},
                {-6, "Nicht genug EMS Speicher"}, {-7, ""}};
   for (const auto& c : cases) {
-    machine->overlay.injectedResult = c.code;
+    machine->overlay.failNextStartWith(c.code);
     state.reset();
     state = std::make_unique<QUORBBIB>();
     EXPECT_EQ(runQuorb(), 1);  // no key is awaited: the script is empty
@@ -248,13 +251,26 @@ TEST_F(MainProgramTest, CommandLineNamesTheCreatureWithoutASettingsFile) {
   EXPECT_EQ(fileBytes("QUORB.PCK")[0], 5);
 }
 
-TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedure) {
-  host.then([] { RunTime::raiseForTest(SIGTERM); });
-  const int code = runQuorb();
-  RunTime::raiseForTest(0);
-  EXPECT_EQ(code, 128 + SIGTERM);
-  EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
-  EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedureAndKeepsTheWork) {
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    for (const auto& e : fs::directory_iterator(directory)) fs::remove_all(e.path());
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    atMenu([&] {
+      state->PICKVA.EBENE = 7;  // a setting of this run
+      state->VERAND = true;
+      RunTime::noteSignal(signal);
+    });
+    const int code = runQuorb({"ALPHA"});
+    RunTime::noteSignal(0);
+    EXPECT_EQ(code, 128 + signal);
+    EXPECT_EQ(machine->video.cursorShape(), 0x0A0C);
+    EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+    EXPECT_TRUE(fs::exists(directory / "ALPHA.QRB"));
+    ASSERT_EQ(fileBytes("QUORB.PCK").size(), 108u);
+    EXPECT_EQ(fileBytes("QUORB.PCK")[60], 7);
+  }
 }
 
 TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
@@ -264,6 +280,60 @@ TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
   EXPECT_EQ(machine->runTime.error(), nullptr);
   EXPECT_TRUE(fs::is_directory(directory / "QUORB.PCK"));
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+}
+
+
+TEST_F(MainProgramTest, SpecialFilesWhereFilesAreExpectedEndNothing) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    std::vector<std::string> parameters;
+  } cases[] = {
+      {"a directory as the creature file", [](const fs::path& d) { fs::create_directory(d / "ADIR.QRB"); }, {"ADIR"}},
+      {"a FIFO as the creature file", [](const fs::path& d) { ::mkfifo((d / "X.QRB").c_str(), 0644); }, {"X"}},
+      {"a device as the creature file", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "X.QRB"); }, {"X"}},
+      {"a directory as the settings file", [](const fs::path& d) { fs::create_directory(d / "QUORB.PCK"); }, {}},
+      {"a device as the settings file", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "QUORB.PCK"); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(directory)) fs::remove_all(e.path());
+    c.plant(directory);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string menu;
+    host.type("x");  // closes the error box of an unreadable creature file, or does nothing
+    atMenu([&] { menu = row(0, 26, 10); });
+    leave();
+    EXPECT_EQ(runQuorb(c.parameters), 0);
+    EXPECT_EQ(menu, "Haupt Menü");
+    EXPECT_EQ(machine->runTime.error(), nullptr);
+  }
+}
+
+TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
+  const char* home = std::getenv("HOME");
+  const std::string previousHome = home != nullptr ? home : "";
+  ::setenv("HOME", directory.c_str(), 1);
+  std::vector<uint8_t> alpha(8, 0);
+  for (const char* line : {"\x01" "ALPHA", "UNBEKANNT", "UNBEKANNT"}) {
+    alpha.insert(alpha.end(), line, line + std::strlen(line));
+    alpha.insert(alpha.end(), {13, 10});
+  }
+  alpha.insert(alpha.end(), {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0});
+  writeFile("ALPHA.QRB", alpha);
+  fs::permissions(directory / "ALPHA.QRB", fs::perms::owner_read);
+  atMenu([&] { state->VERAND = true; });
+  host.extended(key::F4).type("x");  // the error box of the failed save; its key goes on to the prompt
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"ALPHA"}), EXIT_CREATURE_NOT_SAVED);
+  ::setenv("HOME", previousHome.c_str(), 1);
+  EXPECT_EQ(fileBytes("ALPHA.QRB"), alpha);
+  EXPECT_TRUE(fs::exists(directory / "ALPHA-gerettet.QRB"));
+  ASSERT_EQ(machine->runTime.notices().size(), 1u);
+  EXPECT_NE(machine->runTime.notices()[0].find("ALPHA-gerettet.QRB"), std::string::npos);
+  EXPECT_TRUE(fs::exists(directory / "QUORB.PCK"));
 }
 
 TEST(CreatureFileName, TakesTheFirstEightCharacters) {

@@ -57,7 +57,7 @@ void MachineFixture::writeFile(const std::string& hostName, const std::vector<ui
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-ProgramFixture::ProgramFixture() { machine->overlay.executableDirectoryOverride = QUORB_BUILD_DIR; }
+ProgramFixture::ProgramFixture() { machine->overlay = OverlayManager({QUORB_BUILD_DIR}); }
 
 int ProgramFixture::runQuorb(const std::vector<std::string>& parameters) { return QUORB(parameters); }
 

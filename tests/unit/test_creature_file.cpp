@@ -166,23 +166,24 @@ TEST_F(CreatureFileTest, ANameFromAFileNeverLeadsOutOfTheCurrentDirectory) {
   writeFile("EVIL.QRB", file.bytes);
   loadNamed("EVIL");
   EXPECT_EQ(state->EDITIERE.NAME.str(), "../../x/y");
+  state->SEITENX = 5;
   state->VERAND = true;
   save();
-  EXPECT_TRUE(fs::exists(directory / ".._.._x_.QRB"));
+  EXPECT_NE(fileBytes("EVIL.QRB"), file.bytes);  // saved back into the file it came from
+  EXPECT_FALSE(fs::exists(directory / ".._.._x_.QRB"));
   EXPECT_FALSE(fs::exists(directory.parent_path().parent_path() / "x"));
 }
 
-TEST_F(CreatureFileTest, AFailedSaveStopsWithARunTimeErrorAndKeepsTheOldFile) {
+TEST_F(CreatureFileTest, AFailedSaveShowsItsReasonAndLeavesTheCreatureUnsaved) {
   fs::create_directory(directory / "ANT.QRB");  // cannot be replaced by a file
-  try {
-    save();
-    FAIL() << "no run-time error";
-  } catch (const RunTimeError& error) {
-    EXPECT_NE(error.code, 0);
-    EXPECT_NE(error.message.find("ANT.QRB"), std::string::npos);
-  }
+  std::string box;
+  host.idle(1).then([&] { box = row(2, 2, 60); }).type("x");
+  EXPECT_FALSE(SAVEQUORB());
+  EXPECT_EQ(box, "Die Datei ANT.QRB wurde nicht gesichert: Zugriff verweigert.");
   EXPECT_TRUE(fs::is_directory(directory / "ANT.QRB"));
-  EXPECT_FALSE(state->VERAND);
+  EXPECT_TRUE(state->VERAND);
+  EXPECT_EQ(machine->runTime.error(), nullptr);
+  EXPECT_EQ(machine->keyboard.readKey(), 'x');  // the key that closed the box is the next command
 }
 
 TEST_F(CreatureFileTest, TheSaveWindowShowsOnlyAfterGraphicsMode) {

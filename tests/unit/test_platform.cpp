@@ -90,12 +90,12 @@ TEST_F(DosFilesTest, NamesAreFoundWithoutRegardToCaseOrTrailingBlanks) {
   writeFile("Sub/deeper/käfer.qrb", {4});
   DosFiles& files = machine->files;
   std::vector<uint8_t> bytes;
-  EXPECT_EQ(files.readFile("ALPHA.QRB", bytes), 0);
+  EXPECT_EQ(files.readFile("ALPHA.QRB", bytes, 100), 0);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(files.readFile("ALPHA.QRB  ", bytes), 0);
-  EXPECT_EQ(files.readFile("sub\\DEEPER/K\x8E" "FER.QRB", bytes), 0);
+  EXPECT_EQ(files.readFile("ALPHA.QRB  ", bytes, 100), 0);
+  EXPECT_EQ(files.readFile("sub\\DEEPER/K\x8E" "FER.QRB", bytes, 100), 0);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{4}));
-  EXPECT_EQ(files.readFile("BETA.QRB", bytes), doserror::FILE_NOT_FOUND);
+  EXPECT_EQ(files.readFile("BETA.QRB", bytes, 100), doserror::FILE_NOT_FOUND);
 
   SearchRec rec;
   ASSERT_EQ(files.findFirst("SUB\\DEEPER\\*.QRB", attr::ANY_FILE, rec), 0);
@@ -146,7 +146,8 @@ TEST(DosFilesNames, OutsideNamesNeverLeaveTheCurrentDirectory) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"ANT", "ANT"}, {"../x", ".._x"}, {"C:\\WIN", "C__WIN"}, {"/etc/pw", "_etc_pw"}, {"..", "_"}};
+  } cases[] = {{"ANT", "ANT"}, {"../x", ".._x"}, {"C:\\WIN", "C__WIN"}, {"/etc/pw", "_etc_pw"}, {"..", "_"},
+               {"\x1b[2J", "_[2J"}, {"A\tB\x7f", "A_B_"}};
   for (const auto& c : cases) EXPECT_EQ(DosFiles::localFileName(c.in), c.out);
 }
 

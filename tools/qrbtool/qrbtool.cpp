@@ -2,8 +2,6 @@
 //   qrbtool program FILE.QRB   the compiled program stream, two hex digits per byte
 //   qrbtool show FILE.QRB      the creature, readably
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,12 +104,11 @@ int main(int argc, char** argv) {
   if (argc != 3) return usage();
   const std::string command = argv[1];
   if (command != "program" && command != "show") return usage();
-  std::ifstream in(argv[2], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qrbtool: %s: cannot be opened\n", argv[2]);
+  std::vector<uint8_t> bytes;
+  if (const int error = DosFiles::readHostFile(argv[2], bytes, CREATURE_FILE_MOST_BYTES); error != doserror::NONE) {
+    std::fprintf(stderr, "qrbtool: %s: cannot be read (DOS error %d)\n", argv[2], error);
     return 1;
   }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   BatchHost host;
   Machine machine(host);
   QUORBBIB state;

@@ -483,7 +483,7 @@ void TerminalHost::State::readInput(Machine& machine, bool wait) {
 // The terminal was closed: the program ends as on a hang-up, through its normal path.
 void TerminalHost::State::endOfInput() {
   inputClosed = true;
-  RunTime::raiseForTest(SIGHUP);
+  RunTime::noteSignal(SIGHUP);
 }
 
 TerminalHost::TerminalHost() = default;

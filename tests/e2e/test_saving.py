@@ -1,0 +1,70 @@
+"""Saving as a user meets it when it cannot go where it belongs: a read-only creature file at the end,
+and a creature from a file that was not read whole when a signal ends the program. Nothing is lost:
+a rescue copy lands in the home directory and standard error names it."""
+import os
+import signal
+import unittest
+
+from terminal import QuorbTestCase, quorb_executable
+from test_qrbtool import creature_file
+
+
+class SaveRescue(QuorbTestCase):
+    def start_with_home(self, *args):
+        self.home = self.session.root / "home"
+        self.home.mkdir()
+        self.start("HOME=%s" % self.home, quorb_executable(), *args, executable="env", shell=True)
+
+    def place_a_neurode(self):
+        s = self.session
+        s.keys("F3")
+        s.wait_text("Editor", 0)
+        s.keys("Enter")
+        s.type("5")
+        s.keys("Enter")
+        s.wait_text("«   5»", 4, 0)
+        s.keys("Escape")
+        s.wait_text("Haupt Menü", 0)
+
+    def test_a_read_only_file_is_kept_and_the_work_rescued_at_the_end(self):
+        s = self.session
+        original = creature_file(neurodes=[(2, 3, 1)], name="ALPHA")
+        (self.work / "ALPHA.QRB").write_bytes(original)
+        os.chmod(self.work / "ALPHA.QRB", 0o444)
+        self.start_with_home("ALPHA")
+        self.wait_menu_or_network()
+        self.place_a_neurode()
+        s.keys("Escape")
+        s.wait_text("Wollen Sie Quorb verlassen", 16)
+        s.type("j")
+        rescue = self.home / "ALPHA-gerettet.QRB"
+        screen = s.wait_text("e2e$ ")
+        self.assertTrue(screen.contains("ALPHA.QRB wurde nicht gesichert: Zugriff verweigert"), screen.dump())
+        self.assertTrue(screen.contains(str(rescue)), screen.dump())
+        self.assertEqual((self.work / "ALPHA.QRB").read_bytes(), original)
+        self.assertEqual(len(rescue.read_bytes()), len(original) + 5)
+        self.assertEqual(int(s.wait_file("status.txt")), 2)
+
+    def test_a_file_not_read_whole_survives_a_signal_and_the_settings_are_written(self):
+        s = self.session
+        cut = creature_file(neurodes=[(2, x, 0) for x in range(60)], name="BIG")[:150]
+        (self.work / "BIG.QRB").write_bytes(cut)
+        self.start_with_home("BIG")
+        s.wait_text("beschädigt", 2)
+        s.type("x")
+        self.wait_menu_or_network()
+        self.place_a_neurode()
+        os.kill(s.program_pid(), signal.SIGTERM)
+        screen = s.wait_text("e2e$ ")
+        self.assertTrue(screen.contains("BIG.QRB ist unverändert"), screen.dump())
+        self.assertEqual((self.work / "BIG.QRB").read_bytes(), cut)
+        self.assertTrue((self.home / "BIG-gerettet.QRB").exists())
+        self.assertEqual(len((self.work / "QUORB.PCK").read_bytes()), 108)
+        self.assertEqual(int(s.wait_file("status.txt")), 2)
+
+    def wait_menu_or_network(self):
+        return self.session.wait_text("F1 Hilfe", 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
