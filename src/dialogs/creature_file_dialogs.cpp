@@ -19,14 +19,6 @@ namespace quorb {
 
 namespace {
 
-void drawFileWindow(std::string_view title, std::string_view name, int nameColumn) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  FENSTER(12, 14);
-  PRINT(frameRow("┌"_cp, "─"_cp, 38, "┐"_cp), 20, 12, box);
-  PRINT(std::string("│ "_cp) + std::string(title) + std::string(37 - title.size(), ' ') + std::string("│"_cp), 20, 13, box);
-  PRINT(frameRow("└"_cp, "─"_cp, 38, "┘"_cp), 20, 14, box);
-  PRINT(name, nameColumn, 13, box);
-}
 
 
 // Whether the creature fits the heap once the edited network, which the load replaces, is freed.
@@ -38,6 +30,15 @@ bool fitsTheHeap(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+void showFileWindow(std::string_view title, std::string_view name, int nameColumn) {
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  FENSTER(12, 14);
+  PRINT(frameRow("┌"_cp, "─"_cp, 38, "┐"_cp), 20, 12, box);
+  PRINT(std::string("│ "_cp) + std::string(title) + std::string(37 - title.size(), ' ') + std::string("│"_cp), 20, 13, box);
+  PRINT(frameRow("└"_cp, "─"_cp, 38, "┘"_cp), 20, 14, box);
+  PRINT(name, nameColumn, 13, box);
+}
 
 void LADEQUORB() {
   QUORBBIB& q = quorbbib();
@@ -53,7 +54,7 @@ void LADEQUORB() {
     q.VERAND = false;
     return;
   }
-  drawFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
+  showFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
   std::vector<uint8_t> bytes;
   const int error = machine().files.readFile(fileName, bytes, CREATURE_FILE_MOST_BYTES);
   if (!fitsTheHeap(bytes)) {
@@ -92,7 +93,7 @@ bool mayReplace(const std::string& fileName) {
 // Writes the edited creature, with the "Ich sichere" window while graphics mode has been left.
 int writeEditedCreature(const std::string& fileName) {
   QUORBBIB& q = quorbbib();
-  if (q.KEINEGRAFIK) drawFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
+  if (q.KEINEGRAFIK) showFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
   const int error = machine().files.replaceFile(fileName, creatureFileBytes());
   if (q.KEINEGRAFIK) SCHLIESE(12, 14);
   if (error == doserror::NONE) q.editedFile = {machine().files.currentDirectory(), fileName, true};

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quorb {
+
+// The "Ich lade" / "Ich sichere" window on rows 12 to 14 (saved with FENSTER), `name` at `nameColumn`.
+void showFileWindow(std::string_view title, std::string_view name, int nameColumn);
 
 // Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
 void LADEQUORB();

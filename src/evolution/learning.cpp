@@ -304,7 +304,8 @@ std::string ladeLRN(const STAMMBIBLIOTHEK& art) {
   QUORBBIB& q = quorbbib();
   const std::string datei = lernDateiName(art.NAME);
   std::vector<uint8_t> bytes;
-  if (machine().files.readFile(datei, bytes) != doserror::NONE) return "Die Datei " + datei + " ist nicht lesbar.";
+  constexpr std::size_t MOST = 1 << 20;  // far more than 255 rows of a table
+  if (machine().files.readFile(datei, bytes, MOST) != doserror::NONE) return "Die Datei " + datei + " ist nicht lesbar.";
   const Lernlesung l = leseLRN(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), art);
   if (!l.fehler.empty()) return "Die Lerntabelle " + datei + " ist fehlerhaft: " + l.fehler + ".";
   LOSCHEALTLERN();

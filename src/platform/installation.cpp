@@ -1,12 +1,9 @@
 #include "platform/installation.h"
 
-#include <fstream>
 #include <optional>
-#include <iterator>
 #include <system_error>
 
 #include "platform/dos_files.h"
-#include "platform/overlay.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +16,7 @@ const fs::path DATA_DIRECTORY = fs::path("share") / "quorb";
 
 std::vector<fs::path> installationDirectories() {
   std::vector<fs::path> directories;
-  const fs::path executable = OverlayManager::executableDirectory();
+  const fs::path executable = Installation::executableDirectory();
   if (!executable.empty()) directories.push_back(executable.parent_path() / DATA_DIRECTORY);
 #ifdef QUORB_INSTALL_PREFIX
   directories.push_back(fs::path(QUORB_INSTALL_PREFIX) / DATA_DIRECTORY);
@@ -41,17 +38,19 @@ std::optional<fs::path> entryNamed(const fs::path& directory, std::string_view d
 
 Installation::Installation() : directories(installationDirectories()) {}
 
-int Installation::readFile(std::string_view dosName, std::vector<uint8_t>& bytes) const {
+int Installation::readFile(std::string_view dosName, std::vector<uint8_t>& bytes, std::size_t most) const {
   bytes.clear();
   for (const fs::path& directory : directories) {
     const auto path = entryNamed(directory, dosName);
-    if (!path) continue;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) continue;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? doserror::DISK_READ_ERROR : doserror::NONE;
+    if (path && DosFiles::readHostFile(*path, bytes, most) == doserror::NONE) return doserror::NONE;
   }
   return doserror::FILE_NOT_FOUND;
+}
+
+fs::path Installation::executableDirectory() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
 }
 
 }  // namespace quorb

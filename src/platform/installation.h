@@ -19,7 +19,11 @@ class Installation {
 
   // Reads the installed file `dosName`, found without regard to case, from the first directory
   // that holds it. Returns an I/O result (FILE_NOT_FOUND when no directory holds it).
-  int readFile(std::string_view dosName, std::vector<uint8_t>& bytes) const;
+  // A file longer than `most` bytes, or not a regular file, is not read.
+  int readFile(std::string_view dosName, std::vector<uint8_t>& bytes, std::size_t most) const;
+
+  // The directory of the running executable; empty when the system does not tell.
+  static std::filesystem::path executableDirectory();
 
   std::vector<std::filesystem::path> directories;
 };

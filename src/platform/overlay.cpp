@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/machine.h"
+#include "platform/installation.h"
 
 namespace fs = std::filesystem;
 
@@ -121,10 +122,8 @@ OverlayManager& OverlayManager::operator=(OverlayManager&& other) noexcept {
 }
 
 std::vector<std::string> OverlayManager::installedModuleDirectories() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path bin = self.parent_path();
+  const fs::path bin = Installation::executableDirectory();
+  if (bin.empty()) return {};
   return {bin.string(), (bin.parent_path() / "lib" / "quorb").string()};
 }
 

@@ -136,8 +136,9 @@ class HelpFile {
  public:
   HelpFile() {
     Machine& m = machine();
-    open_ = m.files.readFile(HELP_FILE_NAME, bytes_) == doserror::NONE ||
-            m.installation.readFile(HELP_FILE_NAME, bytes_) == doserror::NONE;
+    constexpr std::size_t MOST = 255 * std::size_t{HILFSTEXT::GROESSE};
+    open_ = m.files.readFile(HELP_FILE_NAME, bytes_, MOST) == doserror::NONE ||
+            m.installation.readFile(HELP_FILE_NAME, bytes_, MOST) == doserror::NONE;
     const std::size_t records = (bytes_.size() + HILFSTEXT::GROESSE - 1) / HILFSTEXT::GROESSE;
     pages_ = open_ ? static_cast<int>(std::min<std::size_t>(records, 255)) : 0;
   }
