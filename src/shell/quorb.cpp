@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/file_dialog.h"
+#include "model/mutation_fields.h"
 #include "model/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
@@ -113,34 +114,6 @@ void readSettings(bool hadParameters) {
     LADEQUORB();
     showCurrentCreature();
   }
-}
-
-void setMutationStartValues(MUTATIONSTYP& m) {
-  m.NEURODENWERT = 10;
-  m.PFEILART = 10;
-  m.NEUPFEIL = 10;
-  m.NEUNEUROD = 10;
-  m.ANDERELICHT = 0;
-  m.ANDERESENSOR = 0;
-  m.NEULICHT = 0;
-  m.NEUSENSOR = 0;
-  m.TIMER = 0;
-  m.ALARM = 10000;
-  m.GRENZELINKS = 0;
-  m.GRENZERECHTS = 2000;
-  m.GRENZEOBEN = 0;
-  m.GRENZEUNTEN = 1000;
-  m.ENERGIEVERLOREN = 0;
-  m.EVOLUTIONSART = 0;
-  m.VERANDHAUFIG = 4;
-  m.ABWANNTEILEN = 40000;
-  m.VERANDZAHL = 2;
-  m.NEURODENVERANDWERT = 4;
-  m.PROTOKOLL = false;
-  m.EVQRBNAME = "EVQRB";
-  m.ABGLEICH = 4;
-  m.ENDEZAHL = 20;
-  m.MAXDURCHLAUF = 20;
 }
 
 void startUp(const std::vector<std::string>& parameters) {
