@@ -1,6 +1,7 @@
 #include "support/simulation_fixture.h"
 
 #include "compiler/translate.h"
+#include "model/creature_file.h"
 #include "model/mutation_fields.h"
 #include "model/species_library.h"
 #include "platform/machine.h"
@@ -60,8 +61,16 @@ SimulationFixture::SimulationFixture() {
 
 SimulationFixture::~SimulationFixture() { world.reset(); }
 
-STAMMZ SimulationFixture::species(const Net& net) {
-  QUORBBIB& q = *state;
+STAMMZ SimulationFixture::species(const Net& net) { return buildSpecies(net); }
+
+std::vector<uint8_t> creatureFileOf(const Net& net) {
+  QUORBBIB scratch;
+  buildSpecies(net);
+  return creatureFileBytes();
+}
+
+STAMMZ buildSpecies(const Net& net) {
+  QUORBBIB& q = quorbbib();
   q.PICKVA.QUORB = net.name;
   EDITINST();
   STAMMZ s = q.EDITIERE.STAMM;

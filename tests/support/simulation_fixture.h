@@ -37,12 +37,17 @@ struct Net {
   std::vector<uint8_t> program = {};  // hand-made stream in place of the translation
 };
 
+// A new library species from the network, translated (or given its hand-made program); its network
+// stays in EDITIERE until the next species is made.
+STAMMZ buildSpecies(const Net& net);
+// The creature file of the network, made in a program state of its own.
+std::vector<uint8_t> creatureFileOf(const Net& net);
+
 class SimulationFixture : public MachineFixture {
  protected:
   SimulationFixture();
   ~SimulationFixture() override;
 
-  // A new library species from the network, translated (or given its hand-made program).
   STAMMZ species(const Net& net);
   POSITZ place(STAMMZ s, int16_t x, int16_t y, int16_t heading = 0, std::optional<int32_t> energy = {});
   void run(int ticks);
