@@ -165,6 +165,14 @@ Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t h
   if (outside(x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
   const auto run = programFor(species);
   if (!run->runs()) return {nullptr, run->problem};
+  // The flat side is made first, so that it lies beside the record and its first wire block.
+  Creature c;
+  const FlatProgram& p = run->program;
+  c.alt.reserve(p.wireCount());
+  c.neu.reserve(p.wireCount());
+  c.wireEntries.reserve(p.wireCount());
+  c.counters.reserve(p.diodeFields.size());
+  c.counterRecords.reserve(p.diodeFields.size());
   POSITZ record = nullptr;
   try {
     record = allocate<POSITIONSBIBLIOTHEK>();
@@ -179,7 +187,6 @@ Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t h
   record->QUORBNUMMER = ++highestNumber_;
   q.MAXNUMMER = highestNumber_;
   linkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
-  Creature c;
   c.record = record;
   c.species = run;
   try {
