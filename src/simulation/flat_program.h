@@ -77,4 +77,21 @@ inline void fireNeurodes(const FlatProgram& p, const uint8_t* alt, uint8_t* neu)
   }
 }
 
+// Step 1 for the inputs of programs: a key bit of the tick's key byte, a bit of an input byte
+// (its byte record) or of an input port. False for every other kind.
+inline bool inputBit(const FlatItem& s, uint8_t key, const uint8_t* ports) {
+  const auto bit = [&](uint8_t value) { return s.bit < NO_BIT && (value >> s.bit & 1) != 0; };
+  switch (s.art) {
+    case ARTEN::TASTE: return bit(key);
+    case ARTEN::BYT: return s.item->BYTEHAND != nullptr && bit(s.item->BYTEHAND->EINAUS);
+    case ARTEN::POR: return bit(ports[s.item->NUMMER]);
+    default: return false;
+  }
+}
+
+// A program run outside the world, from every wire off, on fixed inputs (the key byte, the input
+// bytes in their byte records, the ports): the wires after `ticks` ticks. Learning evaluates a
+// network this way, ABGLEICH ticks for each row of its table.
+std::vector<uint8_t> runProgram(const FlatProgram& p, int ticks, uint8_t key, const uint8_t* ports);
+
 }  // namespace quorb::sim

@@ -20,8 +20,6 @@ constexpr int TURN = 10;   // degrees per tick of one wheel
 constexpr int STRIDE = 2;  // units per tick and wheel
 constexpr uint16_t MOST = std::numeric_limits<uint16_t>::max();
 
-bool bitOf(uint8_t value, uint8_t bit) { return bit < NO_BIT && (value >> bit & 1) != 0; }
-
 void setBit(uint8_t& value, uint8_t bit, bool on) {
   if (bit >= NO_BIT) return;
   value = static_cast<uint8_t>(on ? value | 1 << bit : value & ~(1 << bit));
@@ -395,19 +393,15 @@ void Simulation::sense(Creature& c) {
   std::size_t diode = 0;
   for (const FlatItem& s : p.sensors) {
     bool on = false;
-    switch (s.art) {
-      case ARTEN::DIODE: {
-        double& count = c.counters[diode];
-        count = std::min(2.0, count + light[diode]);
-        ++diode;
-        on = count >= 1;
-        if (on) count -= 1;
-        break;
-      }
-      case ARTEN::TASTE: on = bitOf(key_, s.bit); break;
-      case ARTEN::BYT: on = s.item->BYTEHAND != nullptr && bitOf(s.item->BYTEHAND->EINAUS, s.bit); break;
-      case ARTEN::POR: on = bitOf((*ports_)[s.item->NUMMER], s.bit); break;
-      default: break;
+    if (s.art == ARTEN::DIODE) {
+      // The counter grows by the light, at most to 2; at 1 the wire fires and 1 is taken off.
+      double& count = c.counters[diode];
+      count = std::min(2.0, count + light[diode]);
+      ++diode;
+      on = count >= 1;
+      if (on) count -= 1;
+    } else {
+      on = inputBit(s, key_, ports_->data());
     }
     if (on && s.wire != NO_WIRE) c.neu[s.wire] = 1;
   }

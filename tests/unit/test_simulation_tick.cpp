@@ -2,7 +2,9 @@
 // compared tick by tick.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,25 @@ TEST_F(ProgramTest, WiresAreWrittenBackIntoTheWireTable) {
   EXPECT_EQ(world->activeWires(0), (std::vector<uint16_t>{1}));
   EXPECT_FALSE(record->VARIABLEN->PFEIL[0]);
   EXPECT_TRUE(record->VARIABLEN->PFEIL[1]);
+}
+
+// Learning's view of a program: set inputs, a few ticks from every wire off, the outputs read.
+TEST_F(ProgramTest, AProgramRunsOnSetInputsOutsideTheWorld) {
+  Net net;
+  net.creature = false;
+  net.items = {{ARTEN::BYT, "0EIN", 0, 0}, {ARTEN::BYT, "1EIN", 0, 1}, {ARTEN::BYTAUS, "0AUS", 2, 0}};
+  net.neurodes = {{2, 1, 0}};
+  net.arrows = {{0, 0, 1, 0}, {0, 1, 1, 0}, {1, 0, 2, 0}};
+  STAMMZ s = species(net);
+  const sim::DecodedProgram decoded = sim::decodeProgram(*s);
+  ASSERT_TRUE(decoded.sound());
+  const sim::WireIndex out = decoded.program.actors[0].wire;
+  std::array<uint8_t, 65536> ports{};
+  for (const auto& [in, expected] : std::vector<std::pair<uint8_t, uint8_t>>{{0, 0}, {1, 0}, {2, 0}, {3, 1}}) {
+    s->SENSOREN->BYTEHAND->EINAUS = in;
+    EXPECT_EQ(sim::runProgram(decoded.program, 4, 0, ports.data())[out], expected) << int{in};
+  }
+  EXPECT_EQ(world->creatureCount(), 0u);
 }
 
 // ---- Damaged programs ----

@@ -101,9 +101,11 @@ class File {
   File& operator=(const File&) = delete;
   std::FILE* get() const { return f_; }
   bool close() {
-    const bool ok = f_ == nullptr || (std::ferror(f_) == 0 && std::fclose(f_) == 0);
+    if (f_ == nullptr) return true;
+    std::FILE* f = f_;
     f_ = nullptr;
-    return ok;
+    const bool clean = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && clean;
   }
 
  private:
