@@ -277,7 +277,9 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   std::vector<uint8_t> bytes;
   if (const int error = machine().files.readFile(dosPath, bytes); error != doserror::NONE) {
     WorldMade made;
-    made.problem = {0, std::string(dosPath) + ": die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")"};
+    made.problem = {0, error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND
+                           ? std::string("die Datei fehlt")
+                           : "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")"};
     return made;
   }
   WorldDescription d;
