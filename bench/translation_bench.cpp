@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compiler/progress.h"
+#include "compiler/program_stream.h"
 #include "compiler/translate.h"
 #include "model/species_library.h"
 #include "model/state.h"
@@ -120,8 +121,8 @@ std::vector<PO> collect(const T* head, Field field) {
 
 bool sameResult(const QUORBBIB& q, const reference::Translation& expected) {
   const TEXTZ program = q.EDITIERE.STAMM->PROGRAMM;
-  return reference::streamBytes(program, expected.stream.size()) == expected.stream &&
-         reference::blockCount(program) == (expected.stream.size() - 1) / 256 + 1 &&
+  return programBytes(program, expected.stream.size()) == expected.stream &&
+         static_cast<std::size_t>(countList(program)) == (expected.stream.size() - 1) / 256 + 1 &&
          collect(q.EDITIERE.PFEILE, &PFEILT::NUMMER) == expected.arrowNumbers &&
          collect(q.EDITIERE.STAMM->SENSOREN, &IOTEXT::AN_AUS) == expected.anAus &&
          q.PFEILANZAHL == expected.pfeilanzahl;

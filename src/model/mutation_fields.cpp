@@ -1,6 +1,7 @@
 #include "model/mutation_fields.h"
 
 #include <array>
+#include <charconv>
 
 #include "toolkit/text.h"
 
@@ -87,6 +88,41 @@ int64_t feldMaximum(FELDTYP typ) {
     case FELDTYP::NAMEN: return 0;
   }
   return 0;
+}
+
+const std::vector<std::string_view>& mutationFieldNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const Mutationsfeld& f : FELDER) out.push_back(f.NAME);
+    return out;
+  }();
+  return names;
+}
+
+bool isMutationField(std::string_view name) { return mutationsfeld(name) != nullptr; }
+
+std::string mutationFieldText(const MUTATIONSTYP& m, std::string_view name) {
+  const Mutationsfeld* f = mutationsfeld(name);
+  if (f == nullptr) return {};
+  return f->TYP == FELDTYP::NAMEN ? m.EVQRBNAME.str() : std::to_string(f->lies(m));
+}
+
+std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string_view text) {
+  const Mutationsfeld* f = mutationsfeld(name);
+  if (f == nullptr) return "kein Feld der Mutationswerte: " + std::string(name);
+  if (f->TYP == FELDTYP::NAMEN) {
+    if (text.empty() || text.size() > NAMENSLAENGE) return "ein Name von 1 bis 20 Zeichen";
+    m.EVQRBNAME = NAMEN(text);
+    return {};
+  }
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return "keine ganze Zahl: " + std::string(text);
+  const int64_t low = feldMinimum(f->TYP), high = feldMaximum(f->TYP);
+  if (value < low || value > high)
+    return std::string(text) + " liegt nicht in " + std::to_string(low) + ".." + std::to_string(high);
+  f->setze(m, value);
+  return {};
 }
 
 }  // namespace quorb

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/records.h"
 
@@ -30,5 +32,14 @@ const Mutationsfeld* mutationsfeld(std::string_view name);
 // The lowest and highest value of the type.
 int64_t feldMinimum(FELDTYP typ);
 int64_t feldMaximum(FELDTYP typ);
+
+// The same by text, for world files: the names in record order, whether a name is a field, the
+// field's value as text (EVQRBNAME as its name in code page 437), and setting it from text: a
+// decimal number within the field's range (PROTOKOLL 0 or 1) or, for EVQRBNAME, a name of 1 to 20
+// characters. The setter returns the reason when the text does not fit; the field is then unchanged.
+const std::vector<std::string_view>& mutationFieldNames();
+bool isMutationField(std::string_view name);
+std::string mutationFieldText(const MUTATIONSTYP& m, std::string_view name);
+std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string_view text);
 
 }  // namespace quorb

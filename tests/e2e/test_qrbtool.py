@@ -85,3 +85,93 @@ class QrbtoolTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def vehicle(name, crossed):
+    """Two diodes (front-left, front-right) wired straight to the motors, crossed or not."""
+    eyes = [("AUGELINKS", 0, 0, 3, word(350) + word(90)), ("AUGERECHTS", 0, 4, 3, word(270) + word(10))]
+    motors = [("LINKS", 4, 0, 8, b""), ("RECHTS", 4, 4, 8, b"")]
+    arrows = [(0, 0, 4, 4 if crossed else 0, True), (0, 4, 4, 0 if crossed else 4, True)]
+    return creature_file(arrows=arrows, items=eyes + motors, name=name)
+
+
+@unittest.skipUnless(os.access(QRBTOOL, os.X_OK), "qrbtool is not built")
+class QrbtoolSimTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.path = self.directory.name
+        for name, crossed in (("FEIGLING", False), ("ANGREIFE", True)):
+            with open(os.path.join(self.path, name + ".QRB"), "wb") as f:
+                f.write(vehicle(name, crossed))
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def sim(self, world, *options):
+        with open(os.path.join(self.path, "WELT.WLT"), "w", encoding="utf-8") as f:
+            f.write(world)
+        return subprocess.run([QRBTOOL, "sim", os.path.join(self.path, "WELT.WLT"), *options],
+                              capture_output=True, text=True, timeout=120, cwd=self.path)
+
+    WORLD = "zufall 3\nlampe 1000 350\nquorb feigling 700 500 0 20000\nquorb ANGREIFE 700 500 0 20000\n"
+
+    def test_the_vehicles_turn_away_from_and_towards_the_lamp(self):
+        actors = os.path.join(self.path, "aktoren.csv")
+        result = self.sim(self.WORLD, "--ticks", "60", "--every", "20", "--actors", actors)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = [line.split(",") for line in result.stdout.splitlines()]
+        self.assertEqual(rows[0], ["takt", "nummer", "art", "x", "y", "winkel", "energie", "tot"])
+        self.assertEqual(rows[1], ["0", "1", "FEIGLING", "700", "500", "0", "20000", "0"])
+        self.assertEqual([r[0] for r in rows[1:]], ["0", "0", "20", "20", "40", "40", "60", "60"])
+        coward, aggressor = rows[-2], rows[-1]
+        self.assertGreater(int(coward[5]), 180)   # turned clockwise, away from the lamp above it
+        self.assertLess(int(aggressor[5]), 90)    # turned towards it
+        self.assertGreater(int(aggressor[5]), 0)
+        with open(actors, encoding="utf-8") as f:
+            events = f.read().splitlines()
+        self.assertEqual(events[0], "takt,nummer,aktor,zustand")
+        self.assertIn(",1,LINKS,1", events[1])
+        self.assertIn(",2,RECHTS,1", events[2])
+
+    def test_a_seeded_run_repeats_exactly(self):
+        wires = os.path.join(self.path, "draehte.csv")
+        first = self.sim(self.WORLD, "--ticks", "200", "--wires", wires)
+        second = self.sim(self.WORLD, "--ticks", "200")
+        self.assertEqual(first.stdout, second.stdout)
+        with open(wires, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines[0], "takt,nummer,draehte")
+        self.assertEqual(len(lines), 1 + 2 * 201)
+        self.assertEqual(lines[1:3], ["0,1,", "0,2,"])
+        self.assertTrue(any(line.split(",")[2] in ("0", "1", "0 1") for line in lines[3:]))
+
+    def test_a_starving_creature_dies_and_its_last_row_is_shown(self):
+        result = self.sim("wert ENERGIEVERLOREN 10\nquorb FEIGLING 100 100 0 25\n", "--ticks", "10", "--every", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines()[1:], ["0,1,FEIGLING,100,100,0,25,0", "3,1,FEIGLING,100,100,0,-5,1"])
+
+    def test_save_writes_the_living_species(self):
+        out = os.path.join(self.path, "gesichert")
+        os.mkdir(out)
+        result = self.sim(self.WORLD, "--ticks", "1", "--save", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(out)), ["ANGREIFE.QRB", "FEIGLING.QRB"])
+        with open(os.path.join(out, "FEIGLING.QRB"), "rb") as f:
+            self.assertEqual(f.read(), vehicle("FEIGLING", False))
+
+    def test_bad_worlds_are_refused_with_their_line(self):
+        for world, message in (("lampe 1 2\nfliege\n", "Zeile 2: unbekannte Anweisung fliege"),
+                               ("quorb SPINNE 1 1\n", "Zeile 1: die Artdatei SPINNE.QRB fehlt"),
+                               ("quorb FEIGLING 1 1 400\n", "Zeile 1: die Richtung 400 liegt nicht in 0..359")):
+            result = self.sim(world)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(message, result.stderr)
+            self.assertEqual(result.stdout, "")
+        self.assertEqual(self.sim(self.WORLD, "--ticks", "x").returncode, 2)
+
+    def test_help_names_the_options_and_columns(self):
+        result = subprocess.run([QRBTOOL, "--help"], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0)
+        for text in ("--ticks N", "--every K", "--seed S", "--actors FILE", "--wires FILE", "--save DIR",
+                     "takt,nummer,art,x,y,winkel,energie,tot", "takt,nummer,aktor,zustand"):
+            self.assertIn(text, result.stdout)

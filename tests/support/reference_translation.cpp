@@ -148,18 +148,4 @@ Translation UBERSETZE(const NEUROD* neuroden, const PFEILT* pfeile, const IOTEXT
   return out;
 }
 
-std::vector<uint8_t> streamBytes(const TEXTE* first, std::size_t length) {
-  std::vector<uint8_t> out;
-  out.reserve(length);
-  for (const TEXTE* block = first; block != nullptr && out.size() < length; block = block->WEITER)
-    for (int i = 0; i < 256 && out.size() < length; ++i) out.push_back(block->PROG[i]);
-  return out;
-}
-
-std::size_t blockCount(const TEXTE* first) {
-  std::size_t count = 0;
-  for (; first != nullptr; first = first->WEITER) ++count;
-  return count;
-}
-
 }  // namespace quorb::reference

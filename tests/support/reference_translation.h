@@ -24,9 +24,4 @@ struct Translation {
 
 Translation UBERSETZE(const NEUROD* neuroden, const PFEILT* pfeile, const IOTEXT* items);
 
-// The first `length` bytes of the program stream over a block chain (byte i is PROG[i mod 256] of
-// block i div 256).
-std::vector<uint8_t> streamBytes(const TEXTE* first, std::size_t length);
-std::size_t blockCount(const TEXTE* first);
-
 }  // namespace quorb::reference

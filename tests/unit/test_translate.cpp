@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/program_stream.h"
 #include "compiler/progress.h"
 #include "compiler/translate.h"
 #include "model/kinds.h"
@@ -108,11 +109,20 @@ class TranslateTest : public MachineFixture {
     for (IOZ i = species()->SENSOREN; i != nullptr; i = i->WEITER) out.push_back(i->AN_AUS);
     return out;
   }
-  Bytes program(std::size_t length) const { return reference::streamBytes(species()->PROGRAMM, length); }
-  std::size_t blocks() const { return reference::blockCount(species()->PROGRAMM); }
+  Bytes program(std::size_t length) const { return programBytes(species()->PROGRAMM, length); }
+  std::size_t blocks() const { return static_cast<std::size_t>(countList(species()->PROGRAMM)); }
 
-  // Translates and checks the result against the literal translation; returns the latter.
-  reference::Translation translateAndCompare() {
+  // The stream read back as the simulation reads it: one record per neurode, up to the end marker.
+  void expectWalkable(std::size_t length) const {
+    const ProgramStream walked = readProgramStream(species()->PROGRAMM, countList(species()->SENSOREN));
+    EXPECT_TRUE(walked.sound()) << walked.problem;
+    EXPECT_EQ(walked.length, length);
+    EXPECT_EQ(walked.records.size(), static_cast<std::size_t>(countList(state->EDITIERE.NEURODEN)));
+  }
+
+  // Translates and checks the result against the literal translation; returns the latter. When
+  // every count fits its byte, the stream also reads back whole.
+  reference::Translation translateAndCompare(bool countsFit = true) {
     const reference::Translation expected =
         reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN);
     // The heap as it would be with the first block alone.
@@ -131,6 +141,7 @@ class TranslateTest : public MachineFixture {
     EXPECT_EQ(arrowNumbers(), expected.arrowNumbers);
     EXPECT_EQ(anAus(), expected.anAus);
     EXPECT_EQ(state->PFEILANZAHL, expected.pfeilanzahl);
+    if (countsFit) expectWalkable(expected.stream.size());
     return expected;
   }
 };
@@ -157,6 +168,7 @@ TEST_P(TranslateCases, WritesTheStreamNumbersAndConnections) {
   UBERSETZE();
   EXPECT_EQ(program(c.stream.size()), c.stream);
   EXPECT_EQ(blocks(), 1u);
+  expectWalkable(c.stream.size());
   EXPECT_EQ(arrowNumbers(), c.numbers);
   EXPECT_EQ(anAus(), c.anAus);
   EXPECT_EQ(state->PFEILANZAHL, c.pfeilanzahl);
@@ -345,7 +357,7 @@ class TranslateLongRecords : public TranslateTest, public ::testing::WithParamIn
 TEST_P(TranslateLongRecords, MatchTheLiteralTranslationAcrossBlocks) {
   const LongRecord& c = GetParam();
   build(fannedIn(c.quiet, c.exciting, c.inhibiting, c.filler));
-  const auto expected = translateAndCompare();
+  const auto expected = translateAndCompare(c.exciting < 256 && c.inhibiting < 256);
   const std::size_t R = 2 + 5 * std::size_t(c.quiet);
   const std::size_t length = R + 5 + 2 * std::size_t(c.exciting + c.inhibiting);
   ASSERT_EQ(expected.stream.size(), length + 1);

@@ -1,30 +1,27 @@
-// qrbtool: a creature file on the command line, read with the program's own loader and translation.
+// qrbtool: a creature file on the command line, read with the program's own loader and translation,
+// or a world run without a terminal.
 //   qrbtool program FILE.QRB   the compiled program stream, two hex digits per byte
 //   qrbtool show FILE.QRB      the creature, readably
+//   qrbtool sim WORLD.WLT ...  the world's creatures as CSV (sim_command.h)
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "batch_host.h"
+#include "compiler/program_stream.h"
 #include "compiler/translate.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "sim_command.h"
 
 namespace {
 
 using namespace quorb;
-
-// A machine without a user: nothing may wait for a key.
-class BatchHost : public Host {
- public:
-  void pump(Machine& machine, bool) override {
-    if (machine.keyboard.empty()) throw std::runtime_error("the program asked for a key");
-  }
-  DateTime now() override { return {}; }
-  void bell() override {}
-};
+using quorb::tool::BatchHost;
 
 const char* kindName(ARTEN art) {
   static const char* names[] = {"DIODE", "LICH", "MOTOR", "BYT", "POR", "TASTE", "BYTAUS", "PORTAUS", "BILD", "LAUT"};
@@ -37,24 +34,13 @@ std::string number(const PO& po) {
   return po[1] == 255 && po[2] == 255 ? std::string("-") : std::to_string(arrowNumberOf(po));
 }
 
-// The stream from byte 0 to its end marker, read by its structure.
-std::vector<uint8_t> programStream() {
-  const QUORBBIB& q = quorbbib();
-  std::vector<uint8_t> all;
-  for (const TEXTE* block = q.EDITIERE.STAMM->PROGRAMM; block != nullptr; block = block->WEITER)
-    all.insert(all.end(), block->PROG.begin(), block->PROG.end());
-  const auto at = [&](std::size_t i) { return i < all.size() ? all[i] : uint8_t{255}; };
-  std::size_t end = 2;
-  if (at(2) != 255) {
-    for (const NEUROD* n = q.EDITIERE.NEURODEN; n != nullptr && end < all.size(); n = n->WEITER)
-      end += 5 + 2 * (at(end) + at(end + 1));
-  }
-  all.resize(std::min(end + 1, all.size()));
-  return all;
-}
-
+// The stream from byte 0 to its end marker, as the program stream reader walks it; a damaged
+// stream is shown up to the end of its blocks.
 void printProgram() {
-  const std::vector<uint8_t> stream = programStream();
+  const STAMMBIBLIOTHEK& species = *quorbbib().EDITIERE.STAMM;
+  const ProgramStream walked = readProgramStream(species.PROGRAMM, countList(species.SENSOREN));
+  const std::size_t length = walked.sound() ? walked.length : countList(species.PROGRAMM) * std::size_t{256};
+  const std::vector<uint8_t> stream = programBytes(species.PROGRAMM, length);
   for (std::size_t i = 0; i < stream.size(); ++i) std::printf("%s%02x", i == 0 ? "" : " ", stream[i]);
   std::printf("\n");
 }
@@ -93,14 +79,25 @@ void printCreature() {
   }
 }
 
+const char* const USAGE = "usage: qrbtool program FILE.QRB\n       qrbtool show FILE.QRB\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: qrbtool program FILE.QRB\n       qrbtool show FILE.QRB\n");
+  std::fprintf(stderr, "%s%s", USAGE, tool::SIM_HELP);
   return 2;
+}
+
+int help() {
+  std::printf("%s%s", USAGE, tool::SIM_HELP);
+  std::printf("\nprogram prints the compiled program stream of a creature file, two hex digits per byte up\n"
+              "to its end marker; show prints the creature readably.\n");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return help();
+  if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return tool::simCommand(argc - 1, argv + 1);
   if (argc != 3) return usage();
   const std::string command = argv[1];
   if (command != "program" && command != "show") return usage();

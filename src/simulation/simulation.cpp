@@ -1,0 +1,540 @@
+#include "simulation/simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "compiler/program_stream.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/text.h"
+#include "world/world.h"
+
+namespace quorb::sim {
+
+namespace {
+
+constexpr int TURN = 10;   // degrees per tick of one wheel
+constexpr int STRIDE = 2;  // units per tick and wheel
+constexpr uint16_t MOST = std::numeric_limits<uint16_t>::max();
+
+void setBit(uint8_t& value, uint8_t bit, bool on) {
+  if (bit >= NO_BIT) return;
+  value = static_cast<uint8_t>(on ? value | 1 << bit : value & ~(1 << bit));
+}
+
+int16_t rounded(double v) { return static_cast<int16_t>(std::lround(v)); }
+
+// The creature before `record` in POSITION, nil when it is the head.
+POSITZ predecessorOf(const POSITIONSBIBLIOTHEK* record) {
+  POSITZ before = nullptr;
+  for (POSITZ p = quorbbib().POSITION; p != record; p = p->WEITER) before = p;
+  return before;
+}
+
+void unlinkAfter(POSITZ before, POSITZ record) {
+  QUORBBIB& q = quorbbib();
+  (before == nullptr ? q.POSITION : before->WEITER) = record->WEITER;
+}
+
+void linkAfter(POSITZ before, POSITZ record) {
+  QUORBBIB& q = quorbbib();
+  POSITZ& next = before == nullptr ? q.POSITION : before->WEITER;
+  record->WEITER = next;
+  next = record;
+}
+
+// STERBE takes the first creature of a species at a cell; so that it takes this one, the record
+// stands at the head of the list while STERBE runs. Returns its predecessor before the move.
+POSITZ moveToHead(POSITZ record) {
+  POSITZ before = predecessorOf(record);
+  unlinkAfter(before, record);
+  linkAfter(nullptr, record);
+  return before;
+}
+
+void sterbe(POSITZ record, bool whole) {
+  const NAMEN name = record->NAME;
+  STERBE(name, record->X, record->Y, whole);
+}
+
+bool outside(int16_t x, int16_t y) {
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  return x < m.GRENZELINKS || x > m.GRENZERECHTS || y < m.GRENZEOBEN || y > m.GRENZEUNTEN;
+}
+
+}  // namespace
+
+void ProgramScreen::write(uint16_t column, uint16_t row, std::string_view text, uint8_t attribute) {
+  if (row >= ROWS) return;
+  for (std::size_t i = 0; i < text.size() && column + i < COLUMNS; ++i) {
+    const std::size_t cell = (row * COLUMNS + column + i) * 2;
+    cells[cell] = static_cast<uint8_t>(text[i]);
+    cells[cell + 1] = attribute;
+  }
+}
+
+Simulation::Simulation() : ports_(std::make_unique<std::array<uint8_t, 65536>>()) {
+  QUORBBIB& q = quorbbib();
+  while (q.POSITION != nullptr) sterbe(q.POSITION, true);
+}
+
+Simulation::~Simulation() { clear(); }
+
+void Simulation::seed(uint64_t seed) {
+  seed_ = seed;
+  random_.seed(seed);
+}
+
+void Simulation::clear() {
+  while (!creatures_.empty()) takeDown(0);
+  QUORBBIB& q = quorbbib();
+  releaseList(q.LICHT.UNBEWEGT);
+  q.LICHT.UNZ = nullptr;
+  tick_ = 0;
+  highestNumber_ = 0;
+  q.MAXNUMMER = 0;
+  key_ = nextKey_ = 0;
+  ports_->fill(0);
+  species_.clear();
+  lamps_.clear();
+  lampsChanged_ = true;
+  schedule_.clear();
+  events_.clear();
+  problems_.clear();
+  screen_ = {};
+}
+
+// ---- Species ----
+
+std::shared_ptr<SpeciesProgram> Simulation::programFor(STAMMZ species) {
+  for (const auto& s : species_)
+    if (s->species == species) return s;
+  auto run = std::make_shared<SpeciesProgram>();
+  run->species = species;
+  DecodedProgram decoded = decodeProgram(*species);
+  run->program = std::move(decoded.program);
+  run->problem = std::move(decoded.problem);
+  if (!run->runs()) problems_.push_back(run->problem);
+  species_.push_back(run);
+  return run;
+}
+
+const SpeciesProgram* Simulation::programOf(STAMMZ species) const {
+  for (const auto& s : species_)
+    if (s->species == species) return s.get();
+  return nullptr;
+}
+
+void Simulation::programChanged(STAMMZ species) {
+  auto found = std::find_if(species_.begin(), species_.end(), [&](const auto& s) { return s->species == species; });
+  if (found == species_.end()) return;
+  SpeciesProgram& run = **found;
+  DecodedProgram decoded = decodeProgram(*species);
+  run.program = std::move(decoded.program);
+  run.problem = std::move(decoded.problem);
+  if (!run.runs()) problems_.push_back(run.problem);
+  QUORBBIB& q = quorbbib();
+  for (Creature& c : creatures_) {
+    if (c.species.get() != &run) continue;
+    q.MAXNUMMER = c.record->QUORBNUMMER;
+    const POSITZ before = moveToHead(c.record);
+    sterbe(c.record, false);
+    unlinkAfter(nullptr, c.record);
+    linkAfter(before, c.record);
+    connect(c);
+  }
+  q.MAXNUMMER = highestNumber_;
+  lampsChanged_ = true;
+}
+
+void Simulation::forgetSpecies(STAMMZ species) {
+  for (std::size_t i = creatures_.size(); i-- > 0;)
+    if (creatures_[i].species->species == species) takeDown(i);
+  std::erase_if(species_, [&](const auto& s) { return s->species == species; });
+}
+
+// ---- Placing ----
+
+Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy) {
+  QUORBBIB& q = quorbbib();
+  if (outside(x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
+  const auto run = programFor(species);
+  if (!run->runs()) return {nullptr, run->problem};
+  // The flat side is made first, so that it lies beside the record and its first wire block.
+  Creature c;
+  const FlatProgram& p = run->program;
+  c.alt.reserve(p.wireCount());
+  c.neu.reserve(p.wireCount());
+  c.wireEntries.reserve(p.wireCount());
+  c.counters.reserve(p.diodeFields.size());
+  c.counterRecords.reserve(p.diodeFields.size());
+  POSITZ record = nullptr;
+  try {
+    record = allocate<POSITIONSBIBLIOTHEK>();
+  } catch (const HeapFull&) {
+    return {nullptr, "Der Speicher ist voll"};
+  }
+  record->NAME = species->NAME;
+  record->X = record->ALTX = x;
+  record->Y = record->ALTY = y;
+  record->WINKEL = static_cast<int16_t>(wholeDegrees(heading));
+  record->ENERGIE = energy.value_or(q.MUTATIONVAR.ABWANNTEILEN / 2);
+  record->QUORBNUMMER = ++highestNumber_;
+  q.MAXNUMMER = highestNumber_;
+  linkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
+  c.record = record;
+  c.species = run;
+  try {
+    q.AKTPOS = record;
+    q.AKTSZ = species;
+    VARIABL(x, y);
+    connect(c);
+  } catch (const HeapFull&) {
+    moveToHead(record);
+    sterbe(record, true);
+    return {nullptr, "Der Speicher ist voll"};
+  }
+  creatures_.push_back(std::move(c));
+  lampsChanged_ = true;
+  if (species->BEWERTUNG < MOST) ++species->BEWERTUNG;
+  event(Event::Kind::BIRTH, creatures_.back());
+  return {record, {}};
+}
+
+// The creature's flat side from its record and species, every wire off; the wire table grows to
+// hold every number of the program.
+void Simulation::connect(Creature& c) {
+  const FlatProgram& p = c.species->program;
+  POSITIONSBIBLIOTHEK& r = *c.record;
+  c.body = c.species->species->QUORBART;
+  c.x = r.X;
+  c.y = r.Y;
+  c.heading = r.WINKEL;
+  c.frozen = !c.species->runs();
+  growWireTable(c);
+  std::vector<DRAHT*> blocks;
+  for (DRAHTZ b = r.VARIABLEN; b != nullptr; b = b->WEITER) blocks.push_back(b);
+  c.alt.assign(p.wireCount(), 0);
+  c.neu.assign(p.wireCount(), 0);
+  c.wireEntries.clear();
+  for (const uint16_t n : p.wireNumbers) c.wireEntries.push_back(&blocks[n / 256]->PFEIL[n % 256]);
+  for (bool* entry : c.wireEntries) *entry = false;
+  // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
+  std::vector<ZAHLERZEIGER> listed;
+  for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr; z = z->WEITER) listed.push_back(z);
+  c.counterRecords.assign(listed.rbegin(), listed.rend());
+  c.counters.assign(c.counterRecords.size(), 0.0);
+  c.left = p.wireOf(pfeilNummer(r.LINKS));
+  c.right = p.wireOf(pfeilNummer(r.RECHTS));
+}
+
+void Simulation::growWireTable(Creature& c) {
+  DRAHTZ* tail = &c.record->VARIABLEN;
+  std::size_t blocks = 0;
+  for (; *tail != nullptr; tail = &(*tail)->WEITER) ++blocks;
+  for (; blocks < c.species->program.blocksNeeded(); ++blocks) {
+    *tail = allocate<DRAHT>();
+    tail = &(*tail)->WEITER;
+  }
+}
+
+void Simulation::takeDown(std::size_t index) {
+  POSITZ record = creatures_[index].record;
+  moveToHead(record);
+  sterbe(record, true);
+  creatures_.erase(creatures_.begin() + static_cast<std::ptrdiff_t>(index));
+  lampsChanged_ = true;
+}
+
+void Simulation::removeCreature(std::size_t index) {
+  if (index < creatures_.size()) takeDown(index);
+}
+
+LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end) {
+  SETLICHT(x, y, static_cast<uint16_t>(wholeDegrees(start)), static_cast<uint16_t>(wholeDegrees(end)), false,
+           keinPfeil(), "LAMPE", nullptr);
+  lampsChanged_ = true;
+  return quorbbib().LICHT.UNZ;
+}
+
+void Simulation::removeLamp(LAMPZ lamp) {
+  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  LAMPZ before = nullptr;
+  for (LAMPZ l = licht.UNBEWEGT; l != nullptr; before = l, l = l->WEITER) {
+    if (l != lamp) continue;
+    (before == nullptr ? licht.UNBEWEGT : before->WEITER) = l->WEITER;
+    licht.UNZ = nullptr;
+    release(l);
+    lampsChanged_ = true;
+    return;
+  }
+}
+
+std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record) const {
+  for (std::size_t i = 0; i < creatures_.size(); ++i)
+    if (creatures_[i].record == record) return i;
+  return std::nullopt;
+}
+
+// ---- Inputs ----
+
+void Simulation::pressKey(uint8_t code) { nextKey_ = code; }
+
+void Simulation::setInputByte(const NAMEN& commonName, uint8_t value) {
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+    for (IOZ item = s->SENSOREN; item != nullptr; item = item->WEITER)
+      if (item->ART == ARTEN::BYT && item->BYTEHAND != nullptr && item->NAME.size() > 0 &&
+          GLEICH(NAMEN(item->NAME.view().substr(1)), commonName))
+        item->BYTEHAND->EINAUS = value;
+}
+
+void Simulation::schedule(const ScheduledInput& input) {
+  const auto at = std::upper_bound(schedule_.begin(), schedule_.end(), input.tick,
+                                   [](uint32_t tick, const ScheduledInput& s) { return tick < s.tick; });
+  schedule_.insert(at, input);
+}
+
+void Simulation::applyScheduled() {
+  key_ = nextKey_;
+  nextKey_ = 0;
+  const auto first = std::lower_bound(schedule_.begin(), schedule_.end(), tick_,
+                                      [](const ScheduledInput& s, uint32_t tick) { return s.tick < tick; });
+  for (auto s = first; s != schedule_.end() && s->tick == tick_; ++s) {
+    switch (s->kind) {
+      case ScheduledInput::Kind::KEY: key_ = s->value; break;
+      case ScheduledInput::Kind::BYTE: setInputByte(s->name, s->value); break;
+      case ScheduledInput::Kind::PORT: (*ports_)[s->port] = s->value; break;
+    }
+  }
+}
+
+// ---- The tick ----
+
+void Simulation::step(TickObserver* observer) {
+  events_.clear();
+  ++tick_;
+  applyScheduled();
+  if (lampsChanged_) rebuildLamps();
+  for (Creature& c : creatures_) {
+    if (c.frozen) continue;
+    std::fill(c.neu.begin(), c.neu.end(), 0);
+    sense(c);
+    fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+  }
+  const std::size_t living = creatures_.size();
+  for (std::size_t i = 0; i < living; ++i) act(i);
+  updateLamps();
+  if (observer != nullptr) observer->tickEnded(*this);
+  takeOutTheDead();
+}
+
+void Simulation::rebuildLamps() {
+  const LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  lamps_.clear();
+  for (LAMPZ l = licht.UNBEWEGT; l != nullptr; l = l->WEITER) {
+    Lamp lamp;
+    lamp.record = l;
+    lamp.x = l->X;
+    lamp.y = l->Y;
+    lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
+    lamp.lit = pfeilNummer(l->HELLIGKEIT) == NO_NUMBER;
+    lamps_.push_back(lamp);
+  }
+  std::unordered_map<const POSITIONSBIBLIOTHEK*, std::size_t> carriers;
+  for (std::size_t i = 0; i < creatures_.size(); ++i)
+    if (creatures_[i].body) carriers.emplace(creatures_[i].record, i);
+  for (LAMPZ l = licht.BEWEGT; l != nullptr; l = l->WEITER) {
+    const auto carrier = carriers.find(l->SEGMENT);
+    if (carrier == carriers.end()) continue;
+    Lamp lamp;
+    lamp.record = l;
+    lamp.carried = true;
+    lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
+    lamp.number = l->LAMPENNUMMER;
+    lamp.carrier = carrier->second;
+    lamp.wire = creatures_[carrier->second].species->program.wireOf(pfeilNummer(l->HELLIGKEIT));
+    lamps_.push_back(lamp);
+  }
+  lampsChanged_ = false;
+  updateLamps();
+}
+
+// Carried lamps follow their carriers and are lit while their wire is active.
+void Simulation::updateLamps() {
+  for (Lamp& lamp : lamps_) {
+    if (!lamp.carried) continue;
+    const Creature& c = creatures_[lamp.carrier];
+    lamp.x = c.x;
+    lamp.y = c.y;
+    lamp.heading = c.heading;
+    lamp.lit = lamp.wire != NO_WIRE && c.alt[lamp.wire] != 0;
+    lamp.record->X = c.record->X;
+    lamp.record->Y = c.record->Y;
+  }
+}
+
+// Step 1: the sensors write NEU.
+void Simulation::sense(Creature& c) {
+  const FlatProgram& p = c.species->program;
+  constexpr std::size_t FEW = 16;
+  double few[FEW];
+  std::vector<double> many;
+  double* light = few;
+  if (p.diodeFields.size() > FEW) {
+    many.resize(p.diodeFields.size());
+    light = many.data();
+  }
+  std::fill(light, light + p.diodeFields.size(), 0.0);
+  c.light = 0;
+  if (c.body) senseLight(c, light);
+  std::size_t diode = 0;
+  for (const FlatItem& s : p.sensors) {
+    bool on = false;
+    if (s.art == ARTEN::DIODE) {
+      // The counter grows by the light, at most to 2; at 1 the wire fires and 1 is taken off.
+      double& count = c.counters[diode];
+      count = std::min(2.0, count + light[diode]);
+      ++diode;
+      on = count >= 1;
+      if (on) count -= 1;
+    } else {
+      on = inputBit(s, key_, ports_->data());
+    }
+    if (on && s.wire != NO_WIRE) c.neu[s.wire] = 1;
+  }
+}
+
+// The light of every lit lamp but its own whose field of light holds the creature: at its position
+// (c.light) and on each diode whose field of view holds the lamp.
+void Simulation::senseLight(Creature& c, double* diodeLight) {
+  const std::vector<FieldTest>& fields = c.species->program.diodeFields;
+  const uint16_t own = c.record->QUORBNUMMER;
+  for (const Lamp& lamp : lamps_) {
+    if (!lamp.lit || (lamp.carried && lamp.number == own)) continue;
+    const double dx = lamp.x - c.x, dy = c.y - lamp.y;  // towards the lamp, y upwards
+    const double squared = dx * dx + dy * dy;
+    if (squared > RANGE * RANGE) continue;
+    if (squared == 0) {
+      // A lamp on the creature's point shines on it from every side.
+      c.light += 1;
+      for (std::size_t k = 0; k < fields.size(); ++k) diodeLight[k] += 1;
+      continue;
+    }
+    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.heading) : Turned{-dx, -dy};
+    if (!lamp.field.holds(fromLamp.x, fromLamp.y)) continue;
+    const double intensity = lightAt(std::sqrt(squared));
+    c.light += intensity;
+    if (fields.empty()) continue;
+    const Turned seen = seenFrom(dx, dy, c.heading);
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      if (fields[k].holds(seen.x, seen.y)) diodeLight[k] += intensity;
+  }
+}
+
+// Steps 3 and 4 for one creature: the actors read NEU, then motion, energy and the outputs; ALT
+// becomes NEU and the records are written.
+void Simulation::act(std::size_t index) {
+  Creature& c = creatures_[index];
+  if (c.frozen) return;
+  for (const FlatItem& a : c.species->program.actors)
+    if (a.wire != NO_WIRE && c.alt[a.wire] != c.neu[a.wire]) event(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0);
+  actOnOutputs(c);
+  const bool left = c.left != NO_WIRE && c.neu[c.left] != 0;
+  const bool right = c.right != NO_WIRE && c.neu[c.right] != 0;
+  if (c.body) {
+    move(c, left, right);
+    reckonEnergy(c, int{left} + int{right});
+  }
+  std::swap(c.alt, c.neu);
+  writeBack(c);
+  if (c.body && !c.record->TOD && afterEnergy) afterEnergy(*this, index);
+}
+
+void Simulation::actOnOutputs(const Creature& c) {
+  for (const FlatItem& a : c.species->program.actors) {
+    const bool on = a.wire != NO_WIRE && c.neu[a.wire] != 0;
+    switch (a.art) {
+      case ARTEN::BYTAUS:
+        if (a.item->BYTEHAND != nullptr) setBit(a.item->BYTEHAND->EINAUS, a.bit, on);
+        break;
+      case ARTEN::PORTAUS: setBit((*ports_)[a.item->NUMMER], a.bit, on); break;
+      case ARTEN::BILD:
+        if (on) screen_.write(a.item->XPOS, a.item->YPOS, a.item->TEXT.view(), a.item->ATR);
+        break;
+      default: break;
+    }
+  }
+}
+
+// The heading turns by (r - l) x 10 degrees, then the creature moves (l + r) x 2 units along it and
+// stops at the edge of the world.
+void Simulation::move(Creature& c, bool left, bool right) {
+  c.heading = wholeDegrees(c.heading + (int{right} - int{left}) * TURN);
+  const int distance = (int{left} + int{right}) * STRIDE;
+  if (distance == 0) return;
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  c.x = std::clamp(c.x + distance * cosDegrees(c.heading), static_cast<double>(m.GRENZELINKS), static_cast<double>(m.GRENZERECHTS));
+  c.y = std::clamp(c.y - distance * sinDegrees(c.heading), static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
+}
+
+void Simulation::reckonEnergy(Creature& c, int wheels) {
+  const int64_t gain = std::llround(100 * c.light);
+  const int64_t loss = int64_t{quorbbib().MUTATIONVAR.ENERGIEVERLOREN} + wheels;
+  const int64_t energy = std::clamp<int64_t>(int64_t{c.record->ENERGIE} + gain - loss,
+                                             std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  c.record->ENERGIE = static_cast<int32_t>(energy);
+  if (energy > 0) return;
+  c.record->TOD = true;
+  event(Event::Kind::DEATH, c);
+}
+
+void Simulation::writeBack(Creature& c) {
+  POSITIONSBIBLIOTHEK& r = *c.record;
+  r.ALTX = r.X;
+  r.ALTY = r.Y;
+  r.X = rounded(c.x);
+  r.Y = rounded(c.y);
+  r.WINKEL = static_cast<int16_t>(c.heading);
+  for (std::size_t w = 0; w < c.wireEntries.size(); ++w) *c.wireEntries[w] = c.alt[w] != 0;
+  for (std::size_t k = 0; k < c.counters.size(); ++k) c.counterRecords[k]->ZAHLER = c.counters[k];
+}
+
+void Simulation::takeOutTheDead() {
+  for (std::size_t i = creatures_.size(); i-- > 0;)
+    if (creatures_[i].record->TOD) takeDown(i);
+}
+
+void Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) {
+  Event e;
+  e.kind = kind;
+  e.tick = tick_;
+  e.number = c.record->QUORBNUMMER;
+  e.species = c.record->NAME;
+  e.actor = actor;
+  e.active = active;
+  events_.push_back(e);
+}
+
+// ---- State ----
+
+std::vector<uint16_t> Simulation::activeWires(std::size_t index) const {
+  const Creature& c = creatures_[index];
+  std::vector<uint16_t> out;
+  for (std::size_t w = 0; w < c.alt.size(); ++w)
+    if (c.alt[w] != 0) out.push_back(c.species->program.wireNumbers[w]);
+  return out;
+}
+
+std::vector<uint16_t> Simulation::sounding() const {
+  std::vector<uint16_t> out;
+  for (const Creature& c : creatures_)
+    for (const FlatItem& a : c.species->program.actors)
+      if (a.art == ARTEN::LAUT && a.wire != NO_WIRE && a.wire < c.alt.size() && c.alt[a.wire] != 0)
+        out.push_back(a.item->NUMMER);
+  return out;
+}
+
+}  // namespace quorb::sim

@@ -1,0 +1,201 @@
+// The simulated world and its tick. The creature and lamp lists of the program's state (POSITION,
+// LICHT, the wire tables) stay the owners and are built and taken down through SETLICHT, VARIABL and
+// STERBE; the tick runs over flat arrays kept beside them and writes its results back into the
+// records after every tick. No terminal, no screen: the screens, qrbtool and the tests call this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "simulation/flat_program.h"
+#include "simulation/geometry.h"
+#include "simulation/random.h"
+
+namespace quorb::sim {
+
+// What happened in the world; kept from the start of one tick to the start of the next.
+struct Event {
+  enum class Kind : uint8_t { BIRTH, DEATH, ACTOR };
+  Kind kind = Kind::BIRTH;
+  uint32_t tick = 0;
+  uint16_t number = 0;   // QUORBNUMMER
+  NAMEN species;
+  NAMEN actor;           // ACTOR: the item's name
+  bool active = false;   // ACTOR: the wire's new state
+};
+
+// An input given at a tick: a key, an input byte (of every species with an input byte of that common
+// name) or an input port.
+struct ScheduledInput {
+  enum class Kind : uint8_t { KEY, BYTE, PORT };
+  Kind kind = Kind::KEY;
+  uint32_t tick = 0;
+  NAMEN name;            // BYTE
+  uint16_t port = 0;     // PORT
+  uint8_t value = 0;
+};
+
+// A species as the world runs it: its program decoded, or the reason it was refused.
+struct SpeciesProgram {
+  STAMMZ species = nullptr;
+  FlatProgram program;
+  std::string problem;
+  bool runs() const { return problem.empty(); }
+};
+
+// A creature's simulation side, beside its record.
+struct Creature {
+  POSITZ record = nullptr;
+  std::shared_ptr<SpeciesProgram> species;
+  bool body = true;                 // QUORBART: it moves, sees and is seen
+  double x = 0, y = 0;              // the position in floating point
+  int heading = 0;                  // whole degrees: every turn is 10 degrees
+  std::vector<uint8_t> alt, neu;    // the wires after the previous tick, and those being made
+  std::vector<bool*> wireEntries;   // each wire's entry in the record's DRAHT blocks
+  std::vector<double> counters;     // photodiode counters, in diode order
+  std::vector<ZAHLERZEIGER> counterRecords;
+  WireIndex left = NO_WIRE, right = NO_WIRE;
+  double light = 0;                 // the light at its position, as the tick began
+  bool frozen = false;              // its species' program was refused after it was placed
+};
+
+// The BILD output of programs: 80 x 25 cells of character and attribute, 0 where nothing was written.
+struct ProgramScreen {
+  static constexpr int COLUMNS = 80, ROWS = 25;
+  std::array<uint8_t, COLUMNS * ROWS * 2> cells{};
+  void write(uint16_t column, uint16_t row, std::string_view text, uint8_t attribute);
+};
+
+class Simulation;
+
+// Told at the end of each tick, before the dead are taken out of the world.
+class TickObserver {
+ public:
+  virtual ~TickObserver() = default;
+  virtual void tickEnded(const Simulation& world) = 0;
+};
+
+struct Placed {
+  POSITZ record = nullptr;  // nil when refused
+  std::string problem;      // code page 437
+};
+
+class Simulation {
+ public:
+  // Works on the world lists of the current program state. Creatures already in the list are taken
+  // out; fixed lamps already there are kept.
+  Simulation();
+  // Takes every creature down (clear).
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  // ---- The world ----
+  void seed(uint64_t seed);
+  uint64_t seedValue() const { return seed_; }
+  Random& random() { return random_; }
+  uint32_t tick() const { return tick_; }
+  std::array<uint8_t, 65536>& ports() { return *ports_; }
+  const std::array<uint8_t, 65536>& ports() const { return *ports_; }
+  // Every creature taken down with STERBE, every fixed lamp freed, the tick back to 0.
+  void clear();
+
+  // ---- Placing ----
+  // A creature of `species` at (x, y), heading 0..359; energy ABWANNTEILEN div 2 unless given.
+  // Refused outside the world's bounds, for a species whose program is damaged, and when the heap
+  // is full (nothing is left behind then).
+  Placed placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy = {});
+  void removeCreature(std::size_t index);
+  // A fixed lamp, always lit, with its field of light.
+  LAMPZ placeLamp(int16_t x, int16_t y, int16_t start = 0, int16_t end = 359);
+  void removeLamp(LAMPZ lamp);
+
+  // ---- Programs ----
+  // The species' program or sensors and actors have changed: decode again and rebuild the world
+  // data of its creatures (STERBE without GANZ), which start again with every wire off.
+  void programChanged(STAMMZ species);
+  // The species leaves the library: its creatures leave the world first.
+  void forgetSpecies(STAMMZ species);
+  // The species as the world runs it; nil while no creature of it was placed.
+  const SpeciesProgram* programOf(STAMMZ species) const;
+  // Messages about refused species, in the order they arose.
+  const std::vector<std::string>& problems() const { return problems_; }
+
+  // ---- Inputs of programs ----
+  void pressKey(uint8_t code);       // the key byte of the next tick
+  void setInputByte(const NAMEN& commonName, uint8_t value);
+  void setPort(uint16_t port, uint8_t value) { (*ports_)[port] = value; }
+  void schedule(const ScheduledInput& input);
+  const std::vector<ScheduledInput>& scheduled() const { return schedule_; }
+
+  // ---- Running ----
+  void step(TickObserver* observer = nullptr);
+  // Called for every living creature after its energy was reckoned: the place of division and
+  // mutation. A creature placed from here is ticked from the next tick on.
+  std::function<void(Simulation&, std::size_t creature)> afterEnergy;
+
+  // ---- State ----
+  std::size_t creatureCount() const { return creatures_.size(); }
+  const Creature& creature(std::size_t index) const { return creatures_[index]; }
+  std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
+  // The numbers of the creature's active wires, ascending.
+  std::vector<uint16_t> activeWires(std::size_t index) const;
+  const std::vector<Event>& events() const { return events_; }
+  const ProgramScreen& programScreen() const { return screen_; }
+  // The LAUT actors that sound after the last tick: their frequencies, in world order.
+  std::vector<uint16_t> sounding() const;
+  uint8_t keyOfTick() const { return key_; }
+
+ private:
+  // A lamp as the tick sees it: a fixed lamp, or one carried by a creature with a body.
+  struct Lamp {
+    LAMPZ record = nullptr;
+    double x = 0, y = 0;
+    int heading = 0;               // a carried lamp's field turns with its carrier
+    FieldTest field;
+    bool carried = false;
+    bool lit = false;
+    uint16_t number = 0;           // a carried lamp: its carrier's QUORBNUMMER
+    std::size_t carrier = 0;
+    WireIndex wire = NO_WIRE;
+  };
+  std::shared_ptr<SpeciesProgram> programFor(STAMMZ species);
+  void connect(Creature& c);
+  void growWireTable(Creature& c);
+  void takeDown(std::size_t index);
+  void rebuildLamps();
+  void applyScheduled();
+  void sense(Creature& c);
+  void senseLight(Creature& c, double* diodeLight);
+  void act(std::size_t index);
+  void actOnOutputs(const Creature& c);
+  void move(Creature& c, bool left, bool right);
+  void reckonEnergy(Creature& c, int wheels);
+  void writeBack(Creature& c);
+  void updateLamps();
+  void takeOutTheDead();
+  void event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
+
+  uint64_t seed_ = 1;
+  Random random_;
+  uint32_t tick_ = 0;
+  uint16_t highestNumber_ = 0;
+  uint8_t key_ = 0, nextKey_ = 0;
+  std::unique_ptr<std::array<uint8_t, 65536>> ports_;
+  std::vector<Creature> creatures_;
+  std::vector<std::shared_ptr<SpeciesProgram>> species_;
+  std::vector<Lamp> lamps_;
+  bool lampsChanged_ = true;
+  std::vector<ScheduledInput> schedule_;
+  std::vector<Event> events_;
+  std::vector<std::string> problems_;
+  ProgramScreen screen_;
+};
+
+}  // namespace quorb::sim

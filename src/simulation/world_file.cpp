@@ -1,0 +1,342 @@
+#include "simulation/world_file.h"
+
+#include <charconv>
+#include <limits>
+#include <sstream>
+
+#include "model/creature_file.h"
+#include "model/mutation_fields.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "simulation/species_files.h"
+#include "toolkit/text.h"
+
+namespace quorb::sim {
+
+namespace {
+
+using Words = std::vector<std::string_view>;
+
+Words wordsOf(std::string_view line) {
+  if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  Words words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+// A statement's words after its keyword, read in order; the first fault is kept as the reason.
+class Arguments {
+ public:
+  Arguments(const Words& words) : words_(words) {}  // NOLINT
+
+  bool more() const { return at_ < words_.size(); }
+  template <class T>
+  T number(std::string_view what, long long low = std::numeric_limits<T>::min(),
+           long long high = std::numeric_limits<T>::max()) {
+    const std::string_view word = next(what);
+    if (word.empty()) return 0;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) {
+      fail(std::string(what) + ": keine Zahl: " + std::string(word));
+    } else if (value < low || value > high) {
+      fail(std::string(what) + " " + std::string(word) + " liegt nicht in " + std::to_string(low) + ".." +
+           std::to_string(high));
+    }
+    return static_cast<T>(value);
+  }
+  std::string_view word(std::string_view what) { return next(what); }
+  NAMEN name(std::string_view what) {
+    const std::string text = cp437FromUtf8(next(what));
+    if (text.size() > NAMENSLAENGE) fail(std::string(what) + std::string(" ist länger als 20 Zeichen"_cp));
+    return text;
+  }
+  void end() {
+    if (more()) fail("zu viele Angaben ab " + std::string(words_[at_]));
+  }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string_view next(std::string_view what) {
+    if (at_ >= words_.size()) {
+      fail(std::string(what) + " fehlt");
+      return {};
+    }
+    return words_[at_++];
+  }
+  void fail(std::string reason) {
+    if (reason_.empty()) reason_ = std::move(reason);
+  }
+
+  const Words& words_;
+  std::size_t at_ = 1;
+  std::string reason_;
+};
+
+constexpr long long ANGLE_LOW = 0, ANGLE_HIGH = 359;
+
+std::string readBounds(Arguments& a, WorldDescription& w, int line) {
+  std::array<int16_t, 4> b{};
+  b[0] = a.number<int16_t>("links");
+  b[1] = a.number<int16_t>("oben");
+  b[2] = a.number<int16_t>("rechts");
+  b[3] = a.number<int16_t>("unten");
+  a.end();
+  if (!a.reason().empty()) return a.reason();
+  if (b[0] > b[2] || b[1] > b[3]) return std::string("links muss ≤ rechts und oben ≤ unten sein"_cp);
+  w.bounds = b;
+  w.boundsLine = line;
+  return {};
+}
+
+void readLamp(Arguments& a, WorldDescription& w, int line) {
+  WorldDescription::Lamp lamp;
+  lamp.line = line;
+  lamp.x = a.number<int16_t>("x");
+  lamp.y = a.number<int16_t>("y");
+  if (a.more()) {
+    lamp.start = a.number<int16_t>("Anfangswinkel", ANGLE_LOW, ANGLE_HIGH);
+    lamp.end = a.number<int16_t>("Endwinkel", ANGLE_LOW, ANGLE_HIGH);
+  }
+  a.end();
+  w.lamps.push_back(lamp);
+}
+
+void readCreature(Arguments& a, WorldDescription& w, int line) {
+  WorldDescription::Placing p;
+  p.line = line;
+  p.species = a.name("die Art");
+  p.x = a.number<int16_t>("x");
+  p.y = a.number<int16_t>("y");
+  if (a.more()) p.heading = a.number<int16_t>("die Richtung", ANGLE_LOW, ANGLE_HIGH);
+  if (a.more()) p.energy = a.number<int32_t>("die Energie");
+  a.end();
+  w.creatures.push_back(p);
+}
+
+void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind) {
+  ScheduledInput input;
+  input.kind = kind;
+  if (kind == ScheduledInput::Kind::BYTE) input.name = a.name("der Name");
+  if (kind == ScheduledInput::Kind::PORT) input.port = a.number<uint16_t>("der Port");
+  input.tick = a.number<uint32_t>("der Takt", kind == ScheduledInput::Kind::KEY ? 1 : 0);
+  input.value = a.number<uint8_t>(kind == ScheduledInput::Kind::KEY ? "der Tastencode" : "der Wert");
+  a.end();
+  w.inputs.push_back(input);
+}
+
+std::string readStatement(const Words& words, WorldDescription& w, int line) {
+  const std::string keyword = UPWORT(words[0]);
+  Arguments a(words);
+  if (keyword == "GRENZEN") {
+    return readBounds(a, w, line);
+  } else if (keyword == "ZUFALL") {
+    w.seed = a.number<uint64_t>("der Startwert", 0, std::numeric_limits<long long>::max());
+    a.end();
+  } else if (keyword == "WERT") {
+    const std::string field(a.word("das Feld"));
+    const std::string text = cp437FromUtf8(a.word("der Wert"));
+    a.end();
+    if (a.reason().empty()) {
+      MUTATIONSTYP probe{};
+      if (!isMutationField(field)) return "kein Feld der Mutationswerte: " + field;
+      if (std::string why = setMutationField(probe, field, text); !why.empty()) return why;
+      w.values.push_back({line, field, text});
+    }
+  } else if (keyword == "LAMPE") {
+    readLamp(a, w, line);
+  } else if (keyword == "QUORB") {
+    readCreature(a, w, line);
+  } else if (keyword == "TASTE") {
+    readInput(a, w, ScheduledInput::Kind::KEY);
+  } else if (keyword == "BYTE") {
+    readInput(a, w, ScheduledInput::Kind::BYTE);
+  } else if (keyword == "PORT") {
+    readInput(a, w, ScheduledInput::Kind::PORT);
+  } else {
+    return "unbekannte Anweisung " + cp437FromUtf8(words[0]);
+  }
+  return a.reason();
+}
+
+// The species of each placing line: from the library, else once from its file.
+struct SpeciesFound {
+  WorldProblem problem;
+  std::vector<STAMMZ> ofCreature;  // per placing, in order
+};
+
+SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& files, WorldMade& made) {
+  SpeciesFound found;
+  std::vector<std::pair<NAMEN, STAMMZ>> read;
+  for (const auto& p : d.creatures) {
+    STAMMZ species = librarySpecies(p.species);
+    for (const auto& [name, s] : read)
+      if (species == nullptr && GLEICH(name, p.species)) species = s;
+    if (species == nullptr) {
+      const std::string fileName = creatureFileName(p.species);
+      std::string reason;
+      const auto bytes = files(fileName, reason);
+      if (!bytes) {
+        found.problem = {p.line, reason.empty() ? "die Artdatei " + fileName + " fehlt" : fileName + ": " + reason};
+        return found;
+      }
+      species = readSpecies(*bytes, p.species, reason);
+      if (species == nullptr) {
+        found.problem = {p.line, "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
+        return found;
+      }
+      read.emplace_back(p.species, species);
+      made.speciesRead.emplace_back(species, *bytes);
+    }
+    found.ofCreature.push_back(species);
+  }
+  return found;
+}
+
+void applySettings(const WorldDescription& d, Simulation& world) {
+  MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  for (const auto& v : d.values) setMutationField(m, v.field, v.text);
+  if (d.bounds) {
+    m.GRENZELINKS = (*d.bounds)[0];
+    m.GRENZEOBEN = (*d.bounds)[1];
+    m.GRENZERECHTS = (*d.bounds)[2];
+    m.GRENZEUNTEN = (*d.bounds)[3];
+  }
+  world.seed(d.seed);
+}
+
+void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, WorldProblem problem) {
+  world.clear();
+  quorbbib().MUTATIONVAR = before;
+  for (const auto& [species, bytes] : made.speciesRead) dropSpecies(species);
+  made.speciesRead.clear();
+  made.warnings.clear();
+  made.problem = std::move(problem);
+}
+
+}  // namespace
+
+std::string WorldProblem::message() const {
+  return line == 0 ? reason : "Zeile " + std::to_string(line) + ": " + reason;
+}
+
+WorldProblem parseWorld(std::string_view utf8, WorldDescription& world) {
+  world = {};
+  int line = 0;
+  std::size_t at = 0;
+  while (at <= utf8.size()) {
+    const std::size_t end = std::min(utf8.find('\n', at), utf8.size());
+    ++line;
+    const Words words = wordsOf(utf8.substr(at, end - at));
+    at = end + 1;
+    if (words.empty()) continue;
+    if (std::string reason = readStatement(words, world, line); !reason.empty()) return {line, reason};
+  }
+  return {};
+}
+
+WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesFileReader& files) {
+  WorldMade made;
+  QUORBBIB& q = quorbbib();
+  const MUTATIONSTYP before = q.MUTATIONVAR;
+  world.clear();
+  SpeciesFound species = findSpecies(d, files, made);
+  if (!species.problem.none()) {
+    refuse(made, world, before, species.problem);
+    return made;
+  }
+  applySettings(d, world);
+  for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end);
+  for (std::size_t i = 0; i < d.creatures.size(); ++i) {
+    const auto& p = d.creatures[i];
+    const SpeciesProgram* known = world.programOf(species.ofCreature[i]);
+    const Placed placed = world.placeCreature(species.ofCreature[i], p.x, p.y, p.heading, p.energy);
+    if (placed.record != nullptr) continue;
+    const SpeciesProgram* run = world.programOf(species.ofCreature[i]);
+    // A species whose program is refused is left out, once said; the rest of the world runs.
+    if (run != nullptr && !run->runs()) {
+      if (known == nullptr) made.warnings.push_back(run->problem);
+      continue;
+    }
+    refuse(made, world, before, {p.line, placed.problem});
+    return made;
+  }
+  for (const ScheduledInput& input : d.inputs) world.schedule(input);
+  return made;
+}
+
+// A world file longer than this is not read: far more lines than any world of the program holds.
+constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
+
+WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
+  std::vector<uint8_t> bytes;
+  if (const int error = machine().files.readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE) {
+    WorldMade made;
+    made.problem = {0, error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND
+                           ? std::string("die Datei fehlt")
+                           : "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")"};
+    return made;
+  }
+  WorldDescription d;
+  if (WorldProblem p = parseWorld(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), d); !p.none()) {
+    WorldMade made;
+    made.problem = p;
+    return made;
+  }
+  const std::size_t slash = dosPath.find_last_of("/\\");
+  const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
+  const auto reader = [&](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
+    std::vector<uint8_t> contents;
+    const int error = machine().files.readFile(directory + fileName, contents, CREATURE_FILE_MOST_BYTES);
+    if (error == doserror::NONE) return contents;
+    if (error != doserror::FILE_NOT_FOUND && error != doserror::PATH_NOT_FOUND)
+      reason = "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
+    return std::nullopt;
+  };
+  return makeWorld(world, d, reader);
+}
+
+std::string worldFileText(const Simulation& world) {
+  const QUORBBIB& q = quorbbib();
+  const MUTATIONSTYP& m = q.MUTATIONVAR;
+  std::ostringstream out;
+  out << "grenzen " << m.GRENZELINKS << ' ' << m.GRENZEOBEN << ' ' << m.GRENZERECHTS << ' ' << m.GRENZEUNTEN << '\n';
+  out << "zufall " << world.seedValue() << '\n';
+  MUTATIONSTYP start{};
+  setMutationStartValues(start);
+  for (const std::string_view field : mutationFieldNames()) {
+    if (field.starts_with("GRENZE")) continue;
+    const std::string value = mutationFieldText(m, field);
+    if (value != mutationFieldText(start, field)) out << "wert " << field << ' ' << utf8FromCp437(value) << '\n';
+  }
+  // SETLICHT puts each lamp at the head of its list: the first placed is written first.
+  std::vector<const LAMPE*> lamps;
+  for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) lamps.insert(lamps.begin(), l);
+  for (const LAMPE* l : lamps) out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << '\n';
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    out << "quorb " << utf8FromCp437(r.NAME.view()) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';
+  }
+  for (const ScheduledInput& s : world.scheduled()) {
+    if (s.tick <= world.tick()) continue;
+    const uint32_t tick = s.tick - world.tick();
+    switch (s.kind) {
+      case ScheduledInput::Kind::KEY: out << "taste " << tick << ' ' << int{s.value} << '\n'; break;
+      case ScheduledInput::Kind::BYTE:
+        out << "byte " << utf8FromCp437(s.name.view()) << ' ' << tick << ' ' << int{s.value} << '\n';
+        break;
+      case ScheduledInput::Kind::PORT: out << "port " << s.port << ' ' << tick << ' ' << int{s.value} << '\n'; break;
+    }
+  }
+  return out.str();
+}
+
+}  // namespace quorb::sim

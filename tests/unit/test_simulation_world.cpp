@@ -1,0 +1,370 @@
+// Light, fields, motion, edges, energy and death in the world, and the classic vehicles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "simulation/geometry.h"
+#include "support/simulation_fixture.h"
+
+namespace quorb {
+namespace {
+
+using test::Net;
+
+// ---- Fields and light, as rules ----
+
+struct FieldCase {
+  int start, end, degrees;
+  bool holds;
+};
+
+class Fields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, HoldTheArcDrawnCounterClockwise) {
+  const FieldCase& c = GetParam();
+  EXPECT_EQ(sim::fieldHolds(c.start, c.end, c.degrees), c.holds);
+  const double radians = c.degrees * std::numbers::pi / 180;
+  EXPECT_EQ(sim::FieldTest(c.start, c.end).holds(std::cos(radians), std::sin(radians)), c.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, Fields,
+                         ::testing::Values(FieldCase{350, 10, 0, true}, FieldCase{350, 10, 355, true},
+                                           FieldCase{350, 10, 10, true}, FieldCase{350, 10, 11, false},
+                                           FieldCase{350, 10, 349, false}, FieldCase{10, 350, 0, false},
+                                           FieldCase{10, 350, 180, true}, FieldCase{0, 359, 359, true},
+                                           FieldCase{90, 90, 90, true}, FieldCase{90, 90, 91, false},
+                                           FieldCase{0, 180, 180, true}, FieldCase{0, 180, 181, false},
+                                           FieldCase{0, 90, 270, false}));
+
+TEST(Directions, AreRoundedToWholeDegrees) {
+  const auto at = [](double degrees) {
+    const double r = degrees * std::numbers::pi / 180;
+    return sim::directionOf(std::cos(r), std::sin(r));
+  };
+  EXPECT_EQ(at(0.4), 0);
+  EXPECT_EQ(at(0.6), 1);
+  EXPECT_EQ(at(-0.4), 0);
+  EXPECT_EQ(at(-0.6), 359);
+  EXPECT_EQ(at(179.7), 180);
+  EXPECT_EQ(at(270), 270);
+}
+
+// The vector test without angles agrees with rounding the angle, for every field width.
+TEST(Directions, TheFieldTestAgreesWithTheRoundedAngle) {
+  for (int start = 0; start < 360; start += 37) {
+    for (int width = 0; width < 360; width += 11) {
+      const sim::FieldTest test(start, start + width);
+      for (int x = -9; x <= 9; ++x)
+        for (int y = -9; y <= 9; ++y)
+          if (x != 0 || y != 0)
+            ASSERT_EQ(test.holds(x, y), sim::fieldHolds(start, start + width, sim::directionOf(x, y)))
+                << start << "+" << width << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(Light, FallsWithDistanceAndEndsAtItsRange) {
+  EXPECT_EQ(sim::lightAt(0), 1.0);
+  EXPECT_EQ(sim::lightAt(50), 1.0);
+  EXPECT_EQ(sim::lightAt(100), 0.5);
+  EXPECT_EQ(sim::lightAt(1000), 0.05);
+  EXPECT_EQ(sim::lightAt(1000.5), 0.0);
+}
+
+// ---- Light in the world ----
+
+// A creature whose diode, when it fires, lights its own lamp.
+Net eyeAndLamp(int16_t from, int16_t to, const std::string& name = "AUGE") {
+  Net net;
+  net.name = name;
+  net.items = {{ARTEN::DIODE, "AUGE", 0, 0, from, to}, {ARTEN::LICH, "LAMPE", 2, 0, 0, 359}};
+  net.arrows = {{0, 0, 2, 0}};
+  return net;
+}
+
+class LightTest : public test::SimulationFixture {
+ protected:
+  // The ticks at which the lamp actor went on, over `ticks` ticks.
+  std::vector<std::string> pulses(int ticks) {
+    run(ticks);
+    std::vector<std::string> on;
+    for (const std::string& e : actorLog)
+      if (e.ends_with(" LAMPE 1")) on.push_back(e.substr(0, e.find(' ')));
+    return on;
+  }
+};
+
+TEST_F(LightTest, ADiodeCountsTheLightItSeesAndPulses) {
+  world->placeLamp(1100, 500);
+  POSITZ r = place(species(eyeAndLamp(350, 10)), 1000, 500);
+  EXPECT_EQ(pulses(6), (std::vector<std::string>{"2", "4", "6"}));
+  EXPECT_EQ(r->PULSZAHLER->ZAHLER, 0.0);
+}
+
+TEST_F(LightTest, TheCounterNeverExceedsTwo) {
+  for (int i = 0; i < 3; ++i) world->placeLamp(1000, 500);
+  POSITZ r = place(species(eyeAndLamp(0, 359)), 1000, 500);
+  EXPECT_EQ(pulses(3), (std::vector<std::string>{"1"}));  // on from the first tick, and it stays on
+  EXPECT_EQ(r->PULSZAHLER->ZAHLER, 1.0);
+}
+
+struct SeenCase {
+  const char* name;
+  int16_t lampX, lampY, lampStart, lampEnd;
+  int16_t eyeFrom, eyeTo, heading;
+  bool seen;
+};
+
+void PrintTo(const SeenCase& c, std::ostream* os) { *os << c.name; }
+
+class Seeing : public LightTest, public ::testing::WithParamInterface<SeenCase> {};
+
+TEST_P(Seeing, NeedsTheLampInTheFieldOfViewAndTheCreatureInTheFieldOfLight) {
+  const SeenCase& c = GetParam();
+  world->placeLamp(c.lampX, c.lampY, c.lampStart, c.lampEnd);
+  place(species(eyeAndLamp(c.eyeFrom, c.eyeTo)), 1000, 500, c.heading);
+  EXPECT_EQ(!pulses(40).empty(), c.seen);
+}
+
+// The creature stands at (1000, 500); y grows downwards, so a lamp above it is at 90 degrees.
+INSTANTIATE_TEST_SUITE_P(
+    Lamps, Seeing,
+    ::testing::Values(SeenCase{"AheadInView", 1100, 500, 0, 359, 350, 10, 0, true},
+                      SeenCase{"BehindOutOfView", 900, 500, 0, 359, 350, 10, 0, false},
+                      SeenCase{"AboveIsLeftOfAnEastHeading", 1000, 400, 0, 359, 80, 100, 0, true},
+                      SeenCase{"TheViewTurnsWithTheHeading", 1000, 400, 0, 359, 350, 10, 90, true},
+                      SeenCase{"ElevenDegreesIsOut", 1100, 480, 0, 359, 350, 10, 0, false},
+                      SeenCase{"ArcAcrossZeroHoldsTen", 1100, 483, 0, 359, 350, 10, 0, true},
+                      SeenCase{"ArcAcrossZeroHoldsMinusTen", 1100, 517, 0, 359, 350, 10, 0, true},
+                      SeenCase{"LampFieldFacingAway", 1100, 500, 350, 10, 170, 190, 180, false},
+                      SeenCase{"LampFieldFacingIt", 900, 500, 350, 10, 170, 190, 0, true},
+                      SeenCase{"TenPointFourDegreesRoundsIn", 1900, 335, 0, 359, 350, 10, 0, true},
+                      SeenCase{"TenPointSixDegreesRoundsOut", 1900, 332, 0, 359, 350, 10, 0, false},
+                      SeenCase{"BeyondTheRange", 2001, 500, 0, 359, 350, 10, 0, false},
+                      SeenCase{"WithinTheRange", 2000, 500, 0, 359, 350, 10, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LightTest, ACreatureDoesNotSeeItsOwnLamp) {
+  // A creature whose lamp is always on (a neurode of threshold 0) and an eye that sees all around.
+  Net net = eyeAndLamp(0, 359, "LEUCHTE");
+  net.items.push_back({ARTEN::LICH, "EIGENES", 3, 3, 0, 359});
+  net.neurodes = {{0, 3, 2}};
+  net.arrows.push_back({3, 2, 3, 3});
+  STAMMZ s = species(net);
+  place(s, 1000, 500);
+  EXPECT_TRUE(pulses(20).empty());
+  // A second creature of the same kind beside it sees the first one's lamp, and the first sees it.
+  place(s, 1000, 600);
+  EXPECT_FALSE(pulses(20).empty());
+}
+
+// ---- Motion and edges ----
+
+// Motors driven on every tick by neurodes of threshold 0.
+Net wheels(bool left, bool right) {
+  Net net;
+  net.name = "RAD";
+  if (left) {
+    net.items.push_back({ARTEN::MOTOR, "LINKS", 2, 0});
+    net.neurodes.push_back({0, 0, 0});
+    net.arrows.push_back({0, 0, 2, 0});
+  }
+  if (right) {
+    net.items.push_back({ARTEN::MOTOR, "RECHTS", 2, 2});
+    net.neurodes.push_back({0, 0, 2});
+    net.arrows.push_back({0, 2, 2, 2});
+  }
+  return net;
+}
+
+struct MotionCase {
+  const char* name;
+  bool left, right;
+  int16_t x, y, heading;
+  int ticks;
+  int16_t X, Y, WINKEL;
+};
+
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
+
+class Motion : public test::SimulationFixture, public ::testing::WithParamInterface<MotionCase> {};
+
+TEST_P(Motion, TurnsThenMovesAndStopsAtTheEdge) {
+  const MotionCase& c = GetParam();
+  POSITZ r = place(species(wheels(c.left, c.right)), c.x, c.y, c.heading);
+  run(c.ticks);
+  EXPECT_EQ(r->X, c.X);
+  EXPECT_EQ(r->Y, c.Y);
+  EXPECT_EQ(r->WINKEL, c.WINKEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheels, Motion,
+    ::testing::Values(MotionCase{"BothWheelsGoStraight", true, true, 700, 500, 0, 10, 740, 500, 0},
+                      MotionCase{"BothWheelsUpwards", true, true, 700, 500, 90, 5, 700, 480, 90},
+                      MotionCase{"LeftWheelTurnsClockwise", true, false, 700, 500, 0, 1, 702, 500, 350},
+                      MotionCase{"RightWheelTurnsCounterClockwise", false, true, 700, 500, 0, 9, 710, 488, 90},
+                      MotionCase{"OneWheelComesRoundInThirtySixTicks", false, true, 700, 500, 0, 36, 700, 500, 0},
+                      MotionCase{"NoWheelStandsStill", false, false, 700, 500, 45, 10, 700, 500, 45},
+                      MotionCase{"StopsAtTheRightEdge", true, true, 1995, 500, 0, 5, 2000, 500, 0},
+                      MotionCase{"StopsAtTheTopAndSlidesNot", true, true, 700, 3, 90, 5, 700, 0, 90},
+                      MotionCase{"SlidesAlongTheBottomEdge", true, true, 700, 999, 315, 10, 728, 1000, 315}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MotionTest : public test::SimulationFixture {};
+
+TEST_F(MotionTest, PositionsAreKeptInFloatingPointAndWrittenRounded) {
+  POSITZ r = place(species(wheels(true, true)), 700, 500, 10);
+  run(1);
+  EXPECT_EQ(r->X, 704);  // 700 + 4 cos 10
+  EXPECT_EQ(r->Y, 499);  // 500 - 4 sin 10 = 499.31
+  EXPECT_EQ(r->ALTX, 700);
+  EXPECT_EQ(r->ALTY, 500);
+  run(1);
+  EXPECT_EQ(r->Y, 499);  // 498.61: the fractions add up
+  run(1);
+  EXPECT_EQ(r->Y, 498);
+}
+
+// ---- Energy and death ----
+
+class EnergyTest : public test::SimulationFixture {};
+
+TEST_F(EnergyTest, LightGivesEnergyAndWheelsAndTimeTakeIt) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 3;
+  world->placeLamp(1100, 500, 170, 190);  // shines towards the creatures, to its left
+  POSITZ lit = place(species(wheels(false, false)), 1000, 500, 0, 1000);
+  POSITZ moving = place(species(wheels(true, true)), 500, 100, 0, 1000);
+  run(1);
+  EXPECT_EQ(lit->ENERGIE, 1000 + 50 - 3);
+  EXPECT_EQ(moving->ENERGIE, 1000 - 3 - 2);
+}
+
+TEST_F(EnergyTest, EnergyStartsAtHalfTheDivisionLevel) {
+  state->MUTATIONVAR.ABWANNTEILEN = 30001;
+  EXPECT_EQ(place(species(wheels(false, false)), 10, 10)->ENERGIE, 15000);
+}
+
+TEST_F(EnergyTest, ACreatureWithoutEnergyDiesAtTheEndOfItsTick) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 3;
+  const uint32_t freeBefore = machine->heap.memAvail();
+  Net net = wheels(false, false);
+  net.items.push_back({ARTEN::LICH, "LAMPE", 5, 5});
+  STAMMZ s = species(net);
+  const uint32_t freeWithSpecies = machine->heap.memAvail();
+  place(s, 10, 10, 0, 10);
+  POSITZ survivor = place(s, 20, 10, 0, 1000);
+  ASSERT_LT(freeWithSpecies, freeBefore);
+  class Watch : public sim::TickObserver {
+   public:
+    void tickEnded(const sim::Simulation& w) override {
+      if (w.creatureCount() == 2 && w.creature(0).record->TOD) diedAt = w.tick();
+    }
+    uint32_t diedAt = 0;
+  } watch;
+  for (int t = 0; t < 5; ++t) world->step(&watch);
+  EXPECT_EQ(watch.diedAt, 4u);  // 10 - 4 x 3 <= 0
+  ASSERT_EQ(world->creatureCount(), 1u);
+  EXPECT_EQ(state->POSITION, survivor);
+  EXPECT_EQ(countList(state->LICHT.BEWEGT), 1);
+  world->removeCreature(0);
+  EXPECT_EQ(state->POSITION, nullptr);
+  EXPECT_EQ(state->LICHT.BEWEGT, nullptr);
+  // Only the shared wire blocks stay; they are only ever added to.
+  EXPECT_EQ(machine->heap.memAvail(), freeWithSpecies - state->LANGVAR * DRAHT::GROESSE);
+}
+
+TEST_F(EnergyTest, ProgramsNeitherGainNorLoseEnergy) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 100;
+  Net net = wheels(true, true);
+  net.creature = false;
+  POSITZ r = place(species(net), 1000, 500, 0, 50);
+  world->placeLamp(1000, 500);
+  run(3);
+  EXPECT_EQ(r->ENERGIE, 50);
+  EXPECT_EQ(r->X, 1000);
+  EXPECT_FALSE(r->TOD);
+}
+
+TEST_F(EnergyTest, PlacingNumbersTheCreaturesAndCountsBirths) {
+  STAMMZ s = species(wheels(false, false));
+  POSITZ a = place(s, 10, 10);
+  POSITZ b = place(s, 10, 10);
+  EXPECT_EQ(a->QUORBNUMMER, 1);
+  EXPECT_EQ(b->QUORBNUMMER, 2);
+  EXPECT_EQ(state->MAXNUMMER, 2);
+  EXPECT_EQ(s->BEWERTUNG, 2);
+  EXPECT_EQ(a->WEITER, b);
+  world->removeCreature(1);  // the second of two creatures at one place
+  EXPECT_EQ(state->POSITION, a);
+  EXPECT_EQ(a->WEITER, nullptr);
+  const sim::Placed outside = world->placeCreature(s, 2001, 10, 0);
+  EXPECT_EQ(outside.record, nullptr);
+  EXPECT_FALSE(outside.problem.empty());
+}
+
+// ---- The classic vehicles ----
+
+struct VehicleCase {
+  const char* name;
+  bool crossed, exciting;
+  bool turnsToTheLight;
+};
+
+void PrintTo(const VehicleCase& c, std::ostream* os) { *os << c.name; }
+
+class Vehicles : public test::SimulationFixture, public ::testing::WithParamInterface<VehicleCase> {};
+
+// The lamp stands ahead and to the left of the vehicle.
+TEST_P(Vehicles, BehaveAsTheBookDescribes) {
+  const VehicleCase& c = GetParam();
+  world->placeLamp(1000, 350);
+  POSITZ r = place(species(test::vehicle(c.crossed, c.exciting)), 700, 500, 0);
+  const auto bearing = [&] {
+    const int towards = sim::directionOf(1000 - r->X, r->Y - 350);
+    const int off = sim::wholeDegrees(towards - r->WINKEL);
+    return std::min(off, 360 - off);
+  };
+  const auto distance = [&] { return std::hypot(1000 - r->X, 350 - r->Y); };
+  const double startDistance = distance();
+  run(60);
+  if (c.turnsToTheLight) {
+    EXPECT_LT(bearing(), 20) << r->X << "," << r->Y << " heading " << r->WINKEL;
+  } else {
+    EXPECT_GT(bearing(), 90) << r->X << "," << r->Y << " heading " << r->WINKEL;
+  }
+  run(1500);
+  if (c.turnsToTheLight) {
+    EXPECT_LT(distance(), startDistance / 3) << r->X << "," << r->Y;
+  } else {
+    EXPECT_GT(bearing(), 90) << r->X << "," << r->Y << " heading " << r->WINKEL;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Braitenberg, Vehicles,
+    ::testing::Values(VehicleCase{"UncrossedExcitingTurnsAway", false, true, false},
+                      VehicleCase{"CrossedExcitingTurnsTowards", true, true, true},
+                      VehicleCase{"UncrossedInhibitingTurnsTowards", false, false, true},
+                      VehicleCase{"CrossedInhibitingTurnsAway", true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The inhibited, uncrossed vehicle comes to rest near the lamp, facing it.
+class VehicleTest : public test::SimulationFixture {};
+
+TEST_F(VehicleTest, TheLovingVehicleStaysByTheLamp) {
+  world->placeLamp(1000, 350);
+  POSITZ r = place(species(test::vehicle(false, false)), 700, 500, 0);
+  run(3000);
+  const int16_t x = r->X, y = r->Y;
+  run(200);
+  EXPECT_LT(std::hypot(1000 - r->X, 350 - r->Y), 100.0);
+  EXPECT_LT(std::hypot(x - r->X, y - r->Y), 30.0);
+}
+
+}  // namespace
+}  // namespace quorb

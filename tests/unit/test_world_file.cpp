@@ -1,0 +1,137 @@
+// World files: statements, refusals with their line, species read beside the world, writing back.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "model/mutation_fields.h"
+#include "platform/cp437.h"
+#include "simulation/world_file.h"
+#include "support/simulation_fixture.h"
+
+namespace quorb {
+namespace {
+
+class WorldFileTest : public test::SimulationFixture {
+ protected:
+  void writeSpecies(const std::string& file, test::Net net) { writeFile(file, test::creatureFileOf(net)); }
+  void writeWorld(const std::string& text) { writeFile("WELT.WLT", std::vector<uint8_t>(text.begin(), text.end())); }
+  sim::WorldMade load() { return sim::loadWorldFile(*world, "WELT.WLT"); }
+  std::string problem(const std::string& text) {
+    writeWorld(text);
+    return utf8FromCp437(load().problem.message());
+  }
+};
+
+test::Net walker(const std::string& name) {
+  test::Net net = test::vehicle(true, true);
+  net.name = name;
+  return net;
+}
+
+TEST_F(WorldFileTest, MakesTheWorldItDescribes) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeWorld("# eine Welt\n"
+             "grenzen 0 0 1500 800\n"
+             "zufall 42\n"
+             "wert ENERGIEVERLOREN 2\n"
+             "lampe 1000 500\n"
+             "lampe 100 100 90 180   # nach oben links\n"
+             "quorb ameise 700 400 0 20000\n"
+             "quorb AMEISE 710 400\n"
+             "port 888 10 1\n");
+  const sim::WorldMade made = load();
+  ASSERT_TRUE(made.problem.none()) << made.problem.message();
+  EXPECT_EQ(state->MUTATIONVAR.GRENZERECHTS, 1500);
+  EXPECT_EQ(state->MUTATIONVAR.GRENZEUNTEN, 800);
+  EXPECT_EQ(state->MUTATIONVAR.ENERGIEVERLOREN, 2);
+  EXPECT_EQ(world->seedValue(), 42u);
+  EXPECT_EQ(countList(state->LICHT.UNBEWEGT), 2);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  EXPECT_EQ(world->creature(0).record->ENERGIE, 20000);
+  EXPECT_EQ(world->creature(1).record->ENERGIE, 20000);  // ABWANNTEILEN div 2
+  EXPECT_EQ(countList(state->STAMM), 1);                 // read once for both
+  EXPECT_EQ(made.speciesRead.size(), 1u);
+  run(10);
+  EXPECT_EQ(world->ports()[888], 1);
+}
+
+TEST_F(WorldFileTest, ASpeciesOfTheLibraryIsUsedAsItIs) {
+  STAMMZ own = species(walker("KAEFER"));
+  writeWorld("quorb KAEFER 10 10\n");
+  ASSERT_TRUE(load().problem.none());
+  EXPECT_EQ(world->creature(0).species->species, own);
+}
+
+TEST_F(WorldFileTest, LoadingASpeciesLeavesTheEditedCreatureAlone) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  species(test::vehicle(false, false));
+  const NEURODZ neurodes = state->EDITIERE.NEURODEN;
+  const STAMMZ edited = state->EDITIERE.STAMM;
+  state->PICKVA.QUORB = "GEHEMMTP";
+  state->VERAND = true;
+  writeWorld("quorb AMEISE 10 10\n");
+  ASSERT_TRUE(load().problem.none());
+  EXPECT_EQ(state->EDITIERE.NEURODEN, neurodes);
+  EXPECT_EQ(state->EDITIERE.STAMM, edited);
+  EXPECT_EQ(state->PICKVA.QUORB, "GEHEMMTP");
+  EXPECT_TRUE(state->VERAND);
+}
+
+struct BadLine {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+
+class BadWorlds : public WorldFileTest, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(BadWorlds, AreRefusedWithLineAndReasonAndNothingRuns) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeFile("KAPUTT.QRB", {0, 5, 0});
+  const MUTATIONSTYP before = state->MUTATIONVAR;
+  EXPECT_EQ(problem(std::string("lampe 5 5\nquorb AMEISE 1 1\n") + GetParam().text), GetParam().message);
+  EXPECT_EQ(world->creatureCount(), 0u);
+  EXPECT_EQ(state->LICHT.UNBEWEGT, nullptr);
+  EXPECT_EQ(state->STAMM, nullptr);
+  EXPECT_EQ(state->MUTATIONVAR.ENERGIEVERLOREN, before.ENERGIEVERLOREN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadWorlds,
+    ::testing::Values(
+        BadLine{"UnknownStatement", "wert ENERGIEVERLOREN 5\nfliege 1 2", "Zeile 4: unbekannte Anweisung fliege"},
+        BadLine{"NotANumber", "lampe 1 zwei", "Zeile 3: y: keine Zahl: zwei"},
+        BadLine{"MissingNumber", "taste 5", "Zeile 3: der Tastencode fehlt"},
+        BadLine{"TooMany", "lampe 1 2 3 4 5", "Zeile 3: zu viele Angaben ab 5"},
+        BadLine{"HeadingOutOfRange", "quorb AMEISE 1 1 360", "Zeile 3: die Richtung 360 liegt nicht in 0..359"},
+        BadLine{"CoordinateOutOfRange", "lampe 40000 1", "Zeile 3: x 40000 liegt nicht in -32768..32767"},
+        BadLine{"BoundsTheWrongWay", "grenzen 10 0 5 100", "Zeile 3: links muss ≤ rechts und oben ≤ unten sein"},
+        BadLine{"UnknownField", "wert FLUEGEL 3", "Zeile 3: kein Feld der Mutationswerte: FLUEGEL"},
+        BadLine{"FieldOutOfRange", "wert VERANDHAUFIG 256", "Zeile 3: 256 liegt nicht in 0..255"},
+        BadLine{"KeyAtTickZero", "taste 0 65", "Zeile 3: der Takt 0 liegt nicht in 1..4294967295"},
+        BadLine{"MissingSpeciesFile", "quorb SPINNE 1 1", "Zeile 3: die Artdatei SPINNE.QRB fehlt"},
+        BadLine{"DamagedSpeciesFile", "quorb KAPUTT 1 1",
+                "Zeile 3: die Artdatei KAPUTT.QRB ist beschädigt: die Datei endet zu früh"},
+        BadLine{"OutsideTheWorld", "grenzen 0 0 100 100\nquorb AMEISE 101 50",
+                "Zeile 4: Die Stelle 101,50 liegt außerhalb der Welt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeWorld("zufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\nlampe 5 6\nquorb AMEISE 700 400 90 777\n"
+             "taste 3 65\nbyte ZAHL 20 7\n");
+  ASSERT_TRUE(load().problem.none());
+  run(5);
+  const std::string text = sim::worldFileText(*world);
+  EXPECT_EQ(text,
+            "grenzen 0 0 2000 1000\nzufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\nlampe 5 6 0 359\n"
+            "quorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light
+  sim::WorldDescription again;
+  EXPECT_TRUE(sim::parseWorld(text, again).none());
+}
+
+}  // namespace
+}  // namespace quorb

@@ -1,0 +1,228 @@
+#include "sim_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "batch_host.h"
+#include "model/creature_file.h"
+#include "model/mutation_fields.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "simulation/simulation.h"
+#include "simulation/world_file.h"
+
+namespace quorb::tool {
+
+const char* const SIM_HELP =
+    "       qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE]\n"
+    "                             [--wires FILE] [--save DIR]\n"
+    "\n"
+    "sim runs the world file for N ticks (default ALARM) and prints to standard output\n"
+    "  takt,nummer,art,x,y,winkel,energie,tot\n"
+    "a row per creature at tick 0 and every K ticks (default 1), and the row of a creature's\n"
+    "last tick when it dies. --seed replaces the world's zufall. --actors FILE writes\n"
+    "  takt,nummer,aktor,zustand\n"
+    "whenever an actor's wire changes; --wires FILE writes takt,nummer,draehte (the active wire\n"
+    "numbers, separated by blanks) every tick. --save DIR writes every species that has creatures\n"
+    "at the end as a creature file. The species are read from their creature files beside the\n"
+    "world file. Errors go to standard error with exit code 1.\n";
+
+namespace {
+
+// A modelled heap large enough for thousands of creatures with full wire tables.
+constexpr uint32_t SIM_HEAP = 1u << 31;
+
+struct Options {
+  std::string world;
+  std::optional<uint32_t> ticks;
+  uint32_t every = 1;
+  std::optional<uint64_t> seed;
+  std::string actors, wires, save;
+};
+
+template <class T>
+bool parseNumber(const char* text, T& value) {
+  const std::string_view s(text);
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return error == std::errc() && end == s.data() + s.size();
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg.starts_with("--") && !hasValue) return false;
+    if (arg == "--ticks") {
+      uint32_t n = 0;
+      if (!parseNumber(argv[++i], n)) return false;
+      o.ticks = n;
+    } else if (arg == "--every") {
+      if (!parseNumber(argv[++i], o.every) || o.every == 0) return false;
+    } else if (arg == "--seed") {
+      uint64_t s = 0;
+      if (!parseNumber(argv[++i], s)) return false;
+      o.seed = s;
+    } else if (arg == "--actors") {
+      o.actors = argv[++i];
+    } else if (arg == "--wires") {
+      o.wires = argv[++i];
+    } else if (arg == "--save") {
+      o.save = argv[++i];
+    } else if (arg.starts_with("--") || !o.world.empty()) {
+      return false;
+    } else {
+      o.world = arg;
+    }
+  }
+  return !o.world.empty();
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string csv(const NAMEN& name) {
+  const std::string text = utf8FromCp437(name.view());
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+class File {
+ public:
+  explicit File(const std::string& path) : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {}
+  ~File() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  std::FILE* get() const { return f_; }
+  bool close() {
+    if (f_ == nullptr) return true;
+    std::FILE* f = f_;
+    f_ = nullptr;
+    const bool clean = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && clean;
+  }
+
+ private:
+  std::FILE* f_;
+};
+
+// The CSV outputs, written as each tick ends.
+class CsvWriter : public sim::TickObserver {
+ public:
+  CsvWriter(uint32_t every, std::FILE* actors, std::FILE* wires) : every_(every), actors_(actors), wires_(wires) {}
+
+  void headers() {
+    std::fputs("takt,nummer,art,x,y,winkel,energie,tot\n", stdout);
+    if (actors_ != nullptr) std::fputs("takt,nummer,aktor,zustand\n", actors_);
+    if (wires_ != nullptr) std::fputs("takt,nummer,draehte\n", wires_);
+  }
+
+  void tickEnded(const sim::Simulation& world) override {
+    const bool due = world.tick() % every_ == 0;
+    for (std::size_t i = 0; i < world.creatureCount(); ++i)
+      if (due || world.creature(i).record->TOD) row(world, i);
+    writeWires(world);
+    if (actors_ == nullptr) return;
+    for (const sim::Event& e : world.events())
+      if (e.kind == sim::Event::Kind::ACTOR)
+        std::fprintf(actors_, "%u,%u,%s,%d\n", e.tick, e.number, csv(e.actor).c_str(), e.active ? 1 : 0);
+  }
+
+  void start(const sim::Simulation& world) {
+    for (std::size_t i = 0; i < world.creatureCount(); ++i) row(world, i);
+    writeWires(world);
+  }
+
+ private:
+  void row(const sim::Simulation& world, std::size_t i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    std::fprintf(stdout, "%u,%u,%s,%d,%d,%d,%d,%d\n", world.tick(), r.QUORBNUMMER, csv(r.NAME).c_str(), r.X, r.Y,
+                 r.WINKEL, r.ENERGIE, r.TOD ? 1 : 0);
+  }
+  void writeWires(const sim::Simulation& world) {
+    if (wires_ == nullptr) return;
+    for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+      std::fprintf(wires_, "%u,%u,", world.tick(), world.creature(i).record->QUORBNUMMER);
+      const char* gap = "";
+      for (const uint16_t n : world.activeWires(i)) {
+        std::fprintf(wires_, "%s%u", gap, n);
+        gap = " ";
+      }
+      std::fputc('\n', wires_);
+    }
+  }
+
+  uint32_t every_;
+  std::FILE* actors_;
+  std::FILE* wires_;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "qrbtool: %s\n", message.c_str());
+  return 1;
+}
+
+// Every species with creatures at the end, as the creature file it was read from.
+int saveSpecies(const sim::Simulation& world, const sim::WorldMade& made, const std::string& directory) {
+  for (const auto& [species, bytes] : made.speciesRead) {
+    bool living = false;
+    for (std::size_t i = 0; i < world.creatureCount() && !living; ++i)
+      living = world.creature(i).species->species == species;
+    if (!living) continue;
+    const std::filesystem::path path = std::filesystem::path(directory) / utf8FromCp437(creatureFileName(species->NAME));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return fail(path.string() + ": cannot be written");
+  }
+  return 0;
+}
+
+int run(const Options& o) {
+  QUORBBIB& q = quorbbib();
+  sim::Simulation world;
+  const sim::WorldMade made = sim::loadWorldFile(world, cp437FromUtf8(o.world));
+  if (!made.problem.none()) return fail(o.world + ": " + utf8FromCp437(made.problem.message()));
+  for (const std::string& warning : made.warnings) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(warning).c_str());
+  if (o.seed) world.seed(*o.seed);
+  File actors(o.actors), wires(o.wires);
+  if (!o.actors.empty() && actors.get() == nullptr) return fail(o.actors + ": cannot be written");
+  if (!o.wires.empty() && wires.get() == nullptr) return fail(o.wires + ": cannot be written");
+  CsvWriter writer(o.every, actors.get(), wires.get());
+  writer.headers();
+  writer.start(world);
+  const uint32_t ticks = o.ticks.value_or(static_cast<uint32_t>(std::max<int32_t>(q.MUTATIONVAR.ALARM, 0)));
+  for (uint32_t t = 0; t < ticks; ++t) world.step(&writer);
+  if (!actors.close()) return fail(o.actors + ": cannot be written");
+  if (!wires.close()) return fail(o.wires + ": cannot be written");
+  if (std::fflush(stdout) != 0) return fail("standard output cannot be written");
+  return o.save.empty() ? 0 : saveSpecies(world, made, o.save);
+}
+
+}  // namespace
+
+int simCommand(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--save DIR]\n");
+    return 2;
+  }
+  BatchHost host;
+  Machine machine(host, SIM_HEAP);
+  QUORBBIB state;
+  setMutationStartValues(state.MUTATIONVAR);
+  state.MAXEVQRB = 1;
+  state.SIMULATIONSART = 1;
+  try {
+    return run(options);
+  } catch (const std::exception& e) {
+    return fail(options.world + ": " + e.what());
+  }
+}
+
+}  // namespace quorb::tool
