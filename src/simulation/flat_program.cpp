@@ -1,5 +1,7 @@
 #include "simulation/flat_program.h"
 
+#include "model/kinds.h"
+
 #include <algorithm>
 
 #include "compiler/program_stream.h"
@@ -20,7 +22,7 @@ std::vector<uint16_t> numbersUsed(const ProgramStream& stream, const IOTEXT* ite
     for (const uint16_t n : r.inhibiting) numbers.push_back(n);
     if (r.output != NO_OUTPUT) numbers.push_back(r.output);
   }
-  for (const IOTEXT* item = items; item != nullptr; item = item->WEITER) numbers.push_back(pfeilNummer(item->AN_AUS));
+  for (const IOTEXT* item = items; item != nullptr; item = item->WEITER) numbers.push_back(arrowNumberOf(item->AN_AUS));
   std::erase_if(numbers, [](uint16_t n) { return !isWire(n); });
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -40,7 +42,7 @@ FlatItem flatItem(const FlatProgram& p, const IOTEXT& item) {
   FlatItem flat;
   flat.item = &item;
   flat.art = item.ART;
-  flat.wire = p.wireOf(pfeilNummer(item.AN_AUS));
+  flat.wire = p.wireOf(arrowNumberOf(item.AN_AUS));
   flat.bit = bitOfName(item.NAME);
   return flat;
 }
@@ -57,8 +59,6 @@ uint8_t bitOfName(const NAMEN& name) {
   if (name.empty() || name[0] < '0' || name[0] > '7') return NO_BIT;
   return static_cast<uint8_t>(name[0] - '0');
 }
-
-bool isSensor(ARTEN art) { return anschlussVon(art) == ANSCHLUSS::ANFANG; }
 
 DecodedProgram decodeProgram(const STAMMBIBLIOTHEK& species) {
   DecodedProgram decoded;

@@ -60,7 +60,6 @@ DecodedProgram decodeProgram(const STAMMBIBLIOTHEK& species);
 
 // The bit of a byte named by an item: the digit that begins its name, NO_BIT for none.
 uint8_t bitOfName(const NAMEN& name);
-bool isSensor(ARTEN art);
 
 // Step 2 of a tick: every neurode reads `alt` and, when it fires, sets its output in `neu`. It fires
 // when none of its inhibiting inputs is active and at least `threshold` exciting inputs are.

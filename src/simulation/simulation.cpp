@@ -227,8 +227,8 @@ void Simulation::connect(Creature& c) {
   for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr; z = z->WEITER) listed.push_back(z);
   c.counterRecords.assign(listed.rbegin(), listed.rend());
   c.counters.assign(c.counterRecords.size(), 0.0);
-  c.left = p.wireOf(pfeilNummer(r.LINKS));
-  c.right = p.wireOf(pfeilNummer(r.RECHTS));
+  c.left = p.wireOf(arrowNumberOf(r.LINKS));
+  c.right = p.wireOf(arrowNumberOf(r.RECHTS));
 }
 
 void Simulation::growWireTable(Creature& c) {
@@ -255,7 +255,7 @@ void Simulation::removeCreature(std::size_t index) {
 
 LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end) {
   SETLICHT(x, y, static_cast<uint16_t>(wholeDegrees(start)), static_cast<uint16_t>(wholeDegrees(end)), false,
-           keinPfeil(), "LAMPE", nullptr);
+           noArrow(), "LAMPE", nullptr);
   lampsChanged_ = true;
   return quorbbib().LICHT.UNZ;
 }
@@ -340,7 +340,7 @@ void Simulation::rebuildLamps() {
     lamp.x = l->X;
     lamp.y = l->Y;
     lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
-    lamp.lit = pfeilNummer(l->HELLIGKEIT) == NO_NUMBER;
+    lamp.lit = arrowNumberOf(l->HELLIGKEIT) == NO_NUMBER;
     lamps_.push_back(lamp);
   }
   std::unordered_map<const POSITIONSBIBLIOTHEK*, std::size_t> carriers;
@@ -355,7 +355,7 @@ void Simulation::rebuildLamps() {
     lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
     lamp.number = l->LAMPENNUMMER;
     lamp.carrier = carrier->second;
-    lamp.wire = creatures_[carrier->second].species->program.wireOf(pfeilNummer(l->HELLIGKEIT));
+    lamp.wire = creatures_[carrier->second].species->program.wireOf(arrowNumberOf(l->HELLIGKEIT));
     lamps_.push_back(lamp);
   }
   lampsChanged_ = false;

@@ -2,6 +2,7 @@
 
 #include "compiler/translate.h"
 #include "model/creature_file.h"
+#include "model/network.h"
 #include "model/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"

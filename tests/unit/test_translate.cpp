@@ -457,9 +457,9 @@ TEST_F(TranslateTest, ACopyTranslatesAsTheEditedNetworkAndTouchesNothingElse) {
 
     UBERSETZE();
     const STAMMZ copied = copy.network().STAMM;
-    const std::size_t length = 256 * reference::blockCount(species()->PROGRAMM);
-    EXPECT_EQ(reference::blockCount(copied->PROGRAMM), blocks());
-    EXPECT_EQ(reference::streamBytes(copied->PROGRAMM, length), program(length));
+    const std::size_t length = 256 * blocks();
+    EXPECT_EQ(static_cast<std::size_t>(countList(copied->PROGRAMM)), blocks());
+    EXPECT_EQ(programBytes(copied->PROGRAMM, length), program(length));
     EXPECT_EQ(arrows.has_value(), state->PFEILANZAHL != 65535);
     if (arrows) {
       EXPECT_EQ(*arrows, state->PFEILANZAHL);
