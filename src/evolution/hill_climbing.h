@@ -2,9 +2,9 @@
 // keeps the best of them when it is at least as good; the run ends when every bit that counts is right
 // or after MAXDURCHLAUF × 10 passes. Written against the three steps it needs, so that the learning
 // screen runs it on real networks and the tests on anything:
-//   mutiere(const Netz&) -> Netz       a copy of the network, mutated and translated
-//   bewerte(const Netz&) -> uint32_t   its GENAU
-//   fortschritt(uint16_t durchlauf, uint32_t genau) -> bool   after each pass; false stops the run
+//   mutate(const Network&) -> Network   a copy of the network, mutated and translated
+//   rate(const Network&) -> uint32_t    its GENAU
+//   progress(uint16_t pass, uint32_t accuracy) -> bool   after each pass; false stops the run
 #pragma once
 
 #include <cstdint>
@@ -13,38 +13,38 @@
 
 namespace quorb {
 
-struct Lernstand {
+struct LearningResult {
   uint16_t DURCHLAUF = 0;  // passes made
   uint32_t GENAU = 0;      // of the network kept
-  bool ALLESRICHTIG = false;
+  bool allRight = false;
 };
 
-template <class Netz, class Mutiere, class Bewerte, class Fortschritt>
-Lernstand LERNE(Netz& netz, uint32_t ziel, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Mutiere&& mutiere,
-                Bewerte&& bewerte, Fortschritt&& fortschritt) {
-  Lernstand stand;
-  stand.GENAU = bewerte(std::as_const(netz));
-  const uint32_t durchlaeufe = uint32_t{MAXDURCHLAUF} * 10;
-  while (stand.GENAU < ziel && stand.DURCHLAUF < durchlaeufe) {
-    ++stand.DURCHLAUF;
-    std::optional<Netz> bester;
-    uint32_t besterWert = 0;
+template <class Network, class Mutate, class Rate, class Progress>
+LearningResult hillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Mutate&& mutate,
+                         Rate&& rate, Progress&& progress) {
+  LearningResult result;
+  result.GENAU = rate(std::as_const(network));
+  const uint32_t passes = uint32_t{MAXDURCHLAUF} * 10;
+  while (result.GENAU < goal && result.DURCHLAUF < passes) {
+    ++result.DURCHLAUF;
+    std::optional<Network> best;
+    uint32_t bestValue = 0;
     for (int i = 0; i < ENDEZAHL; ++i) {
-      Netz mutant = mutiere(std::as_const(netz));
-      const uint32_t wert = bewerte(std::as_const(mutant));
-      if (!bester || wert > besterWert) {
-        bester.emplace(std::move(mutant));
-        besterWert = wert;
+      Network mutant = mutate(std::as_const(network));
+      const uint32_t value = rate(std::as_const(mutant));
+      if (!best || value > bestValue) {
+        best.emplace(std::move(mutant));
+        bestValue = value;
       }
     }
-    if (bester && besterWert >= stand.GENAU) {
-      netz = std::move(*bester);
-      stand.GENAU = besterWert;
+    if (best && bestValue >= result.GENAU) {
+      network = std::move(*best);
+      result.GENAU = bestValue;
     }
-    if (!fortschritt(stand.DURCHLAUF, stand.GENAU)) break;
+    if (!progress(result.DURCHLAUF, result.GENAU)) break;
   }
-  stand.ALLESRICHTIG = stand.GENAU >= ziel;
-  return stand;
+  result.allRight = result.GENAU >= goal;
+  return result;
 }
 
 }  // namespace quorb

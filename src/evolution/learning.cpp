@@ -17,10 +17,10 @@ namespace quorb {
 
 namespace {
 
-constexpr char EINGABEMARKE = 'E', AUSGABEMARKE = 'A';
+constexpr char INPUT_MARK = 'E', OUTPUT_MARK = 'A';
 
-std::optional<bool> istEingabegruppe(ARTEN art) {
-  switch (art) {
+std::optional<bool> inputGroupKind(ARTEN species) {
+  switch (species) {
     case ARTEN::BYT:
     case ARTEN::POR:
     case ARTEN::TASTE: return true;
@@ -30,315 +30,315 @@ std::optional<bool> istEingabegruppe(ARTEN art) {
   }
 }
 
-std::string_view ohneRand(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
 
 // A cell without its blanks and the quotes a spreadsheet may put around it.
-std::string_view zellText(std::string_view text) {
-  text = ohneRand(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = ohneRand(text.substr(1, text.size() - 2));
+std::string_view cellText(std::string_view text) {
+  text = trimmed(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trimmed(text.substr(1, text.size() - 2));
   return text;
 }
 
-std::string zeile(std::size_t nummer, std::string_view was) { return "Zeile " + std::to_string(nummer) + ": " + std::string(was); }
+std::string atLine(std::size_t number, std::string_view what) { return "Zeile " + std::to_string(number) + ": " + std::string(what); }
 
-std::string inAnfuehrung(std::string_view text) { return std::string("»"_cp) + std::string(text) + std::string("«"_cp); }
+std::string quoted(std::string_view text) { return std::string("»"_cp) + std::string(text) + std::string("«"_cp); }
 
-const Lerngruppe* findeGruppe(const std::vector<Lerngruppe>& gruppen, const NAMEN& name) {
-  for (const Lerngruppe& g : gruppen)
-    if (GLEICH(g.NAME, name)) return &g;
+const LearningGroup* findGroup(const std::vector<LearningGroup>& groups, const NAMEN& name) {
+  for (const LearningGroup& g : groups)
+    if (GLEICH(g.name, name)) return &g;
   return nullptr;
 }
 
 // Where a group of the table goes wrong with the species; empty when it fits.
-std::string gruppenFehler(const std::vector<Lerngruppe>& gruppen, const NAMEN& name, bool eingabe, const NAMEN& art) {
-  int treffer = 0;
-  for (const Lerngruppe& g : gruppen) treffer += GLEICH(g.NAME, name);
-  const Lerngruppe* g = findeGruppe(gruppen, name);
-  if (g == nullptr) return "die Gruppe " + inAnfuehrung(name) + " gibt es in " + art.str() + " nicht";
-  if (treffer > 1) return "die Gruppe " + inAnfuehrung(name) + " ist in " + art.str() + " Ein- und Ausgabe zugleich";
-  if (g->EINGABE != eingabe)
-    return "die Gruppe " + inAnfuehrung(name) + " ist in " + art.str() + (g->EINGABE ? " eine Eingabe" : " eine Ausgabe");
+std::string groupProblem(const std::vector<LearningGroup>& groups, const NAMEN& name, bool input, const NAMEN& species) {
+  int hits = 0;
+  for (const LearningGroup& g : groups) hits += GLEICH(g.name, name);
+  const LearningGroup* g = findGroup(groups, name);
+  if (g == nullptr) return "die Gruppe " + quoted(name) + " gibt es in " + species.str() + " nicht";
+  if (hits > 1) return "die Gruppe " + quoted(name) + " ist in " + species.str() + " Ein- und Ausgabe zugleich";
+  if (g->input != input)
+    return "die Gruppe " + quoted(name) + " ist in " + species.str() + (g->input ? " eine Eingabe" : " eine Ausgabe");
   return "";
 }
 
-std::vector<std::string_view> zellen(std::string_view text, char trenner) {
-  std::vector<std::string_view> liste;
+std::vector<std::string_view> splitCells(std::string_view text, char separator) {
+  std::vector<std::string_view> list;
   for (;;) {
-    const auto stelle = text.find(trenner);
-    liste.push_back(zellText(text.substr(0, stelle)));
-    if (stelle == std::string_view::npos) return liste;
-    text.remove_prefix(stelle + 1);
+    const auto pos = text.find(separator);
+    list.push_back(cellText(text.substr(0, pos)));
+    if (pos == std::string_view::npos) return list;
+    text.remove_prefix(pos + 1);
   }
 }
 
-bool istHex(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
+bool isHex(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
 
-// The header: every cell a group of the species, an output group with its mask. `spalten` gets the
+// The header: every cell a group of the species, an output group with its mask. `columns` gets the
 // columns in the order of the header.
-std::string leseKopf(std::string_view text, char trenner, const STAMMBIBLIOTHEK& art, Lerntabelle& tabelle,
-                     std::vector<Lernspalte*>& spalten) {
-  const std::vector<Lerngruppe> gruppen = lerngruppen(art);
-  std::vector<std::pair<bool, std::size_t>> orte;  // input or output, index in its list
-  for (const std::string_view zelle : zellen(text, trenner)) {
-    const auto strich = zelle.find('/');
-    const NAMEN name = ohneRand(zelle.substr(0, strich));
+std::string readHeader(std::string_view text, char separator, const STAMMBIBLIOTHEK& species, LearningTable& table,
+                       std::vector<LearningColumn*>& columns) {
+  const std::vector<LearningGroup> groups = learningGroups(species);
+  std::vector<std::pair<bool, std::size_t>> places;  // input or output, index in its list
+  for (const std::string_view cell : splitCells(text, separator)) {
+    const auto slash = cell.find('/');
+    const NAMEN name = trimmed(cell.substr(0, slash));
     if (name.empty()) return "eine Spalte ohne Gruppennamen";
-    const Lerngruppe* g = findeGruppe(gruppen, name);
-    const std::string fehler = gruppenFehler(gruppen, name, g == nullptr || g->EINGABE, art.NAME);
-    if (!fehler.empty()) return fehler;
-    Lernspalte spalte;
-    spalte.NAME = g->NAME;
-    if (strich != std::string_view::npos) {
-      const std::string_view maske = ohneRand(zelle.substr(strich + 1));
-      if (g->EINGABE) return "die Eingabe " + inAnfuehrung(name) + " hat keine Maske";
-      if (!leseWert(maske, spalte.MASKE)) return "die Maske " + inAnfuehrung(maske) + " ist kein Byte";
+    const LearningGroup* g = findGroup(groups, name);
+    const std::string problem = groupProblem(groups, name, g == nullptr || g->input, species.NAME);
+    if (!problem.empty()) return problem;
+    LearningColumn column;
+    column.name = g->name;
+    if (slash != std::string_view::npos) {
+      const std::string_view mask = trimmed(cell.substr(slash + 1));
+      if (g->input) return "die Eingabe " + quoted(name) + " hat keine Maske";
+      if (!readValue(mask, column.mask)) return "die Maske " + quoted(mask) + " ist kein Byte";
     }
-    std::vector<Lernspalte>& liste = g->EINGABE ? tabelle.EIN : tabelle.AUS;
-    orte.emplace_back(g->EINGABE, liste.size());
-    liste.push_back(spalte);
+    std::vector<LearningColumn>& list = g->input ? table.inputs : table.outputs;
+    places.emplace_back(g->input, list.size());
+    list.push_back(column);
   }
-  for (const auto& [eingabe, index] : orte) spalten.push_back(&(eingabe ? tabelle.EIN : tabelle.AUS)[index]);
-  return pruefeLerntabelle(tabelle, art);
+  for (const auto& [input, index] : places) columns.push_back(&(input ? table.inputs : table.outputs)[index]);
+  return checkLearningTable(table, species);
 }
 
-std::string leseZeile(std::string_view text, char trenner, const std::vector<Lernspalte*>& spalten) {
-  const std::vector<std::string_view> werte = zellen(text, trenner);
-  if (werte.size() != spalten.size())
-    return std::to_string(werte.size()) + " Werte statt " + std::to_string(spalten.size());
-  for (std::size_t i = 0; i < werte.size(); ++i) {
-    uint8_t wert = 0;
-    if (!leseWert(werte[i], wert))
-      return "der Wert " + inAnfuehrung(werte[i]) + " von " + spalten[i]->NAME.str() + " ist kein Byte (0 bis 255)";
-    spalten[i]->WERTE.push_back(wert);
-    spalten[i]->HEX = spalten[i]->HEX || istHex(werte[i]);
+std::string readRow(std::string_view text, char separator, const std::vector<LearningColumn*>& columns) {
+  const std::vector<std::string_view> values = splitCells(text, separator);
+  if (values.size() != columns.size())
+    return std::to_string(values.size()) + " Werte statt " + std::to_string(columns.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    uint8_t value = 0;
+    if (!readValue(values[i], value))
+      return "der Wert " + quoted(values[i]) + " von " + columns[i]->name.str() + " ist kein Byte (0 bis 255)";
+    columns[i]->values.push_back(value);
+    columns[i]->hex = columns[i]->hex || isHex(values[i]);
   }
   return "";
 }
 
-LERNENTYPZ baueGruppen(const std::vector<Lernspalte>& spalten, char marke) {
-  LERNENTYPZ kopf = nullptr;
-  LERNENTYPZ* ende = &kopf;
-  for (const Lernspalte& s : spalten) {
+LERNENTYPZ buildGroups(const std::vector<LearningColumn>& columns, char mark) {
+  LERNENTYPZ head = nullptr;
+  LERNENTYPZ* end = &head;
+  for (const LearningColumn& s : columns) {
     LERNENTYPZ g = allocate<LERNENTYP>();
-    *ende = g;
-    ende = &g->WEITER;
-    g->NAME = s.NAME;
-    g->MASKE = s.MASKE;
-    g->HEX = s.HEX;
-    g->AKTLERN = marke;
+    *end = g;
+    end = &g->WEITER;
+    g->NAME = s.name;
+    g->MASKE = s.mask;
+    g->HEX = s.hex;
+    g->AKTLERN = mark;
     LERNTEXTZ* text = &g->EINAUS;
-    for (const uint8_t wert : s.WERTE) {
+    for (const uint8_t value : s.values) {
       *text = allocate<LERNTEXT>();
-      (*text)->TEXT = wertText(wert, s.HEX);
+      (*text)->TEXT = valueText(value, s.hex);
       text = &(*text)->WEITER;
     }
   }
-  return kopf;
+  return head;
 }
 
-std::string leseGruppen(LERNENTYPZ gruppe, std::vector<Lernspalte>& spalten) {
-  for (; gruppe != nullptr; gruppe = gruppe->WEITER) {
-    Lernspalte s{gruppe->NAME, gruppe->HEX, gruppe->MASKE, {}};
-    for (LERNTEXTZ t = gruppe->EINAUS; t != nullptr; t = t->WEITER) {
-      uint8_t wert = 0;
-      if (!leseWert(ohneRand(t->TEXT.view()), wert))
-        return "der Wert " + inAnfuehrung(t->TEXT.view()) + " von " + s.NAME.str() + " ist kein Byte (0 bis 255)";
-      s.WERTE.push_back(wert);
+std::string readGroups(LERNENTYPZ group, std::vector<LearningColumn>& columns) {
+  for (; group != nullptr; group = group->WEITER) {
+    LearningColumn s{group->NAME, group->HEX, group->MASKE, {}};
+    for (LERNTEXTZ t = group->EINAUS; t != nullptr; t = t->WEITER) {
+      uint8_t value = 0;
+      if (!readValue(trimmed(t->TEXT.view()), value))
+        return "der Wert " + quoted(t->TEXT.view()) + " von " + s.name.str() + " ist kein Byte (0 bis 255)";
+      s.values.push_back(value);
     }
-    spalten.push_back(std::move(s));
+    columns.push_back(std::move(s));
   }
   return "";
 }
 
-std::string kopfZelle(const Lernspalte& s, bool ausgabe) {
-  std::string zelle = utf8FromCp437(s.NAME.view());
-  if (ausgabe && s.MASKE != 255) zelle += "/" + wertText(s.MASKE, true);
-  return zelle;
+std::string headerCell(const LearningColumn& s, bool output) {
+  std::string cell = utf8FromCp437(s.name.view());
+  if (output && s.mask != 255) cell += "/" + valueText(s.mask, true);
+  return cell;
 }
 
 }  // namespace
 
-std::vector<Lerngruppe> lerngruppen(const STAMMBIBLIOTHEK& art) {
-  std::vector<Lerngruppe> gruppen;
-  for (IOZ i = art.SENSOREN; i != nullptr; i = i->WEITER) {
-    const std::optional<bool> eingabe = istEingabegruppe(i->ART);
-    if (!eingabe || i->NAME.size() < 2) continue;
-    const NAMEN name = ohneRand(i->NAME.view().substr(1));
-    const bool schonDa = std::any_of(gruppen.begin(), gruppen.end(), [&](const Lerngruppe& g) {
-      return g.EINGABE == *eingabe && GLEICH(g.NAME, name);
+std::vector<LearningGroup> learningGroups(const STAMMBIBLIOTHEK& species) {
+  std::vector<LearningGroup> groups;
+  for (IOZ i = species.SENSOREN; i != nullptr; i = i->WEITER) {
+    const std::optional<bool> input = inputGroupKind(i->ART);
+    if (!input || i->NAME.size() < 2) continue;
+    const NAMEN name = trimmed(i->NAME.view().substr(1));
+    const bool known = std::any_of(groups.begin(), groups.end(), [&](const LearningGroup& g) {
+      return g.input == *input && GLEICH(g.name, name);
     });
-    if (!schonDa && !name.empty()) gruppen.push_back({name, *eingabe});
+    if (!known && !name.empty()) groups.push_back({name, *input});
   }
-  return gruppen;
+  return groups;
 }
 
-std::size_t Lerntabelle::zeilen() const {
-  if (!AUS.empty()) return AUS.front().WERTE.size();
-  return EIN.empty() ? 0 : EIN.front().WERTE.size();
+std::size_t LearningTable::rows() const {
+  if (!outputs.empty()) return outputs.front().values.size();
+  return inputs.empty() ? 0 : inputs.front().values.size();
 }
 
-std::string pruefeLerntabelle(const Lerntabelle& tabelle, const STAMMBIBLIOTHEK& art) {
-  if (art.QUORBART) return art.NAME.str() + " ist kein Programm; nur Programme lernen aus einer Tabelle";
-  if (tabelle.AUS.empty()) return "die Tabelle hat keine Ausgabegruppe";
-  const std::vector<Lerngruppe> gruppen = lerngruppen(art);
-  std::vector<NAMEN> gesehen;
-  for (const auto& [liste, eingabe] : {std::pair{&tabelle.EIN, true}, std::pair{&tabelle.AUS, false}}) {
-    for (const Lernspalte& s : *liste) {
-      const std::string fehler = gruppenFehler(gruppen, s.NAME, eingabe, art.NAME);
-      if (!fehler.empty()) return fehler;
-      for (const NAMEN& g : gesehen)
-        if (GLEICH(g, s.NAME)) return "die Gruppe " + inAnfuehrung(s.NAME) + " steht zweimal in der Tabelle";
-      gesehen.push_back(s.NAME);
-      if (s.WERTE.size() != tabelle.zeilen()) return "die Spalten sind verschieden lang";
+std::string checkLearningTable(const LearningTable& table, const STAMMBIBLIOTHEK& species) {
+  if (species.QUORBART) return species.NAME.str() + " ist kein Programm; nur Programme lernen aus einer Tabelle";
+  if (table.outputs.empty()) return "die Tabelle hat keine Ausgabegruppe";
+  const std::vector<LearningGroup> groups = learningGroups(species);
+  std::vector<NAMEN> seen;
+  for (const auto& [list, input] : {std::pair{&table.inputs, true}, std::pair{&table.outputs, false}}) {
+    for (const LearningColumn& s : *list) {
+      const std::string problem = groupProblem(groups, s.name, input, species.NAME);
+      if (!problem.empty()) return problem;
+      for (const NAMEN& g : seen)
+        if (GLEICH(g, s.name)) return "die Gruppe " + quoted(s.name) + " steht zweimal in der Tabelle";
+      seen.push_back(s.name);
+      if (s.values.size() != table.rows()) return "die Spalten sind verschieden lang";
     }
   }
-  if (tabelle.zeilen() > LERNZEILEN) return std::string("mehr als 255 Zeilen"_cp);
+  if (table.rows() > LEARNING_ROW_LIMIT) return std::string("mehr als 255 Zeilen"_cp);
   return "";
 }
 
-LERNTYPZ baueLern(const Lerntabelle& tabelle) {
-  LERNTYPZ lern = allocate<LERNTYP>();
-  lern->NAME = tabelle.ART;
-  lern->MAXEINAUS = static_cast<uint8_t>(std::min(tabelle.zeilen(), LERNZEILEN));
-  lern->MAXEIN = static_cast<uint8_t>(std::min<std::size_t>(tabelle.EIN.size(), 255));
-  lern->ENDX = 0;
-  lern->LERNEIN = baueGruppen(tabelle.EIN, EINGABEMARKE);
-  lern->LERNAUS = baueGruppen(tabelle.AUS, AUSGABEMARKE);
-  return lern;
+LERNTYPZ buildLearningRecords(const LearningTable& table) {
+  LERNTYPZ records = allocate<LERNTYP>();
+  records->NAME = table.species;
+  records->MAXEINAUS = static_cast<uint8_t>(std::min(table.rows(), LEARNING_ROW_LIMIT));
+  records->MAXEIN = static_cast<uint8_t>(std::min<std::size_t>(table.inputs.size(), 255));
+  records->ENDX = 0;
+  records->LERNEIN = buildGroups(table.inputs, INPUT_MARK);
+  records->LERNAUS = buildGroups(table.outputs, OUTPUT_MARK);
+  return records;
 }
 
-Lernlesung alsTabelle(const LERNTYP& lern) {
-  Lernlesung l;
-  l.tabelle.ART = lern.NAME;
-  l.fehler = leseGruppen(lern.LERNEIN, l.tabelle.EIN);
-  if (l.fehler.empty()) l.fehler = leseGruppen(lern.LERNAUS, l.tabelle.AUS);
-  return l;
+TableReading tableFromRecords(const LERNTYP& records) {
+  TableReading reading;
+  reading.table.species = records.NAME;
+  reading.problem = readGroups(records.LERNEIN, reading.table.inputs);
+  if (reading.problem.empty()) reading.problem = readGroups(records.LERNAUS, reading.table.outputs);
+  return reading;
 }
 
-std::string wertText(uint8_t wert, bool hex) {
-  if (!hex) return std::to_string(wert);
+std::string valueText(uint8_t value, bool hex) {
+  if (!hex) return std::to_string(value);
   char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", wert);
+  std::snprintf(text, sizeof text, "0x%02X", value);
   return text;
 }
 
-bool leseWert(std::string_view text, uint8_t& wert) {
-  const bool hex = istHex(text);
+bool readValue(std::string_view text, uint8_t& value) {
+  const bool hex = isHex(text);
   if (hex) text.remove_prefix(2);
   if (text.empty() || text.size() > 8) return false;
-  uint32_t zahl = 0;
+  uint32_t count = 0;
   for (const char c : text) {
-    int ziffer = -1;
-    if (c >= '0' && c <= '9') ziffer = c - '0';
-    if (hex && c >= 'a' && c <= 'f') ziffer = c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F') ziffer = c - 'A' + 10;
-    if (ziffer < 0) return false;
-    zahl = zahl * (hex ? 16 : 10) + static_cast<uint32_t>(ziffer);
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    count = count * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
   }
-  if (zahl > 255) return false;
-  wert = static_cast<uint8_t>(zahl);
+  if (count > 255) return false;
+  value = static_cast<uint8_t>(count);
   return true;
 }
 
-std::string schreibeLRN(const Lerntabelle& tabelle) {
-  std::vector<const Lernspalte*> spalten;
+std::string writeLrn(const LearningTable& table) {
+  std::vector<const LearningColumn*> columns;
   std::string text;
-  for (const Lernspalte& s : tabelle.EIN) {
-    text += (spalten.empty() ? "" : ",") + kopfZelle(s, false);
-    spalten.push_back(&s);
+  for (const LearningColumn& s : table.inputs) {
+    text += (columns.empty() ? "" : ",") + headerCell(s, false);
+    columns.push_back(&s);
   }
-  for (const Lernspalte& s : tabelle.AUS) {
-    text += (spalten.empty() ? "" : ",") + kopfZelle(s, true);
-    spalten.push_back(&s);
+  for (const LearningColumn& s : table.outputs) {
+    text += (columns.empty() ? "" : ",") + headerCell(s, true);
+    columns.push_back(&s);
   }
   text += "\r\n";
-  for (std::size_t z = 0; z < tabelle.zeilen(); ++z) {
-    for (std::size_t i = 0; i < spalten.size(); ++i)
-      text += (i == 0 ? "" : ",") + wertText(spalten[i]->WERTE[z], spalten[i]->HEX);
+  for (std::size_t row = 0; row < table.rows(); ++row) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      text += (i == 0 ? "" : ",") + valueText(columns[i]->values[row], columns[i]->hex);
     text += "\r\n";
   }
   return text;
 }
 
-Lernlesung leseLRN(std::string_view text, const STAMMBIBLIOTHEK& art) {
-  Lernlesung l;
-  l.tabelle.ART = art.NAME;
-  if (art.QUORBART) {
-    l.fehler = pruefeLerntabelle(l.tabelle, art);
-    return l;
+TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species) {
+  TableReading reading;
+  reading.table.species = species.NAME;
+  if (species.QUORBART) {
+    reading.problem = checkLearningTable(reading.table, species);
+    return reading;
   }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<Lernspalte*> spalten;
-  char trenner = ',';
-  bool kopf = true;
-  for (std::size_t nummer = 1; !text.empty(); ++nummer) {
-    const auto ende = text.find('\n');
-    const std::string inhalt = cp437FromUtf8(ohneRand(text.substr(0, ende)));
-    text.remove_prefix(ende == std::string_view::npos ? text.size() : ende + 1);
-    if (inhalt.empty()) continue;
-    if (kopf) {
-      if (inhalt.find(';') != std::string::npos && inhalt.find(',') == std::string::npos) trenner = ';';
-      l.fehler = leseKopf(inhalt, trenner, art, l.tabelle, spalten);
-      kopf = false;
-    } else if (l.tabelle.zeilen() >= LERNZEILEN) {
-      l.fehler = std::string("mehr als 255 Zeilen"_cp);
+  std::vector<LearningColumn*> columns;
+  char separator = ',';
+  bool atHeader = true;
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    const auto end = text.find('\n');
+    const std::string line = cp437FromUtf8(trimmed(text.substr(0, end)));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty()) continue;
+    if (atHeader) {
+      if (line.find(';') != std::string::npos && line.find(',') == std::string::npos) separator = ';';
+      reading.problem = readHeader(line, separator, species, reading.table, columns);
+      atHeader = false;
+    } else if (reading.table.rows() >= LEARNING_ROW_LIMIT) {
+      reading.problem = std::string("mehr als 255 Zeilen"_cp);
     } else {
-      l.fehler = leseZeile(inhalt, trenner, spalten);
+      reading.problem = readRow(line, separator, columns);
     }
-    if (!l.fehler.empty()) {
-      l.fehler = zeile(nummer, l.fehler);
-      return l;
+    if (!reading.problem.empty()) {
+      reading.problem = atLine(number, reading.problem);
+      return reading;
     }
   }
-  if (kopf) l.fehler = "die Datei ist leer";
-  return l;
+  if (atHeader) reading.problem = "die Datei ist leer";
+  return reading;
 }
 
-std::string lernDateiName(const NAMEN& art) { return DosFiles::localFileName(art.view().substr(0, 8)) + ".LRN"; }
+std::string lrnFileName(const NAMEN& species) { return DosFiles::localFileName(species.view().substr(0, 8)) + ".LRN"; }
 
-std::string ladeLRN(const STAMMBIBLIOTHEK& art) {
+std::string loadLrn(const STAMMBIBLIOTHEK& species) {
   QUORBBIB& q = quorbbib();
-  const std::string datei = lernDateiName(art.NAME);
+  const std::string file = lrnFileName(species.NAME);
   std::vector<uint8_t> bytes;
   constexpr std::size_t MOST = 1 << 20;  // far more than 255 rows of a table
-  if (machine().files.readFile(datei, bytes, MOST) != doserror::NONE) return "Die Datei " + datei + " ist nicht lesbar.";
-  const Lernlesung l = leseLRN(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), art);
-  if (!l.fehler.empty()) return "Die Lerntabelle " + datei + " ist fehlerhaft: " + l.fehler + ".";
+  if (machine().files.readFile(file, bytes, MOST) != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar.";
+  const TableReading reading = readLrn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), species);
+  if (!reading.problem.empty()) return "Die Lerntabelle " + file + " ist fehlerhaft: " + reading.problem + ".";
   LOSCHEALTLERN();
-  q.LERN = baueLern(l.tabelle);
+  q.LERN = buildLearningRecords(reading.table);
   return "";
 }
 
-int sichereLRN() {
+int saveLrn() {
   const QUORBBIB& q = quorbbib();
   if (q.LERN == nullptr) return doserror::NONE;
-  const Lernlesung l = alsTabelle(*q.LERN);
-  const std::string text = schreibeLRN(l.tabelle);
-  return machine().files.replaceFile(lernDateiName(q.LERN->NAME), std::vector<uint8_t>(text.begin(), text.end()));
+  const TableReading reading = tableFromRecords(*q.LERN);
+  const std::string text = writeLrn(reading.table);
+  return machine().files.replaceFile(lrnFileName(q.LERN->NAME), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-uint32_t GENAUIGKEIT(const Lerntabelle& tabelle, const Zeilenlauf& lauf) {
-  uint32_t richtig = 0;
-  std::vector<uint8_t> eingaben(tabelle.EIN.size());
-  for (std::size_t z = 0; z < tabelle.zeilen(); ++z) {
-    for (std::size_t i = 0; i < eingaben.size(); ++i) eingaben[i] = tabelle.EIN[i].WERTE[z];
-    const std::vector<uint8_t> ausgaben = lauf(eingaben);
-    for (std::size_t i = 0; i < tabelle.AUS.size(); ++i) {
-      const Lernspalte& s = tabelle.AUS[i];
-      const uint8_t ist = i < ausgaben.size() ? ausgaben[i] : 0;
-      richtig += static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(~(ist ^ s.WERTE[z]) & s.MASKE)));
+uint32_t accuracy(const LearningTable& table, const RowRun& run) {
+  uint32_t right = 0;
+  std::vector<uint8_t> inputs(table.inputs.size());
+  for (std::size_t row = 0; row < table.rows(); ++row) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = table.inputs[i].values[row];
+    const std::vector<uint8_t> outputs = run(inputs);
+    for (std::size_t i = 0; i < table.outputs.size(); ++i) {
+      const LearningColumn& s = table.outputs[i];
+      const uint8_t actual = i < outputs.size() ? outputs[i] : 0;
+      right += static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(~(actual ^ s.values[row]) & s.mask)));
     }
   }
-  return richtig;
+  return right;
 }
 
-uint32_t zaehlendeBits(const Lerntabelle& tabelle) {
+uint32_t countedBits(const LearningTable& table) {
   uint32_t bits = 0;
-  for (const Lernspalte& s : tabelle.AUS) bits += static_cast<uint32_t>(std::popcount(s.MASKE)) * static_cast<uint32_t>(s.WERTE.size());
+  for (const LearningColumn& s : table.outputs) bits += static_cast<uint32_t>(std::popcount(s.mask)) * static_cast<uint32_t>(s.values.size());
   return bits;
 }
 

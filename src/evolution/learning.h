@@ -22,61 +22,61 @@
 
 namespace quorb {
 
-inline constexpr std::size_t LERNZEILEN = 255;  // rows of a table, as MAXEINAUS counts them
+inline constexpr std::size_t LEARNING_ROW_LIMIT = 255;  // rows of a table, as MAXEINAUS counts them
 
-struct Lerngruppe {
-  NAMEN NAME;  // the common name, without its trailing blanks
-  bool EINGABE = true;
+struct LearningGroup {
+  NAMEN name;  // the common name, without its trailing blanks
+  bool input = true;
 };
 // The groups of the species, each once, in the order of its list.
-std::vector<Lerngruppe> lerngruppen(const STAMMBIBLIOTHEK& art);
+std::vector<LearningGroup> learningGroups(const STAMMBIBLIOTHEK& species);
 
-struct Lernspalte {
-  NAMEN NAME;
-  bool HEX = false;
-  uint8_t MASKE = 255;
-  std::vector<uint8_t> WERTE;  // one per row
+struct LearningColumn {
+  NAMEN name;
+  bool hex = false;
+  uint8_t mask = 255;
+  std::vector<uint8_t> values;  // one per row
 };
 
-struct Lerntabelle {
-  NAMEN ART;
-  std::vector<Lernspalte> EIN, AUS;
-  std::size_t zeilen() const;
+struct LearningTable {
+  NAMEN species;
+  std::vector<LearningColumn> inputs, outputs;
+  std::size_t rows() const;
 };
 
 // What keeps the table from belonging to the species, in German; empty when it fits.
-std::string pruefeLerntabelle(const Lerntabelle& tabelle, const STAMMBIBLIOTHEK& art);
+std::string checkLearningTable(const LearningTable& table, const STAMMBIBLIOTHEK& species);
 
 // The table as LERN records (LERNEIN, LERNAUS; LERNMOD stays empty, ENDX 0), and back. Reading the
 // records refuses a value text that is no byte.
-LERNTYPZ baueLern(const Lerntabelle& tabelle);
-struct Lernlesung {
-  Lerntabelle tabelle;
-  std::string fehler;  // empty when sound
+LERNTYPZ buildLearningRecords(const LearningTable& table);
+struct TableReading {
+  LearningTable table;
+  std::string problem;  // empty when sound
 };
-Lernlesung alsTabelle(const LERNTYP& lern);
+TableReading tableFromRecords(const LERNTYP& records);
 // A value as the table shows it: decimal, or 0x and two hexadecimal digits.
-std::string wertText(uint8_t wert, bool hex);
+std::string valueText(uint8_t value, bool hex);
 // Reads a value text; false when it is no number or does not fit a byte.
-bool leseWert(std::string_view text, uint8_t& wert);
+bool readValue(std::string_view text, uint8_t& value);
 
 // NAME.LRN as text, and read for the species; a wrong line is refused with its number.
-std::string schreibeLRN(const Lerntabelle& tabelle);
-Lernlesung leseLRN(std::string_view text, const STAMMBIBLIOTHEK& art);
+std::string writeLrn(const LearningTable& table);
+TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species);
 
 // The table file of a species beside its creature file.
-std::string lernDateiName(const NAMEN& art);
+std::string lrnFileName(const NAMEN& species);
 // Reads the species' table file into LERN (the old learning data goes); the message when it is refused.
-std::string ladeLRN(const STAMMBIBLIOTHEK& art);
+std::string loadLrn(const STAMMBIBLIOTHEK& species);
 // Writes LERN to its species' table file; a DOS error.
-int sichereLRN();
+int saveLrn();
 
-// The outputs of one row: the core sets the inputs (in the order of EIN), runs ABGLEICH ticks from
-// all wires false and reads the outputs (in the order of AUS).
-using Zeilenlauf = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& eingaben)>;
+// The outputs of one row: the core sets the inputs (in the order of inputs), runs ABGLEICH ticks from
+// all wires false and reads the outputs (in the order of outputs).
+using RowRun = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& inputs)>;
 // GENAU: the right output bits under the masks over all rows.
-uint32_t GENAUIGKEIT(const Lerntabelle& tabelle, const Zeilenlauf& lauf);
+uint32_t accuracy(const LearningTable& table, const RowRun& run);
 // The bits that count, all rows together: every one right ends the learning.
-uint32_t zaehlendeBits(const Lerntabelle& tabelle);
+uint32_t countedBits(const LearningTable& table);
 
 }  // namespace quorb

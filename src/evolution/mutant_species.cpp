@@ -13,110 +13,110 @@ namespace quorb {
 
 namespace {
 
-constexpr std::size_t DATEINAMENSLAENGE = 8;
-constexpr uint16_t HOECHSTNUMMER = 65535;
+constexpr std::size_t FILE_NAME_LENGTH = 8;
+constexpr uint16_t NUMBER_LIMIT = 65535;
 
-NAMEN dateiName(const NAMEN& name) { return name.view().substr(0, DATEINAMENSLAENGE); }
+NAMEN fileNamePart(const NAMEN& name) { return name.view().substr(0, FILE_NAME_LENGTH); }
 
-bool nameVergeben(const NAMEN& name) {
+bool nameTaken(const NAMEN& name) {
   for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
-    if (GLEICH(dateiName(s->NAME), dateiName(name))) return true;
+    if (GLEICH(fileNamePart(s->NAME), fileNamePart(name))) return true;
   return false;
 }
 
-uint16_t naechsteNummer() {
+uint16_t nextNumber() {
   QUORBBIB& q = quorbbib();
-  const uint16_t nummer = q.MAXEVQRB == 0 ? 1 : q.MAXEVQRB;
-  q.MAXEVQRB = nummer == HOECHSTNUMMER ? 1 : static_cast<uint16_t>(nummer + 1);
-  return nummer;
+  const uint16_t number = q.MAXEVQRB == 0 ? 1 : q.MAXEVQRB;
+  q.MAXEVQRB = number == NUMBER_LIMIT ? 1 : static_cast<uint16_t>(number + 1);
+  return number;
 }
 
-STAMMZ findeArt(const NAMEN& name) {
+STAMMZ findSpecies(const NAMEN& name) {
   for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
     if (GLEICH(s->NAME, name)) return s;
   return nullptr;
 }
 
-bool lebt(const NAMEN& name) {
+bool isAlive(const NAMEN& name) {
   for (POSITZ p = quorbbib().POSITION; p != nullptr; p = p->WEITER)
     if (!p->TOD && GLEICH(p->NAME, name)) return true;
   return false;
 }
 
-void trageEin(STAMMZ eltern, const NAMEN& kind) {
-  for (NAMEN& platz : eltern->NACHKOMMEN) {
-    if (platz.empty()) {
-      platz = kind;
+void enterDescendant(STAMMZ parent, const NAMEN& child) {
+  for (NAMEN& place : parent->NACHKOMMEN) {
+    if (place.empty()) {
+      place = child;
       return;
     }
   }
 }
 
-void trageAus(const NAMEN& elternName, const NAMEN& kind) {
-  STAMMZ eltern = findeArt(elternName);
-  if (eltern == nullptr) return;
-  for (NAMEN& platz : eltern->NACHKOMMEN)
-    if (!platz.empty() && GLEICH(platz, kind)) platz = NAMEN();
+void removeDescendant(const NAMEN& parentName, const NAMEN& child) {
+  STAMMZ parent = findSpecies(parentName);
+  if (parent == nullptr) return;
+  for (NAMEN& place : parent->NACHKOMMEN)
+    if (!place.empty() && GLEICH(place, child)) place = NAMEN();
 }
 
 }  // namespace
 
-NAMEN mutantenName(const NAMEN& praefix, uint16_t nummer) {
-  const std::string ziffern = std::to_string(nummer);
-  std::string vorne = praefix.str();
-  while (!vorne.empty() && vorne.back() == ' ') vorne.pop_back();
-  vorne.resize(std::min(vorne.size(), DATEINAMENSLAENGE - ziffern.size()));
-  return vorne + ziffern;
+NAMEN mutantName(const NAMEN& prefix, uint16_t number) {
+  const std::string digits = std::to_string(number);
+  std::string head = prefix.str();
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  head.resize(std::min(head.size(), FILE_NAME_LENGTH - digits.size()));
+  return head + digits;
 }
 
-STAMMZ makeMutantSpecies(STAMMZ eltern, STAMMZ kopie) {
+STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy) {
   QUORBBIB& q = quorbbib();
   NAMEN name;
-  bool frei = false;
-  for (uint32_t versuch = 0; versuch < HOECHSTNUMMER && !frei; ++versuch) {
-    name = mutantenName(q.MUTATIONVAR.EVQRBNAME, naechsteNummer());
-    frei = !nameVergeben(name);
+  bool nameFree = false;
+  for (uint32_t attempt = 0; attempt < NUMBER_LIMIT && !nameFree; ++attempt) {
+    name = mutantName(q.MUTATIONVAR.EVQRBNAME, nextNumber());
+    nameFree = !nameTaken(name);
   }
-  if (!frei) return nullptr;
-  kopie->NAME = name;
-  kopie->QUORBART = eltern->QUORBART;
-  kopie->VORFAHREN[1] = eltern->NAME;
-  kopie->VORFAHREN[2] = "UNBEKANNT";
-  for (NAMEN& platz : kopie->NACHKOMMEN) platz = NAMEN();
-  kopie->FARBE = eltern->FARBE;
-  kopie->MUSTER = eltern->MUSTER;
-  kopie->BEWERTUNG = 0;
-  kopie->AKTSEN = nullptr;
-  if (kopie->PROGRAMM == nullptr) {
-    kopie->PROGRAMM = allocate<TEXTE>();
-    kopie->PROGRAMM->PROG[0] = 0;
-    kopie->PROGRAMM->PROG[1] = 0;
-    kopie->PROGRAMM->PROG[2] = 255;
+  if (!nameFree) return nullptr;
+  copy->NAME = name;
+  copy->QUORBART = parent->QUORBART;
+  copy->VORFAHREN[1] = parent->NAME;
+  copy->VORFAHREN[2] = "UNBEKANNT";
+  for (NAMEN& place : copy->NACHKOMMEN) place = NAMEN();
+  copy->FARBE = parent->FARBE;
+  copy->MUSTER = parent->MUSTER;
+  copy->BEWERTUNG = 0;
+  copy->AKTSEN = nullptr;
+  if (copy->PROGRAMM == nullptr) {
+    copy->PROGRAMM = allocate<TEXTE>();
+    copy->PROGRAMM->PROG[0] = 0;
+    copy->PROGRAMM->PROG[1] = 0;
+    copy->PROGRAMM->PROG[2] = 255;
   }
-  kopie->WEITER = q.STAMM;
-  q.STAMM = kopie;
-  trageEin(eltern, name);
-  return kopie;
+  copy->WEITER = q.STAMM;
+  q.STAMM = copy;
+  enterDescendant(parent, name);
+  return copy;
 }
 
 void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hatKreaturDatei(STAMMZ species) {
-  SearchRec gefunden;
-  return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, gefunden) == doserror::NONE;
+bool hasCreatureFile(STAMMZ species) {
+  SearchRec found;
+  return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
 }
 
-bool removeIfExtinct(STAMMZ species, bool hatDatei) {
+bool removeIfExtinct(STAMMZ species, bool hasFile) {
   QUORBBIB& q = quorbbib();
-  if (species == q.EDITIERE.STAMM || hatDatei || lebt(species->NAME)) return false;
-  const NAMEN name = species->NAME, eltern = species->VORFAHREN[1];
+  if (species == q.EDITIERE.STAMM || hasFile || isAlive(species->NAME)) return false;
+  const NAMEN name = species->NAME, parent = species->VORFAHREN[1];
   DELQUORBSTAMM(species, false, false);
-  trageAus(eltern, name);
+  removeDescendant(parent, name);
   return true;
 }
 
-bool removeIfExtinct(STAMMZ species) { return removeIfExtinct(species, hatKreaturDatei(species)); }
+bool removeIfExtinct(STAMMZ species) { return removeIfExtinct(species, hasCreatureFile(species)); }
 
 }  // namespace quorb

@@ -10,29 +10,29 @@ namespace quorb {
 
 // EVQRBNAME followed by the number. The number stays within the first 8 characters, which name the
 // creature file: a longer prefix is cut (EVQRB and 1000 give EVQR1000); blanks at its end go.
-NAMEN mutantenName(const NAMEN& praefix, uint16_t nummer);
+NAMEN mutantName(const NAMEN& prefix, uint16_t number);
 
-// Makes `kopie`, a species record of the caller that is not in the library (the mutated copy of the
-// parent's network, with its sensors, actors and translated program), the mutant of `eltern`: named
+// Makes `copy`, a species record of the caller that is not in the library (the mutated copy of the
+// parent's network, with its sensors, actors and translated program), the mutant of `parent`: named
 // by EVQRBNAME and MAXEVQRB (numbers whose name a species of the library already has, by its first
 // 8 characters, are passed over; MAXEVQRB goes on from 65535 to 1), VORFAHREN = (parent,
 // "UNBEKANNT"), the parent's kind, FARBE and MUSTER, no descendants, BEWERTUNG 0, at the head of
 // the library as EDITINST puts a species there, but not edited. Its name goes to the first free place
 // of the parent's NACHKOMMEN; when all five are taken it is not entered there (its VORFAHREN still
-// names the parent). Returns `kopie`, or nullptr when no name is left (the caller keeps `kopie`).
-STAMMZ makeMutantSpecies(STAMMZ eltern, STAMMZ kopie);
+// names the parent). Returns `copy`, or nullptr when no name is left (the caller keeps `copy`).
+STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy);
 
 // A creature of the species was born or placed: BEWERTUNG counts it, up to 65535.
 void noteBirth(STAMMZ species);
 
 // Whether the species' creature file is in the current directory.
-bool hatKreaturDatei(STAMMZ species);
+bool hasCreatureFile(STAMMZ species);
 
 // Removes the species through DELQUORBSTAMM when no living creature of its name is in POSITION, it
-// is not the edited species and it has no creature file (`hatDatei`; the first form asks the current
+// is not the edited species and it has no creature file (`hasFile`; the first form asks the current
 // directory). Its name leaves its parent's NACHKOMMEN, so that the place is free again. True when it
 // was removed.
-bool removeIfExtinct(STAMMZ species, bool hatDatei);
+bool removeIfExtinct(STAMMZ species, bool hasFile);
 bool removeIfExtinct(STAMMZ species);
 
 }  // namespace quorb

@@ -19,334 +19,331 @@ namespace quorb {
 
 namespace {
 
-constexpr int HOECHSTZAHL = 65535;    // records of one list, as the creature file counts them
-constexpr uint16_t HOECHSTEINGAENGE = 255;  // inputs of one kind on a neurode, as its record counts them
-constexpr int SUCHWEITE = 16;               // rings of cells searched for a free cell
-constexpr int VERSUCHE = 8;                 // draws for a new arrow between cells not yet joined
-constexpr uint8_t NEUE_SCHWELLE = 1;        // a new neurode passes on its one input
+constexpr int LIST_LIMIT = 65535;    // records of one list, as the creature file counts them
+constexpr uint16_t INPUT_LIMIT = 255;  // inputs of one kind on a neurode, as its record counts them
+constexpr int SEARCH_RINGS = 16;               // rings of cells searched for a free cell
+constexpr int ARROW_TRIES = 8;                 // draws for a new arrow between cells not yet joined
+constexpr uint8_t NEW_THRESHOLD = 1;        // a new neurode passes on its one input
 
-bool istSensor(ARTEN art) { return isSensor(art); }
-bool istAktor(ARTEN art) { return isActor(art); }
-
-uint64_t verbindung(Cell von, Cell nach) { return uint64_t{von} << 32 | nach; }
+uint64_t connectionKey(Cell from, Cell to) { return uint64_t{from} << 32 | to; }
 
 // The cells of the network with what stands on them, and the cells an arrow may start or end on.
-class Netzbild {
+class NetworkPicture {
  public:
-  struct Inhalt {
+  struct CellContent {
     NEURODZ neurode = nullptr;
     IOZ item = nullptr;
-    uint16_t reiz = 0, hemm = 0;  // inputs of a neurode
-    bool gespeist = false;        // an arrow ends here
+    uint16_t excitingInputs = 0, inhibitingInputs = 0;  // inputs of a neurode
+    bool fed = false;        // an arrow ends here
   };
 
-  explicit Netzbild(const EDITTYP& netz) {
-    for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) zellen_[cellOf(n->X, n->Y)].neurode = n;
-    for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER) zellen_[cellOf(i->X, i->Y)].item = i;
-    for (SCHRIFTP s = netz.SCHRIFT; s != nullptr; s = s->WEITER) zellen_[cellOf(s->X, s->Y)];
-    for (PFEILZ p = netz.PFEILE; p != nullptr; p = p->WEITER) {
-      const Cell von = cellOf(p->XANFANG, p->YANFANG), nach = cellOf(p->XENDE, p->YENDE);
-      zellen_[von];
-      Inhalt& ende = zellen_[nach];
-      ende.gespeist = true;
-      ++(p->ANREGEND ? ende.reiz : ende.hemm);
-      verbunden_.insert(verbindung(von, nach));
+  explicit NetworkPicture(const EDITTYP& network) {
+    for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) cells_[cellOf(n->X, n->Y)].neurode = n;
+    for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER) cells_[cellOf(i->X, i->Y)].item = i;
+    for (SCHRIFTP s = network.SCHRIFT; s != nullptr; s = s->WEITER) cells_[cellOf(s->X, s->Y)];
+    for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) {
+      const Cell from = cellOf(p->XANFANG, p->YANFANG), to = cellOf(p->XENDE, p->YENDE);
+      cells_[from];
+      CellContent& end = cells_[to];
+      end.fed = true;
+      ++(p->ANREGEND ? end.excitingInputs : end.inhibitingInputs);
+      joined_.insert(connectionKey(from, to));
     }
   }
 
-  bool belegt(int x, int y) const { return zellen_.count(cellOf(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0; }
-  bool verbunden(Cell von, Cell nach) const { return verbunden_.count(verbindung(von, nach)) != 0; }
-  const Inhalt* an(int16_t x, int16_t y) const {
-    const auto gefunden = zellen_.find(cellOf(x, y));
-    return gefunden == zellen_.end() ? nullptr : &gefunden->second;
+  bool occupied(int x, int y) const { return cells_.count(cellOf(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0; }
+  bool joined(Cell from, Cell to) const { return joined_.count(connectionKey(from, to)) != 0; }
+  const CellContent* at(int16_t x, int16_t y) const {
+    const auto found = cells_.find(cellOf(x, y));
+    return found == cells_.end() ? nullptr : &found->second;
   }
 
   // A neurode takes one more input of the kind while it has fewer than 255.
-  static bool hatPlatz(const Inhalt& z, bool anregend) {
-    return (anregend ? z.reiz : z.hemm) < HOECHSTEINGAENGE;
+  static bool hasRoom(const CellContent& cell, bool exciting) {
+    return (exciting ? cell.excitingInputs : cell.inhibitingInputs) < INPUT_LIMIT;
   }
 
  private:
-  std::unordered_map<Cell, Inhalt> zellen_;
-  std::unordered_set<uint64_t> verbunden_;
+  std::unordered_map<Cell, CellContent> cells_;
+  std::unordered_set<uint64_t> joined_;
 };
 
-struct Stelle {
+struct Place {
   int16_t x, y;
 };
 
 // Cells that may start an arrow: neurodes, then sensors, in list order.
-std::vector<Stelle> quellen(const EDITTYP& netz) {
-  std::vector<Stelle> liste;
-  for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) liste.push_back({n->X, n->Y});
-  for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (istSensor(i->ART)) liste.push_back({i->X, i->Y});
-  return liste;
+std::vector<Place> arrowSources(const EDITTYP& network) {
+  std::vector<Place> list;
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) list.push_back({n->X, n->Y});
+  for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
+    if (isSensor(i->ART)) list.push_back({i->X, i->Y});
+  return list;
 }
 
 // Cells that may take an arrow of the kind: neurodes with room for it, and actors not fed yet (an
 // actor reads only its first arrow, and which is first changes with the order of a saved file).
-std::vector<Stelle> ziele(const EDITTYP& netz, const Netzbild& bild, bool anregend) {
-  std::vector<Stelle> liste;
-  for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER)
-    if (Netzbild::hatPlatz(*bild.an(n->X, n->Y), anregend)) liste.push_back({n->X, n->Y});
-  for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (istAktor(i->ART) && !bild.an(i->X, i->Y)->gespeist) liste.push_back({i->X, i->Y});
-  return liste;
+std::vector<Place> arrowTargets(const EDITTYP& network, const NetworkPicture& picture, bool exciting) {
+  std::vector<Place> list;
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER)
+    if (NetworkPicture::hasRoom(*picture.at(n->X, n->Y), exciting)) list.push_back({n->X, n->Y});
+  for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
+    if (isActor(i->ART) && !picture.at(i->X, i->Y)->fed) list.push_back({i->X, i->Y});
+  return list;
 }
 
 template <class T>
-const T& ziehe(const std::vector<T>& liste, Zufall& zufall) {
-  return liste[zufall.below(static_cast<uint32_t>(liste.size()))];
+const T& pick(const std::vector<T>& list, RandomSource& random) {
+  return list[random.below(static_cast<uint32_t>(list.size()))];
 }
 
-bool zieheJa(Zufall& zufall) { return zufall.below(2) == 0; }
+bool coinFlip(RandomSource& random) { return random.below(2) == 0; }
 
 // A cell on which nothing stands and no arrow ends, as close to the given one as there is, within
 // the editor's grid: the nearest ring of cells around it that has one, a random cell of that ring.
-std::optional<Stelle> freieZelle(const Netzbild& bild, Stelle mitte, Zufall& zufall) {
-  for (int r = 1; r <= SUCHWEITE; ++r) {
-    std::vector<Stelle> frei;
+std::optional<Place> freeCellNear(const NetworkPicture& picture, Place centre, RandomSource& random) {
+  for (int r = 1; r <= SEARCH_RINGS; ++r) {
+    std::vector<Place> freeCells;
     for (int dy = -r; dy <= r; ++dy) {
       for (int dx = -r; dx <= r; ++dx) {
         if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
-        const int x = mitte.x + dx, y = mitte.y + dy;
-        if (x < 0 || y < 0 || x > GRID_LIMIT || y > GRID_LIMIT || bild.belegt(x, y)) continue;
-        frei.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        const int x = centre.x + dx, y = centre.y + dy;
+        if (x < 0 || y < 0 || x > GRID_LIMIT || y > GRID_LIMIT || picture.occupied(x, y)) continue;
+        freeCells.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
       }
     }
-    if (!frei.empty()) return ziehe(frei, zufall);
+    if (!freeCells.empty()) return pick(freeCells, random);
   }
   return std::nullopt;
 }
 
 // The editor puts a new arrow at the head of the list.
-void neuerPfeil(EDITTYP& netz, Stelle von, Stelle nach, bool anregend) {
+void linkArrow(EDITTYP& network, Place from, Place to, bool exciting) {
   PFEILZ p = allocate<PFEILT>();
-  p->XANFANG = von.x;
-  p->YANFANG = von.y;
-  p->XENDE = nach.x;
-  p->YENDE = nach.y;
-  p->ANREGEND = anregend;
-  p->WEITER = netz.PFEILE;
-  netz.PFEILE = p;
+  p->XANFANG = from.x;
+  p->YANFANG = from.y;
+  p->XENDE = to.x;
+  p->YENDE = to.y;
+  p->ANREGEND = exciting;
+  p->WEITER = network.PFEILE;
+  network.PFEILE = p;
 }
 
 // ... and a new neurode at the end of its list.
-void neueNeurode(EDITTYP& netz, Stelle an, uint8_t schwelle) {
+void placeNeurode(EDITTYP& network, Place at, uint8_t threshold) {
   NEURODZ n = allocate<NEUROD>();
-  n->X = an.x;
-  n->Y = an.y;
-  n->SCHWELLWERT = schwelle;
-  NEURODZ* ende = &netz.NEURODEN;
-  while (*ende != nullptr) ende = &(*ende)->WEITER;
-  *ende = n;
+  n->X = at.x;
+  n->Y = at.y;
+  n->SCHWELLWERT = threshold;
+  NEURODZ* end = &network.NEURODEN;
+  while (*end != nullptr) end = &(*end)->WEITER;
+  *end = n;
 }
 
-int anzahlDerArt(const IOZ liste, ARTEN art) {
-  int anzahl = 0;
-  for (IOZ i = liste; i != nullptr; i = i->WEITER) anzahl += i->ART == art;
-  return anzahl;
+int countOfKind(const IOZ list, ARTEN kind) {
+  int count = 0;
+  for (IOZ i = list; i != nullptr; i = i->WEITER) count += i->ART == kind;
+  return count;
 }
 
 // A new lamp or diode at the head of the species' list, with a field of 45° steps.
-void neuesLicht(EDITTYP& netz, ARTEN art, Stelle an, Zufall& zufall) {
-  STAMMZ stamm = netz.STAMM;
-  const int nummer = anzahlDerArt(stamm->SENSOREN, art) + 1;
+void placeLight(EDITTYP& network, ARTEN kind, Place at, RandomSource& random) {
+  STAMMZ species = network.STAMM;
+  const int number = countOfKind(species->SENSOREN, kind) + 1;
   IOZ i = allocate<IOTEXT>();
-  i->NAME = (art == ARTEN::LICH ? "LAMPE" : "DIODE") + std::to_string(nummer);
-  i->X = an.x;
-  i->Y = an.y;
-  i->ART = art;
-  i->AWINKEL = static_cast<int16_t>(45 * zufall.below(8));
-  i->EWINKEL = ABSWINKEL(static_cast<int16_t>(i->AWINKEL + 45 * (1 + zufall.below(7))));
-  i->WEITER = stamm->SENSOREN;
-  stamm->SENSOREN = i;
+  i->NAME = (kind == ARTEN::LICH ? "LAMPE" : "DIODE") + std::to_string(number);
+  i->X = at.x;
+  i->Y = at.y;
+  i->ART = kind;
+  i->AWINKEL = static_cast<int16_t>(45 * random.below(8));
+  i->EWINKEL = ABSWINKEL(static_cast<int16_t>(i->AWINKEL + 45 * (1 + random.below(7))));
+  i->WEITER = species->SENSOREN;
+  species->SENSOREN = i;
 }
 
-bool platzFuer(int jetzt, int neu) { return jetzt + neu <= HOECHSTZAHL; }
+bool fitsInList(int present, int fresh) { return present + fresh <= LIST_LIMIT; }
 
 // The changes.
 
-bool neuerSchwellwert(EDITTYP& netz, const MUTATIONSTYP& m, Zufall& zufall) {
-  std::vector<NEURODZ> neuroden;
-  for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) neuroden.push_back(n);
-  if (neuroden.empty() || m.NEURODENVERANDWERT == 0) return false;
-  NEURODZ n = ziehe(neuroden, zufall);
-  const int weite = 1 + static_cast<int>(zufall.below(m.NEURODENVERANDWERT));
-  const int richtung = zieheJa(zufall) ? 1 : -1;
-  int neu = n->SCHWELLWERT + richtung * weite;
-  if (neu < 0 || neu > 255) neu = n->SCHWELLWERT - richtung * weite;  // from the edge it moves inward
-  n->SCHWELLWERT = static_cast<uint8_t>(std::clamp(neu, 0, 255));
+bool changeThreshold(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random) {
+  std::vector<NEURODZ> neurodes;
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) neurodes.push_back(n);
+  if (neurodes.empty() || m.NEURODENVERANDWERT == 0) return false;
+  NEURODZ n = pick(neurodes, random);
+  const int step = 1 + static_cast<int>(random.below(m.NEURODENVERANDWERT));
+  const int direction = coinFlip(random) ? 1 : -1;
+  int fresh = n->SCHWELLWERT + direction * step;
+  if (fresh < 0 || fresh > 255) fresh = n->SCHWELLWERT - direction * step;  // from the edge it moves inward
+  n->SCHWELLWERT = static_cast<uint8_t>(std::clamp(fresh, 0, 255));
   return true;
 }
 
 // Only arrows into neurodes: into an actor the kind means nothing.
-bool anderePfeilart(EDITTYP& netz, Zufall& zufall) {
-  const Netzbild bild(netz);
-  std::vector<PFEILZ> pfeile;
-  for (PFEILZ p = netz.PFEILE; p != nullptr; p = p->WEITER) {
-    const Netzbild::Inhalt* ende = bild.an(p->XENDE, p->YENDE);
-    if (ende->neurode != nullptr && Netzbild::hatPlatz(*ende, !p->ANREGEND)) pfeile.push_back(p);
+bool flipArrowKind(EDITTYP& network, RandomSource& random) {
+  const NetworkPicture picture(network);
+  std::vector<PFEILZ> arrows;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) {
+    const NetworkPicture::CellContent* end = picture.at(p->XENDE, p->YENDE);
+    if (end->neurode != nullptr && NetworkPicture::hasRoom(*end, !p->ANREGEND)) arrows.push_back(p);
   }
-  if (pfeile.empty()) return false;
-  PFEILZ p = ziehe(pfeile, zufall);
+  if (arrows.empty()) return false;
+  PFEILZ p = pick(arrows, random);
   p->ANREGEND = !p->ANREGEND;
   return true;
 }
 
-bool neuerPfeil(EDITTYP& netz, Zufall& zufall) {
-  if (!platzFuer(countList(netz.PFEILE), 1)) return false;
-  const Netzbild bild(netz);
-  const std::vector<Stelle> von = quellen(netz);
-  if (von.empty()) return false;
-  const bool anregend = zieheJa(zufall);
-  const std::vector<Stelle> nach = ziele(netz, bild, anregend);
-  if (nach.empty()) return false;
-  for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
-    const Stelle a = ziehe(von, zufall), b = ziehe(nach, zufall);
-    if (bild.verbunden(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
-    neuerPfeil(netz, a, b, anregend);
+bool newArrow(EDITTYP& network, RandomSource& random) {
+  if (!fitsInList(countList(network.PFEILE), 1)) return false;
+  const NetworkPicture picture(network);
+  const std::vector<Place> from = arrowSources(network);
+  if (from.empty()) return false;
+  const bool exciting = coinFlip(random);
+  const std::vector<Place> to = arrowTargets(network, picture, exciting);
+  if (to.empty()) return false;
+  for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
+    const Place a = pick(from, random), b = pick(to, random);
+    if (picture.joined(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
+    linkArrow(network, a, b, exciting);
     return true;
   }
   return false;
 }
 
 // On a free cell beside the arrow's source: an exciting arrow in, an arrow of either kind out.
-bool neueNeurode(EDITTYP& netz, Zufall& zufall) {
-  if (!platzFuer(countList(netz.NEURODEN), 1) || !platzFuer(countList(netz.PFEILE), 2)) return false;
-  const Netzbild bild(netz);
-  const std::vector<Stelle> von = quellen(netz);
-  if (von.empty()) return false;
-  const bool anregend = zieheJa(zufall);
-  const std::vector<Stelle> nach = ziele(netz, bild, anregend);
-  if (nach.empty()) return false;
-  const Stelle a = ziehe(von, zufall), b = ziehe(nach, zufall);
-  const std::optional<Stelle> neu = freieZelle(bild, a, zufall);
-  if (!neu) return false;
-  neueNeurode(netz, *neu, NEUE_SCHWELLE);
-  neuerPfeil(netz, a, *neu, true);
-  neuerPfeil(netz, *neu, b, anregend);
+bool newNeurode(EDITTYP& network, RandomSource& random) {
+  if (!fitsInList(countList(network.NEURODEN), 1) || !fitsInList(countList(network.PFEILE), 2)) return false;
+  const NetworkPicture picture(network);
+  const std::vector<Place> from = arrowSources(network);
+  if (from.empty()) return false;
+  const bool exciting = coinFlip(random);
+  const std::vector<Place> to = arrowTargets(network, picture, exciting);
+  if (to.empty()) return false;
+  const Place a = pick(from, random), b = pick(to, random);
+  const std::optional<Place> fresh = freeCellNear(picture, a, random);
+  if (!fresh) return false;
+  placeNeurode(network, *fresh, NEW_THRESHOLD);
+  linkArrow(network, a, *fresh, true);
+  linkArrow(network, *fresh, b, exciting);
   return true;
 }
 
-bool drehe(EDITTYP& netz, ARTEN art, Zufall& zufall) {
-  if (!netz.STAMM->QUORBART) return false;
+bool turnField(EDITTYP& network, ARTEN kind, RandomSource& random) {
+  if (!network.STAMM->QUORBART) return false;
   std::vector<IOZ> items;
-  for (IOZ i = netz.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (i->ART == art) items.push_back(i);
+  for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
+    if (i->ART == kind) items.push_back(i);
   if (items.empty()) return false;
-  IOZ i = ziehe(items, zufall);
-  const auto winkel = static_cast<int16_t>(45 * (1 + zufall.below(7)));
-  i->AWINKEL = ABSWINKEL(static_cast<int16_t>(ABSWINKEL(i->AWINKEL) + winkel));
-  i->EWINKEL = ABSWINKEL(static_cast<int16_t>(ABSWINKEL(i->EWINKEL) + winkel));
+  IOZ i = pick(items, random);
+  const auto turn = static_cast<int16_t>(45 * (1 + random.below(7)));
+  i->AWINKEL = ABSWINKEL(static_cast<int16_t>(ABSWINKEL(i->AWINKEL) + turn));
+  i->EWINKEL = ABSWINKEL(static_cast<int16_t>(ABSWINKEL(i->EWINKEL) + turn));
   return true;
 }
 
 // A lamp fed from a neurode or sensor, on a free cell beside it.
-bool neueLampe(EDITTYP& netz, Zufall& zufall) {
-  STAMMZ stamm = netz.STAMM;
-  if (!stamm->QUORBART || anzahlDerArt(stamm->SENSOREN, ARTEN::LICH) >= LICHTER) return false;
-  if (!platzFuer(countList(stamm->SENSOREN), 1) || !platzFuer(countList(netz.PFEILE), 1)) return false;
-  const Netzbild bild(netz);
-  const std::vector<Stelle> von = quellen(netz);
-  if (von.empty()) return false;
-  const Stelle a = ziehe(von, zufall);
-  const std::optional<Stelle> neu = freieZelle(bild, a, zufall);
-  if (!neu) return false;
-  neuesLicht(netz, ARTEN::LICH, *neu, zufall);
-  neuerPfeil(netz, a, *neu, true);
+bool newLamp(EDITTYP& network, RandomSource& random) {
+  STAMMZ species = network.STAMM;
+  if (!species->QUORBART || countOfKind(species->SENSOREN, ARTEN::LICH) >= LICHTER) return false;
+  if (!fitsInList(countList(species->SENSOREN), 1) || !fitsInList(countList(network.PFEILE), 1)) return false;
+  const NetworkPicture picture(network);
+  const std::vector<Place> from = arrowSources(network);
+  if (from.empty()) return false;
+  const Place a = pick(from, random);
+  const std::optional<Place> fresh = freeCellNear(picture, a, random);
+  if (!fresh) return false;
+  placeLight(network, ARTEN::LICH, *fresh, random);
+  linkArrow(network, a, *fresh, true);
   return true;
 }
 
 // A diode feeding a neurode or actor, on a free cell beside it.
-bool neueDiode(EDITTYP& netz, Zufall& zufall) {
-  STAMMZ stamm = netz.STAMM;
-  if (!stamm->QUORBART) return false;
-  if (!platzFuer(countList(stamm->SENSOREN), 1) || !platzFuer(countList(netz.PFEILE), 1)) return false;
-  const Netzbild bild(netz);
-  const bool anregend = zieheJa(zufall);
-  const std::vector<Stelle> nach = ziele(netz, bild, anregend);
-  if (nach.empty()) return false;
-  const Stelle b = ziehe(nach, zufall);
-  const std::optional<Stelle> neu = freieZelle(bild, b, zufall);
-  if (!neu) return false;
-  neuesLicht(netz, ARTEN::DIODE, *neu, zufall);
-  neuerPfeil(netz, *neu, b, anregend);
+bool newDiode(EDITTYP& network, RandomSource& random) {
+  STAMMZ species = network.STAMM;
+  if (!species->QUORBART) return false;
+  if (!fitsInList(countList(species->SENSOREN), 1) || !fitsInList(countList(network.PFEILE), 1)) return false;
+  const NetworkPicture picture(network);
+  const bool exciting = coinFlip(random);
+  const std::vector<Place> to = arrowTargets(network, picture, exciting);
+  if (to.empty()) return false;
+  const Place b = pick(to, random);
+  const std::optional<Place> fresh = freeCellNear(picture, b, random);
+  if (!fresh) return false;
+  placeLight(network, ARTEN::DIODE, *fresh, random);
+  linkArrow(network, *fresh, b, exciting);
   return true;
 }
 
 }  // namespace
 
-std::array<uint8_t, MUTATIONSARTEN> gewichte(const MUTATIONSTYP& m) {
+std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m) {
   return {m.NEURODENWERT, m.PFEILART, m.NEUPFEIL, m.NEUNEUROD, m.ANDERELICHT, m.ANDERESENSOR, m.NEULICHT, m.NEUSENSOR};
 }
 
-bool veraendere(EDITTYP& netz, MUTATIONSART art, const MUTATIONSTYP& m, Zufall& zufall) {
-  switch (art) {
-    case MUTATIONSART::NEURODENWERT: return neuerSchwellwert(netz, m, zufall);
-    case MUTATIONSART::PFEILART: return anderePfeilart(netz, zufall);
-    case MUTATIONSART::NEUPFEIL: return neuerPfeil(netz, zufall);
-    case MUTATIONSART::NEUNEUROD: return neueNeurode(netz, zufall);
-    case MUTATIONSART::ANDERELICHT: return drehe(netz, ARTEN::LICH, zufall);
-    case MUTATIONSART::ANDERESENSOR: return drehe(netz, ARTEN::DIODE, zufall);
-    case MUTATIONSART::NEULICHT: return neueLampe(netz, zufall);
-    case MUTATIONSART::NEUSENSOR: return neueDiode(netz, zufall);
+bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random) {
+  switch (kind) {
+    case MutationKind::NEURODENWERT: return changeThreshold(network, m, random);
+    case MutationKind::PFEILART: return flipArrowKind(network, random);
+    case MutationKind::NEUPFEIL: return newArrow(network, random);
+    case MutationKind::NEUNEUROD: return newNeurode(network, random);
+    case MutationKind::ANDERELICHT: return turnField(network, ARTEN::LICH, random);
+    case MutationKind::ANDERESENSOR: return turnField(network, ARTEN::DIODE, random);
+    case MutationKind::NEULICHT: return newLamp(network, random);
+    case MutationKind::NEUSENSOR: return newDiode(network, random);
   }
   return false;
 }
 
-int VERANDERE(EDITTYP& netz, const MUTATIONSTYP& m, Zufall& zufall) {
-  int gemacht = 0;
+int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random) {
+  int made = 0;
   for (int n = 0; n < m.VERANDZAHL; ++n) {
-    std::array<uint8_t, MUTATIONSARTEN> offen = gewichte(m);
+    std::array<uint8_t, MUTATION_KINDS> open = weights(m);
     for (;;) {
-      uint32_t summe = 0;
-      for (const uint8_t g : offen) summe += g;
-      if (summe == 0) break;
-      uint32_t wahl = zufall.below(summe);
-      int art = 0;
-      while (wahl >= offen[static_cast<std::size_t>(art)]) wahl -= offen[static_cast<std::size_t>(art++)];
-      if (veraendere(netz, static_cast<MUTATIONSART>(art), m, zufall)) {
-        ++gemacht;
+      uint32_t sum = 0;
+      for (const uint8_t g : open) sum += g;
+      if (sum == 0) break;
+      uint32_t choice = random.below(sum);
+      int kind = 0;
+      while (choice >= open[static_cast<std::size_t>(kind)]) choice -= open[static_cast<std::size_t>(kind++)];
+      if (applyMutation(network, static_cast<MutationKind>(kind), m, random)) {
+        ++made;
         break;
       }
-      offen[static_cast<std::size_t>(art)] = 0;
+      open[static_cast<std::size_t>(kind)] = 0;
     }
   }
-  return gemacht;
+  return made;
 }
 
-std::string netzFehler(const EDITTYP& netz) {
-  if (netz.STAMM == nullptr) return "das Netz hat keine Art";
-  const IOZ items = netz.STAMM->SENSOREN;
-  if (countList(netz.NEURODEN) > HOECHSTZAHL || countList(netz.PFEILE) > HOECHSTZAHL ||
-      countList(netz.SCHRIFT) > HOECHSTZAHL || countList(items) > HOECHSTZAHL)
+std::string networkProblem(const EDITTYP& network) {
+  if (network.STAMM == nullptr) return "das Netz hat keine Art";
+  const IOZ items = network.STAMM->SENSOREN;
+  if (countList(network.NEURODEN) > LIST_LIMIT || countList(network.PFEILE) > LIST_LIMIT ||
+      countList(network.SCHRIFT) > LIST_LIMIT || countList(items) > LIST_LIMIT)
     return "mehr als 65535 Elemente einer Art";
-  std::unordered_map<Cell, int> elemente;
-  const auto imGitter = [](int x, int y) { return x >= 0 && y >= 0 && x <= GRID_LIMIT && y <= GRID_LIMIT; };
-  for (NEURODZ n = netz.NEURODEN; n != nullptr; n = n->WEITER) {
-    if (!imGitter(n->X, n->Y)) return std::string("eine Neurode außerhalb des Gitters"_cp);
-    ++elemente[cellOf(n->X, n->Y)];
+  std::unordered_map<Cell, int> elementsAt;
+  const auto inGrid = [](int x, int y) { return x >= 0 && y >= 0 && x <= GRID_LIMIT && y <= GRID_LIMIT; };
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) {
+    if (!inGrid(n->X, n->Y)) return std::string("eine Neurode außerhalb des Gitters"_cp);
+    ++elementsAt[cellOf(n->X, n->Y)];
   }
   for (IOZ i = items; i != nullptr; i = i->WEITER) {
-    if (!imGitter(i->X, i->Y)) return std::string("ein Sensor oder Aktor außerhalb des Gitters"_cp);
+    if (!inGrid(i->X, i->Y)) return std::string("ein Sensor oder Aktor außerhalb des Gitters"_cp);
     if ((i->ART == ARTEN::LICH || i->ART == ARTEN::DIODE) &&
         (i->AWINKEL < 0 || i->AWINKEL > 359 || i->EWINKEL < 0 || i->EWINKEL > 359))
       return std::string("ein Winkel außerhalb von 0 bis 359"_cp);
-    ++elemente[cellOf(i->X, i->Y)];
+    ++elementsAt[cellOf(i->X, i->Y)];
   }
-  for (const auto& [z, anzahl] : elemente)
-    if (anzahl > 1) return "zwei Elemente auf einem Feld";
-  const Netzbild bild(netz);
-  for (PFEILZ p = netz.PFEILE; p != nullptr; p = p->WEITER) {
-    const Netzbild::Inhalt* von = bild.an(p->XANFANG, p->YANFANG);
-    const Netzbild::Inhalt* nach = bild.an(p->XENDE, p->YENDE);
-    if (von->neurode == nullptr && (von->item == nullptr || !istSensor(von->item->ART)))
+  for (const auto& [cell, count] : elementsAt)
+    if (count > 1) return "zwei Elemente auf einem Feld";
+  const NetworkPicture picture(network);
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) {
+    const NetworkPicture::CellContent* from = picture.at(p->XANFANG, p->YANFANG);
+    const NetworkPicture::CellContent* to = picture.at(p->XENDE, p->YENDE);
+    if (from->neurode == nullptr && (from->item == nullptr || !isSensor(from->item->ART)))
       return "ein Pfeil, der nicht an einer Neurode oder einem Sensor beginnt";
-    if (nach->neurode == nullptr && (nach->item == nullptr || !istAktor(nach->item->ART)))
+    if (to->neurode == nullptr && (to->item == nullptr || !isActor(to->item->ART)))
       return "ein Pfeil, der nicht an einer Neurode oder einem Aktor endet";
-    if (nach->neurode != nullptr && (nach->reiz > HOECHSTEINGAENGE || nach->hemm > HOECHSTEINGAENGE))
+    if (to->neurode != nullptr && (to->excitingInputs > INPUT_LIMIT || to->inhibitingInputs > INPUT_LIMIT))
       return std::string("eine Neurode mit mehr als 255 Eingängen einer Art"_cp);
   }
   return "";

@@ -15,21 +15,21 @@
 namespace quorb {
 
 // The kinds of change, in the order of their weights in MUTATIONSTYP.
-enum class MUTATIONSART : uint8_t { NEURODENWERT, PFEILART, NEUPFEIL, NEUNEUROD, ANDERELICHT, ANDERESENSOR, NEULICHT, NEUSENSOR };
-inline constexpr int MUTATIONSARTEN = 8;
+enum class MutationKind : uint8_t { NEURODENWERT, PFEILART, NEUPFEIL, NEUNEUROD, ANDERELICHT, ANDERESENSOR, NEULICHT, NEUSENSOR };
+inline constexpr int MUTATION_KINDS = 8;
 
-std::array<uint8_t, MUTATIONSARTEN> gewichte(const MUTATIONSTYP& m);
+std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m);
 
 // Makes m.VERANDZAHL changes. Each change's kind is drawn by the weights; a kind that cannot apply
 // to this network (no neurode to change, no free cell, lamps all used) drops out for that change.
 // All weights 0: nothing changes. Returns the number of changes made.
-int VERANDERE(EDITTYP& netz, const MUTATIONSTYP& m, Zufall& zufall);
+int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random);
 
 // One change of the given kind; false, and the network unchanged, when it cannot apply.
-bool veraendere(EDITTYP& netz, MUTATIONSART art, const MUTATIONSTYP& m, Zufall& zufall);
+bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random);
 
 // What of the network the translation, the creature file or the editor could not take, in German;
 // empty for a sound network.
-std::string netzFehler(const EDITTYP& netz);
+std::string networkProblem(const EDITTYP& network);
 
 }  // namespace quorb

@@ -6,9 +6,9 @@
 
 namespace quorb {
 
-class Zufall {
+class RandomSource {
  public:
-  virtual ~Zufall() = default;
+  virtual ~RandomSource() = default;
   // A number in 0 .. n - 1; n is at least 1.
   virtual uint32_t below(uint32_t n) = 0;
 };

@@ -13,9 +13,9 @@
 
 namespace quorb::test {
 
-class TestZufall : public Zufall {
+class TestRandom : public RandomSource {
  public:
-  explicit TestZufall(uint64_t seed) : s_(seed) {}
+  explicit TestRandom(uint64_t seed) : s_(seed) {}
   uint32_t below(uint32_t n) override {
     s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<uint32_t>((s_ >> 33) % n);
@@ -25,26 +25,26 @@ class TestZufall : public Zufall {
   uint64_t s_;
 };
 
-struct Netzbild {
-  std::multiset<std::tuple<int, int, int>> neuroden;
-  std::multiset<std::tuple<int, int, int, int, bool>> pfeile;
+struct NetworkPicture {
+  std::multiset<std::tuple<int, int, int>> neurodes;
+  std::multiset<std::tuple<int, int, int, int, bool>> arrows;
   std::multiset<std::tuple<std::string, int, int, int, int, int>> items;
-  bool operator==(const Netzbild&) const = default;
+  bool operator==(const NetworkPicture&) const = default;
 };
-Netzbild bildVon(const EDITTYP& netz);
+NetworkPicture pictureOf(const EDITTYP& network);
 
 class EvolutionFixture : public EditorFixture {
  protected:
   // A new edited species of the name and kind, with an empty network.
-  STAMMZ neueArt(const std::string& name, bool quorb);
-  IOZ feld(ARTEN art, const std::string& name, int16_t x, int16_t y, int16_t awinkel, int16_t ewinkel);
+  STAMMZ newSpecies(const std::string& name, bool creature);
+  IOZ addFieldItem(ARTEN kind, const std::string& name, int16_t x, int16_t y, int16_t startAngle, int16_t endAngle);
   // Eight bit items of one group on a row, sharing one byte record for bytes.
-  void bitgruppe(const std::string& name, ARTEN art, int16_t x, int16_t y);
+  void addBitGroup(const std::string& name, ARTEN kind, int16_t x, int16_t y);
   // A creature: a diode feeding two neurodes in a row, which drive the left motor and a lamp; the
   // right motor is not fed yet.
-  void kaefer();
+  void buildBeetle();
   // A program: inputs A and B, output Y, a neurode between them.
-  void programm();
+  void buildProgram();
 };
 
 }  // namespace quorb::test

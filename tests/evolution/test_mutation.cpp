@@ -17,29 +17,29 @@
 namespace quorb::test {
 namespace {
 
-MUTATIONSTYP nurArt(MUTATIONSART art, uint8_t zahl = 1) {
+MUTATIONSTYP onlyKind(MutationKind kind, uint8_t count = 1) {
   MUTATIONSTYP m;
   setMutationStartValues(m);
   for (uint8_t* g : {&m.NEURODENWERT, &m.PFEILART, &m.NEUPFEIL, &m.NEUNEUROD, &m.ANDERELICHT, &m.ANDERESENSOR,
                      &m.NEULICHT, &m.NEUSENSOR})
     *g = 0;
-  const uint8_t hundert = 100;
-  switch (art) {
-    case MUTATIONSART::NEURODENWERT: m.NEURODENWERT = hundert; break;
-    case MUTATIONSART::PFEILART: m.PFEILART = hundert; break;
-    case MUTATIONSART::NEUPFEIL: m.NEUPFEIL = hundert; break;
-    case MUTATIONSART::NEUNEUROD: m.NEUNEUROD = hundert; break;
-    case MUTATIONSART::ANDERELICHT: m.ANDERELICHT = hundert; break;
-    case MUTATIONSART::ANDERESENSOR: m.ANDERESENSOR = hundert; break;
-    case MUTATIONSART::NEULICHT: m.NEULICHT = hundert; break;
-    case MUTATIONSART::NEUSENSOR: m.NEUSENSOR = hundert; break;
+  const uint8_t hundred = 100;
+  switch (kind) {
+    case MutationKind::NEURODENWERT: m.NEURODENWERT = hundred; break;
+    case MutationKind::PFEILART: m.PFEILART = hundred; break;
+    case MutationKind::NEUPFEIL: m.NEUPFEIL = hundred; break;
+    case MutationKind::NEUNEUROD: m.NEUNEUROD = hundred; break;
+    case MutationKind::ANDERELICHT: m.ANDERELICHT = hundred; break;
+    case MutationKind::ANDERESENSOR: m.ANDERESENSOR = hundred; break;
+    case MutationKind::NEULICHT: m.NEULICHT = hundred; break;
+    case MutationKind::NEUSENSOR: m.NEUSENSOR = hundred; break;
   }
-  m.VERANDZAHL = zahl;
+  m.VERANDZAHL = count;
   return m;
 }
 
 template <class T>
-std::multiset<T> ohne(const std::multiset<T>& a, const std::multiset<T>& b) {
+std::multiset<T> without(const std::multiset<T>& a, const std::multiset<T>& b) {
   std::multiset<T> rest = a;
   for (const T& t : b) {
     const auto it = rest.find(t);
@@ -48,247 +48,247 @@ std::multiset<T> ohne(const std::multiset<T>& a, const std::multiset<T>& b) {
   return rest;
 }
 
-bool nachbar(int x, int y, int xe, int ye) { return std::max(std::abs(x - xe), std::abs(y - ye)) == 1; }
+bool adjacent(int x, int y, int xe, int ye) { return std::max(std::abs(x - xe), std::abs(y - ye)) == 1; }
 
 class MutationTest : public EvolutionFixture {
  protected:
   // The network written as a creature file, read back, translated and drawn by the editor.
-  void rundreise() {
-    const Netzbild vorher = bildVon(state->EDITIERE);
-    ASSERT_EQ(netzFehler(state->EDITIERE), "");
-    const std::vector<uint8_t> datei = creatureFileBytes();
-    ASSERT_TRUE(readCreature(datei).sound());
-    EXPECT_EQ(bildVon(state->EDITIERE), vorher);
+  void roundTrip() {
+    const NetworkPicture before = pictureOf(state->EDITIERE);
+    ASSERT_EQ(networkProblem(state->EDITIERE), "");
+    const std::vector<uint8_t> file = creatureFileBytes();
+    ASSERT_TRUE(readCreature(file).sound());
+    EXPECT_EQ(pictureOf(state->EDITIERE), before);
     UBERSETZE();
-    const TEXTE& programm = *state->EDITIERE.STAMM->PROGRAMM;
+    const TEXTE& program = *state->EDITIERE.STAMM->PROGRAMM;
     if (state->EDITIERE.PFEILE != nullptr) {
-      EXPECT_EQ(programm.PROG[0] * 256 + programm.PROG[1],
+      EXPECT_EQ(program.PROG[0] * 256 + program.PROG[1],
                 countList(state->EDITIERE.NEURODEN) + countList(state->EDITIERE.STAMM->SENSOREN));
     }
     paint();
   }
-  uint32_t frei() const { return machine->heap.memAvail(); }
+  uint32_t freeHeap() const { return machine->heap.memAvail(); }
 };
 
 TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
-  struct Fall {
-    MUTATIONSART art;
+  struct Case {
+    MutationKind kind;
     uint32_t bytes;  // heap taken by the change
-    std::function<void(const Netzbild& vorher, const Netzbild& nachher)> pruefe;
+    std::function<void(const NetworkPicture& before, const NetworkPicture& after)> check;
   };
-  const Fall faelle[] = {
-      {MUTATIONSART::NEURODENWERT, 0,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto alt = ohne(v.neuroden, n.neuroden), neu = ohne(n.neuroden, v.neuroden);
-         ASSERT_EQ(alt.size(), 1u);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto [x, y, s] = *alt.begin();
-         const auto [xn, yn, sn] = *neu.begin();
+  const Case cases[] = {
+      {MutationKind::NEURODENWERT, 0,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto gone = without(v.neurodes, n.neurodes), added = without(n.neurodes, v.neurodes);
+         ASSERT_EQ(gone.size(), 1u);
+         ASSERT_EQ(added.size(), 1u);
+         const auto [x, y, s] = *gone.begin();
+         const auto [xn, yn, sn] = *added.begin();
          EXPECT_EQ(std::tie(x, y), std::tie(xn, yn));
          EXPECT_GE(std::abs(sn - s), 1);
          EXPECT_LE(std::abs(sn - s), 4);  // NEURODENVERANDWERT
-         EXPECT_EQ(v.pfeile, n.pfeile);
+         EXPECT_EQ(v.arrows, n.arrows);
        }},
-      {MUTATIONSART::PFEILART, 0,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto alt = ohne(v.pfeile, n.pfeile), neu = ohne(n.pfeile, v.pfeile);
-         ASSERT_EQ(alt.size(), 1u);
-         ASSERT_EQ(neu.size(), 1u);
-         auto gedreht = *alt.begin();
-         std::get<4>(gedreht) = !std::get<4>(gedreht);
-         EXPECT_EQ(gedreht, *neu.begin());
-         EXPECT_EQ(v.neuroden, n.neuroden);
+      {MutationKind::PFEILART, 0,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto gone = without(v.arrows, n.arrows), added = without(n.arrows, v.arrows);
+         ASSERT_EQ(gone.size(), 1u);
+         ASSERT_EQ(added.size(), 1u);
+         auto flipped = *gone.begin();
+         std::get<4>(flipped) = !std::get<4>(flipped);
+         EXPECT_EQ(flipped, *added.begin());
+         EXPECT_EQ(v.neurodes, n.neurodes);
        }},
-      {MUTATIONSART::NEUPFEIL, PFEILT::GROESSE,
-       [](const Netzbild& v, const Netzbild& n) {
-         EXPECT_TRUE(ohne(v.pfeile, n.pfeile).empty());
-         ASSERT_EQ(ohne(n.pfeile, v.pfeile).size(), 1u);
-         EXPECT_EQ(v.neuroden, n.neuroden);
+      {MutationKind::NEUPFEIL, PFEILT::GROESSE,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         EXPECT_TRUE(without(v.arrows, n.arrows).empty());
+         ASSERT_EQ(without(n.arrows, v.arrows).size(), 1u);
+         EXPECT_EQ(v.neurodes, n.neurodes);
          EXPECT_EQ(v.items, n.items);
        }},
-      {MUTATIONSART::NEUNEUROD, NEUROD::GROESSE + 2 * PFEILT::GROESSE,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto neu = ohne(n.neuroden, v.neuroden);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto [x, y, s] = *neu.begin();
+      {MutationKind::NEUNEUROD, NEUROD::GROESSE + 2 * PFEILT::GROESSE,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto added = without(n.neurodes, v.neurodes);
+         ASSERT_EQ(added.size(), 1u);
+         const auto [x, y, s] = *added.begin();
          EXPECT_EQ(s, 1);
-         const auto pfeile = ohne(n.pfeile, v.pfeile);
-         ASSERT_EQ(pfeile.size(), 2u);
-         int hinein = 0, hinaus = 0;
-         for (const auto& [xa, ya, xe, ye, anregend] : pfeile) {
+         const auto arrows = without(n.arrows, v.arrows);
+         ASSERT_EQ(arrows.size(), 2u);
+         int into = 0, outOf = 0;
+         for (const auto& [xa, ya, xe, ye, exciting] : arrows) {
            if (xe == x && ye == y) {
-             ++hinein;
-             EXPECT_TRUE(anregend);
-             EXPECT_TRUE(nachbar(xa, ya, x, y));
+             ++into;
+             EXPECT_TRUE(exciting);
+             EXPECT_TRUE(adjacent(xa, ya, x, y));
            }
-           if (xa == x && ya == y) ++hinaus;
+           if (xa == x && ya == y) ++outOf;
          }
-         EXPECT_EQ(hinein, 1);
-         EXPECT_EQ(hinaus, 1);
+         EXPECT_EQ(into, 1);
+         EXPECT_EQ(outOf, 1);
        }},
-      {MUTATIONSART::ANDERELICHT, 0,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto alt = ohne(v.items, n.items), neu = ohne(n.items, v.items);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto& [name, x, y, art, a, e] = *neu.begin();
+      {MutationKind::ANDERELICHT, 0,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto gone = without(v.items, n.items), added = without(n.items, v.items);
+         ASSERT_EQ(added.size(), 1u);
+         const auto& [name, x, y, kind, a, e] = *added.begin();
          EXPECT_EQ(name, "LAMPE");
-         const int drehung = (a - 0 + 360) % 360;
-         EXPECT_EQ(drehung % 45, 0);
-         EXPECT_NE(drehung, 0);
-         EXPECT_EQ((e - 90 + 360) % 360, drehung);
-         EXPECT_EQ(std::get<0>(*alt.begin()), "LAMPE");
+         const int turn = (a - 0 + 360) % 360;
+         EXPECT_EQ(turn % 45, 0);
+         EXPECT_NE(turn, 0);
+         EXPECT_EQ((e - 90 + 360) % 360, turn);
+         EXPECT_EQ(std::get<0>(*gone.begin()), "LAMPE");
        }},
-      {MUTATIONSART::ANDERESENSOR, 0,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto neu = ohne(n.items, v.items);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto& [name, x, y, art, a, e] = *neu.begin();
+      {MutationKind::ANDERESENSOR, 0,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto added = without(n.items, v.items);
+         ASSERT_EQ(added.size(), 1u);
+         const auto& [name, x, y, kind, a, e] = *added.begin();
          EXPECT_EQ(name, "AUGE");
-         const int drehung = (a - 180 + 360) % 360;
-         EXPECT_EQ(drehung % 45, 0);
-         EXPECT_NE(drehung, 0);
-         EXPECT_EQ(e, drehung);
+         const int turn = (a - 180 + 360) % 360;
+         EXPECT_EQ(turn % 45, 0);
+         EXPECT_NE(turn, 0);
+         EXPECT_EQ(e, turn);
        }},
-      {MUTATIONSART::NEULICHT, IOTEXT::GROESSE + PFEILT::GROESSE,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto neu = ohne(n.items, v.items);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto& [name, x, y, art, a, e] = *neu.begin();
+      {MutationKind::NEULICHT, IOTEXT::GROESSE + PFEILT::GROESSE,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto added = without(n.items, v.items);
+         ASSERT_EQ(added.size(), 1u);
+         const auto& [name, x, y, kind, a, e] = *added.begin();
          EXPECT_EQ(name, "LAMPE2");
-         EXPECT_EQ(art, static_cast<int>(ARTEN::LICH));
+         EXPECT_EQ(kind, static_cast<int>(ARTEN::LICH));
          EXPECT_EQ(a % 45, 0);
          EXPECT_EQ(e % 45, 0);
          EXPECT_NE(a, e);
-         const auto pfeile = ohne(n.pfeile, v.pfeile);
-         ASSERT_EQ(pfeile.size(), 1u);
-         const auto& [xa, ya, xe, ye, anregend] = *pfeile.begin();
+         const auto arrows = without(n.arrows, v.arrows);
+         ASSERT_EQ(arrows.size(), 1u);
+         const auto& [xa, ya, xe, ye, exciting] = *arrows.begin();
          EXPECT_EQ(std::tie(xe, ye), std::tie(x, y));
-         EXPECT_TRUE(nachbar(xa, ya, x, y));
+         EXPECT_TRUE(adjacent(xa, ya, x, y));
        }},
-      {MUTATIONSART::NEUSENSOR, IOTEXT::GROESSE + PFEILT::GROESSE,
-       [](const Netzbild& v, const Netzbild& n) {
-         const auto neu = ohne(n.items, v.items);
-         ASSERT_EQ(neu.size(), 1u);
-         const auto& [name, x, y, art, a, e] = *neu.begin();
+      {MutationKind::NEUSENSOR, IOTEXT::GROESSE + PFEILT::GROESSE,
+       [](const NetworkPicture& v, const NetworkPicture& n) {
+         const auto added = without(n.items, v.items);
+         ASSERT_EQ(added.size(), 1u);
+         const auto& [name, x, y, kind, a, e] = *added.begin();
          EXPECT_EQ(name, "DIODE2");
-         EXPECT_EQ(art, static_cast<int>(ARTEN::DIODE));
-         const auto pfeile = ohne(n.pfeile, v.pfeile);
-         ASSERT_EQ(pfeile.size(), 1u);
-         const auto& [xa, ya, xe, ye, anregend] = *pfeile.begin();
+         EXPECT_EQ(kind, static_cast<int>(ARTEN::DIODE));
+         const auto arrows = without(n.arrows, v.arrows);
+         ASSERT_EQ(arrows.size(), 1u);
+         const auto& [xa, ya, xe, ye, exciting] = *arrows.begin();
          EXPECT_EQ(std::tie(xa, ya), std::tie(x, y));
-         EXPECT_TRUE(nachbar(xa, ya, xe, ye));
+         EXPECT_TRUE(adjacent(xa, ya, xe, ye));
        }},
   };
-  for (const Fall& f : faelle) {
+  for (const Case& f : cases) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(f.art) << " seed " << seed);
-      kaefer();
-      const Netzbild vorher = bildVon(state->EDITIERE);
-      const uint32_t freiVorher = frei();
-      TestZufall zufall(seed);
-      ASSERT_EQ(VERANDERE(state->EDITIERE, nurArt(f.art), zufall), 1);
-      EXPECT_EQ(freiVorher - frei(), f.bytes);
-      f.pruefe(vorher, bildVon(state->EDITIERE));
-      rundreise();
+      SCOPED_TRACE(testing::Message() << static_cast<int>(f.kind) << " seed " << seed);
+      buildBeetle();
+      const NetworkPicture before = pictureOf(state->EDITIERE);
+      const uint32_t freeBefore = freeHeap();
+      TestRandom random(seed);
+      ASSERT_EQ(mutateNetwork(state->EDITIERE, onlyKind(f.kind), random), 1);
+      EXPECT_EQ(freeBefore - freeHeap(), f.bytes);
+      f.check(before, pictureOf(state->EDITIERE));
+      roundTrip();
     }
   }
 }
 
 TEST_F(MutationTest, AllWeightsZeroChangeNothing) {
-  kaefer();
-  MUTATIONSTYP m = nurArt(MUTATIONSART::NEUPFEIL, 5);
+  buildBeetle();
+  MUTATIONSTYP m = onlyKind(MutationKind::NEUPFEIL, 5);
   m.NEUPFEIL = 0;
-  const Netzbild vorher = bildVon(state->EDITIERE);
-  TestZufall zufall(7);
-  EXPECT_EQ(VERANDERE(state->EDITIERE, m, zufall), 0);
-  EXPECT_EQ(bildVon(state->EDITIERE), vorher);
+  const NetworkPicture before = pictureOf(state->EDITIERE);
+  TestRandom random(7);
+  EXPECT_EQ(mutateNetwork(state->EDITIERE, m, random), 0);
+  EXPECT_EQ(pictureOf(state->EDITIERE), before);
 }
 
 TEST_F(MutationTest, VerandzahlChangesAreMade) {
-  for (const uint8_t zahl : {0, 1, 3, 10}) {
-    SCOPED_TRACE(static_cast<int>(zahl));
-    kaefer();
-    TestZufall zufall(3);
-    const int pfeile = countList(state->EDITIERE.PFEILE);
-    EXPECT_EQ(VERANDERE(state->EDITIERE, nurArt(MUTATIONSART::NEUNEUROD, zahl), zufall), zahl);
-    EXPECT_EQ(countList(state->EDITIERE.PFEILE), pfeile + 2 * zahl);
-    rundreise();
+  for (const uint8_t count : {0, 1, 3, 10}) {
+    SCOPED_TRACE(static_cast<int>(count));
+    buildBeetle();
+    TestRandom random(3);
+    const int arrows = countList(state->EDITIERE.PFEILE);
+    EXPECT_EQ(mutateNetwork(state->EDITIERE, onlyKind(MutationKind::NEUNEUROD, count), random), count);
+    EXPECT_EQ(countList(state->EDITIERE.PFEILE), arrows + 2 * count);
+    roundTrip();
   }
 }
 
 TEST_F(MutationTest, AKindThatCannotApplyLeavesTheChangeToTheOthers) {
-  struct Fall {
-    const char* was;
-    std::function<void()> netz;
-    MUTATIONSART art;
-  } faelle[] = {
-      {"no neurode to change", [&] { neueArt("LEER", true); }, MUTATIONSART::NEURODENWERT},
-      {"no arrow into a neurode", [&] { neueArt("LEER", true); }, MUTATIONSART::PFEILART},
-      {"no lamp to turn", [&] { programm(); }, MUTATIONSART::ANDERELICHT},
-      {"no diode for a program", [&] { programm(); }, MUTATIONSART::NEUSENSOR},
-      {"no lamp for a program", [&] { programm(); }, MUTATIONSART::NEULICHT},
+  struct Case {
+    const char* what;
+    std::function<void()> network;
+    MutationKind kind;
+  } cases[] = {
+      {"no neurode to change", [&] { newSpecies("LEER", true); }, MutationKind::NEURODENWERT},
+      {"no arrow into a neurode", [&] { newSpecies("LEER", true); }, MutationKind::PFEILART},
+      {"no lamp to turn", [&] { buildProgram(); }, MutationKind::ANDERELICHT},
+      {"no diode for a program", [&] { buildProgram(); }, MutationKind::NEUSENSOR},
+      {"no lamp for a program", [&] { buildProgram(); }, MutationKind::NEULICHT},
       {"all lamps there",
        [&] {
-         kaefer();
-         for (int i = 2; i <= LICHTER; ++i) feld(ARTEN::LICH, "L", static_cast<int16_t>(20 + 2 * i), 0, 0, 90);
+         buildBeetle();
+         for (int i = 2; i <= LICHTER; ++i) addFieldItem(ARTEN::LICH, "L", static_cast<int16_t>(20 + 2 * i), 0, 0, 90);
        },
-       MUTATIONSART::NEULICHT},
+       MutationKind::NEULICHT},
   };
-  for (const Fall& f : faelle) {
-    SCOPED_TRACE(f.was);
-    f.netz();
-    const Netzbild vorher = bildVon(state->EDITIERE);
-    TestZufall zufall(5);
-    EXPECT_EQ(VERANDERE(state->EDITIERE, nurArt(f.art, 3), zufall), 0);
-    EXPECT_EQ(bildVon(state->EDITIERE), vorher);
-    MUTATIONSTYP beide = nurArt(f.art, 3);
-    beide.NEUNEUROD = 1;
+  for (const Case& f : cases) {
+    SCOPED_TRACE(f.what);
+    f.network();
+    const NetworkPicture before = pictureOf(state->EDITIERE);
+    TestRandom random(5);
+    EXPECT_EQ(mutateNetwork(state->EDITIERE, onlyKind(f.kind, 3), random), 0);
+    EXPECT_EQ(pictureOf(state->EDITIERE), before);
+    MUTATIONSTYP both = onlyKind(f.kind, 3);
+    both.NEUNEUROD = 1;
     if (state->EDITIERE.NEURODEN != nullptr) {
-      EXPECT_EQ(VERANDERE(state->EDITIERE, beide, zufall), 3);
+      EXPECT_EQ(mutateNetwork(state->EDITIERE, both, random), 3);
     }
   }
 }
 
 TEST_F(MutationTest, ANeurodeNeverGetsAFurtherInputOfAKindItHas255Of) {
-  neueArt("VOLL", false);
-  bitgruppe("E", ARTEN::BYT, 0, 0);
+  newSpecies("VOLL", false);
+  addBitGroup("E", ARTEN::BYT, 0, 0);
   addNeurode(3, 3, 1);
   for (int i = 0; i < 255; ++i) addArrow(static_cast<int16_t>(i % 8), 0, 3, 3, true);
-  TestZufall zufall(11);
-  for (int i = 0; i < 40; ++i) VERANDERE(state->EDITIERE, nurArt(MUTATIONSART::NEUPFEIL), zufall);
-  int reiz = 0, hemm = 0;
+  TestRandom random(11);
+  for (int i = 0; i < 40; ++i) mutateNetwork(state->EDITIERE, onlyKind(MutationKind::NEUPFEIL), random);
+  int exciting = 0, inhibiting = 0;
   for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER)
-    if (p->XENDE == 3 && p->YENDE == 3) ++(p->ANREGEND ? reiz : hemm);
-  EXPECT_EQ(reiz, 255);
-  EXPECT_GT(hemm, 0);
-  rundreise();
+    if (p->XENDE == 3 && p->YENDE == 3) ++(p->ANREGEND ? exciting : inhibiting);
+  EXPECT_EQ(exciting, 255);
+  EXPECT_GT(inhibiting, 0);
+  roundTrip();
 }
 
 TEST_F(MutationTest, ManyMutationsOfEveryKindStaySoundAndFeedEachActorOnce) {
-  for (const bool quorb : {true, false}) {
-    SCOPED_TRACE(quorb ? "creature" : "program");
-    quorb ? kaefer() : programm();
+  for (const bool creature : {true, false}) {
+    SCOPED_TRACE(creature ? "creature" : "program");
+    creature ? buildBeetle() : buildProgram();
     MUTATIONSTYP m;
     setMutationStartValues(m);
     m.ANDERELICHT = m.ANDERESENSOR = m.NEULICHT = m.NEUSENSOR = 10;
     m.NEURODENVERANDWERT = 255;
-    TestZufall zufall(quorb ? 42 : 43);
+    TestRandom random(creature ? 42 : 43);
     for (int i = 0; i < 150; ++i) {
-      VERANDERE(state->EDITIERE, m, zufall);
-      ASSERT_EQ(netzFehler(state->EDITIERE), "") << "after " << i;
+      mutateNetwork(state->EDITIERE, m, random);
+      ASSERT_EQ(networkProblem(state->EDITIERE), "") << "after " << i;
     }
-    std::map<std::pair<int, int>, int> eingaenge;
-    for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) ++eingaenge[{p->XENDE, p->YENDE}];
-    int lampen = 0;
+    std::map<std::pair<int, int>, int> inputs;
+    for (PFEILZ p = state->EDITIERE.PFEILE; p != nullptr; p = p->WEITER) ++inputs[{p->XENDE, p->YENDE}];
+    int lamps = 0;
     for (IOZ i = state->EDITIERE.STAMM->SENSOREN; i != nullptr; i = i->WEITER) {
-      lampen += i->ART == ARTEN::LICH;
+      lamps += i->ART == ARTEN::LICH;
       if (isActor(i->ART)) {
-        EXPECT_LE((eingaenge[{i->X, i->Y}]), 1) << i->NAME.str();
+        EXPECT_LE((inputs[{i->X, i->Y}]), 1) << i->NAME.str();
       }
     }
-    EXPECT_LE(lampen, LICHTER);
+    EXPECT_LE(lamps, LICHTER);
     EXPECT_GT(countList(state->EDITIERE.NEURODEN), 10);
-    rundreise();
+    roundTrip();
   }
 }
 
@@ -297,31 +297,31 @@ TEST_F(MutationTest, TheSameSeedGivesTheSameMutant) {
   setMutationStartValues(m);
   m.VERANDZAHL = 20;
   m.NEULICHT = m.NEUSENSOR = 5;
-  std::vector<Netzbild> bilder;
-  for (int lauf = 0; lauf < 2; ++lauf) {
-    kaefer();
-    TestZufall zufall(99);
-    VERANDERE(state->EDITIERE, m, zufall);
-    bilder.push_back(bildVon(state->EDITIERE));
+  std::vector<NetworkPicture> pictures;
+  for (int run = 0; run < 2; ++run) {
+    buildBeetle();
+    TestRandom random(99);
+    mutateNetwork(state->EDITIERE, m, random);
+    pictures.push_back(pictureOf(state->EDITIERE));
   }
-  EXPECT_EQ(bilder[0], bilder[1]);
+  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST_F(MutationTest, TheCheckNamesWhatTheEditorOrTranslationCouldNotTake) {
-  struct Fall {
-    std::function<void()> netz;
-    const char* fehler;
-  } faelle[] = {
-      {[&] { kaefer(); }, ""},
-      {[&] { kaefer(); addNeurode(0, 2, 1); }, "zwei Elemente auf einem Feld"},
-      {[&] { kaefer(); addArrow(6, 1, 2, 2); }, "ein Pfeil, der nicht an einer Neurode oder einem Sensor beginnt"},
-      {[&] { kaefer(); addArrow(2, 2, 9, 9); }, "ein Pfeil, der nicht an einer Neurode oder einem Aktor endet"},
-      {[&] { kaefer(); addNeurode(-1, 0, 1); }, "eine Neurode außerhalb des Gitters"},
-      {[&] { kaefer(); feld(ARTEN::LICH, "L", 9, 9, 0, 360); }, "ein Winkel außerhalb von 0 bis 359"},
+  struct Case {
+    std::function<void()> network;
+    const char* problem;
+  } cases[] = {
+      {[&] { buildBeetle(); }, ""},
+      {[&] { buildBeetle(); addNeurode(0, 2, 1); }, "zwei Elemente auf einem Feld"},
+      {[&] { buildBeetle(); addArrow(6, 1, 2, 2); }, "ein Pfeil, der nicht an einer Neurode oder einem Sensor beginnt"},
+      {[&] { buildBeetle(); addArrow(2, 2, 9, 9); }, "ein Pfeil, der nicht an einer Neurode oder einem Aktor endet"},
+      {[&] { buildBeetle(); addNeurode(-1, 0, 1); }, "eine Neurode außerhalb des Gitters"},
+      {[&] { buildBeetle(); addFieldItem(ARTEN::LICH, "L", 9, 9, 0, 360); }, "ein Winkel außerhalb von 0 bis 359"},
   };
-  for (const Fall& f : faelle) {
-    f.netz();
-    EXPECT_EQ(utf8FromCp437(netzFehler(state->EDITIERE)), f.fehler);
+  for (const Case& f : cases) {
+    f.network();
+    EXPECT_EQ(utf8FromCp437(networkProblem(state->EDITIERE)), f.problem);
   }
 }
 
