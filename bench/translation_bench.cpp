@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/progress.h"
 #include "compiler/translate.h"
-#include "model/species_library.h"
+#include "editor/translation_progress.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"
+#include "species/species_library.h"
 #include "support/reference_translation.h"
 
 namespace quorb {

@@ -1,7 +1,7 @@
 #include "compiler/translate.h"
 
 #include "compiler/arrow_index.h"
-#include "compiler/progress.h"
+#include "editor/translation_progress.h"
 #include "model/state.h"
 #include "platform/machine.h"
 

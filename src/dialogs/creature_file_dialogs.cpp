@@ -6,11 +6,11 @@
 
 #include "compiler/translate.h"
 #include "model/creature_file.h"
-#include "model/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "species/species_library.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "compiler/translate.h"
-#include "model/file_dialog.h"
+#include "dialogs/file_dialog.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

@@ -1,4 +1,4 @@
-#include "compiler/progress.h"
+#include "editor/translation_progress.h"
 
 #include <string>
 

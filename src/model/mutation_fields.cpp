@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb {
 

@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "model/network.h"
-#include "model/species_library.h"
 #include "platform/machine.h"
+#include "species/species_library.h"
 
 namespace quorb {
 

@@ -1,23 +1,23 @@
 #include "shell/quorb.h"
 
 #include "dialogs/creature_file_dialogs.h"
+#include "dialogs/file_dialog.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
-#include "model/file_dialog.h"
 #include "model/mutation_fields.h"
-#include "model/species_library.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "shell/settings_file.h"
+#include "species/species_library.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

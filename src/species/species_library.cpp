@@ -1,15 +1,15 @@
-#include "model/species_library.h"
+#include "species/species_library.h"
 
 #include <unordered_set>
 
 #include "model/kinds.h"
 #include "model/network.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 #include "world/world.h"
 
 namespace quorb {

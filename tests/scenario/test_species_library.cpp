@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/species_library.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 
 namespace quorb::test {
