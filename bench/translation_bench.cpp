@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/translate.h"
 #include "editor/translation_progress.h"
 #include "model/state.h"
 #include "platform/machine.h"

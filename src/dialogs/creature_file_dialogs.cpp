@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/translate.h"
+#include "dialogs/species_dialogs.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/cp437.h"

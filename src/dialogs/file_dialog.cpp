@@ -199,4 +199,10 @@ void LADEN(bool NEU, bool& ENE) {
   q.AUFGABE = 2;
 }
 
+bool nameTheUntitledCreature() {
+  bool ENE = false;
+  LADEN(true, ENE);
+  return !ENE;
+}
+
 }  // namespace quorb

@@ -9,6 +9,8 @@ namespace quorb {
 
 // NEU true: ask for a creature's name; false: pick it from a listing. ENE is true after Esc.
 void LADEN(bool NEU, bool& ENE);
+// The editor's question for an untitled creature: LADEN asking for a name; false after Esc.
+bool nameTheUntitledCreature();
 
 // One entry of the listing.
 struct SUCHTYP {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "compiler/translate.h"
-#include "dialogs/file_dialog.h"
+#include "editor/translation_progress.h"
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/cp437.h"
@@ -21,6 +20,8 @@ int cursorDotColumn() { return cellColumn() + 3; }
 
 namespace {
 
+NameQuestion untitledNameQuestion = nullptr;
+
 bool isCreature() {
   const QUORBBIB& q = quorbbib();
   return q.EDITIERE.STAMM == nullptr || q.EDITIERE.STAMM->QUORBART;
@@ -30,12 +31,14 @@ bool isCreature() {
 
 void EDIEREN() { Editor().EDIEREN(); }
 
+void setUntitledNameQuestion(NameQuestion question) { untitledNameQuestion = question; }
+
 void Editor::EDIEREN() {
   QUORBBIB& q = quorbbib();
   ENE = false;
   if (GLEICH(q.PICKVA.QUORB, "UNBENANNT")) {
     if (q.AUFGABE != 2) return;
-    LADEN(true, ENE);
+    ENE = untitledNameQuestion == nullptr || !untitledNameQuestion();
     if (ENE) return;
   }
   BLINKEN = 0;

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "compiler/arrow_index.h"
-#include "compiler/translate.h"
-#include "editor/editor.h"
 #include "model/kinds.h"
+#include "model/network.h"
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"

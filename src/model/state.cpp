@@ -4,7 +4,6 @@
 
 #include "model/network.h"
 #include "platform/machine.h"
-#include "species/species_library.h"
 
 namespace quorb {
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/creature_file_dialogs.h"
 #include "dialogs/file_dialog.h"
+#include "dialogs/species_dialogs.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
@@ -120,6 +121,7 @@ void readSettings(bool hadParameters) {
 void startUp(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
+  setUntitledNameQuestion(nameTheUntitledCreature);
   q.VERANDERT = true;
   q.DURCHLAUF = 0;
   q.GENAU = 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/machine.h"

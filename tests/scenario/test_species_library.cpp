@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dialogs/species_dialogs.h"
 #include "scenario/editor_fixture.h"
 #include "species/species_library.h"
 #include "toolkit/keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/cp437.h"
