@@ -5,11 +5,11 @@
 #include <random>
 
 #include "editor/editor.h"
-#include "model/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"
 #include "shell/settings_file.h"
+#include "species/species_library.h"
 
 using namespace quorb;
 

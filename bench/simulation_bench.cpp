@@ -7,7 +7,7 @@
 
 #include "compiler/translate.h"
 #include "model/mutation_fields.h"
-#include "model/species_library.h"
+#include "species/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/progress.h"
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
-#include "model/species_library.h"
+#include "editor/translation_progress.h"
+#include "species/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"
+#include "species/species_library.h"
 #include "support/reference_translation.h"
 
 namespace quorb {

@@ -1,8 +1,6 @@
 #include "compiler/translate.h"
 
 #include "compiler/arrow_index.h"
-#include "compiler/progress.h"
-#include "model/state.h"
 #include "platform/machine.h"
 
 // The program is a byte stream over the species' TEXTE chain: a two-byte count C of neurodes and
@@ -91,12 +89,6 @@ std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<v
   network.PFEIZ = nullptr;
   species->AKTSEN = nullptr;
   return index.PFEILANZAHL();
-}
-
-void UBERSETZE() {
-  QUORBBIB& q = quorbbib();
-  ProgressWindow window(q.EDITIERE.STAMM->NAME);
-  if (const auto arrows = translateNetwork(q.EDITIERE, [&window] { window.count(); })) q.PFEILANZAHL = *arrows;
 }
 
 }  // namespace quorb

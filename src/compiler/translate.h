@@ -16,7 +16,4 @@ namespace quorb {
 // neurode's record. Touches nothing but the network and the heap figures.
 std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<void()>& perNeurode = {});
 
-// Translates EDITIERE with the progress window on rows 10 to 15 and sets PFEILANZAHL.
-void UBERSETZE();
-
 }  // namespace quorb

@@ -4,14 +4,16 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/translate.h"
+#include "dialogs/species_dialogs.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
-#include "model/file_dialog.h"
-#include "model/species_library.h"
+#include "dialogs/file_dialog.h"
+#include "species/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "species/species_library.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
 

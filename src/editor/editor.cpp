@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "compiler/translate.h"
-#include "model/file_dialog.h"
+#include "editor/translation_progress.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 
@@ -20,6 +19,8 @@ int cellRow() { return 4 * quorbbib().Y + GRID_TOP; }
 int cursorDotColumn() { return cellColumn() + 3; }
 
 namespace {
+
+NameQuestion untitledNameQuestion = nullptr;
 
 bool isCreature() {
   const QUORBBIB& q = quorbbib();
@@ -30,12 +31,14 @@ bool isCreature() {
 
 void EDIEREN() { Editor().EDIEREN(); }
 
+void setUntitledNameQuestion(NameQuestion question) { untitledNameQuestion = question; }
+
 void Editor::EDIEREN() {
   QUORBBIB& q = quorbbib();
   ENE = false;
   if (GLEICH(q.PICKVA.QUORB, "UNBENANNT")) {
     if (q.AUFGABE != 2) return;
-    LADEN(true, ENE);
+    ENE = untitledNameQuestion == nullptr || !untitledNameQuestion();
     if (ENE) return;
   }
   BLINKEN = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/kinds.h"
+#include "model/network.h"
 #include "model/records.h"
 
 namespace quorb {
@@ -13,13 +14,15 @@ namespace quorb {
 // AUFGABE 1: paint the edited network; 2: edit it; 3 and above: the simulation display.
 void EDIEREN();
 
+// How an untitled creature gets its name before it is edited (the file dialog's prompt, handed over
+// by the main program); true when it got one. Without a question it is not edited.
+using NameQuestion = bool (*)();
+void setUntitledNameQuestion(NameQuestion question);
+
 // Grid geometry of the editor window.
 inline constexpr int VIEW_COLUMNS = 10;
 inline constexpr int VIEW_ROWS = 6;
 inline constexpr int GRID_TOP = 4;
-inline constexpr int16_t NO_END = 32767;  // XENDE of an arrow whose end is not placed yet
-// The cursor stops at this grid column and row, below the no-end mark.
-inline constexpr int16_t GRID_LIMIT = 32000;
 
 // Where the cursor's screen cell (X, Y) shows its element text, and its grid dot.
 int cellColumn();

@@ -4,10 +4,10 @@
 
 #include "editor/editor.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/machine.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

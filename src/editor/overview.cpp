@@ -3,13 +3,13 @@
 
 #include "editor/editor.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

@@ -3,11 +3,11 @@
 // field_picture.cpp.
 #include "editor/editor.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

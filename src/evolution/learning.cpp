@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "model/creature_file.h"
-#include "model/species_library.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
+#include "species/species_library.h"
 
 namespace quorb {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "model/creature_file.h"
-#include "model/species_library.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
+#include "species/species_library.h"
 
 namespace quorb {
 

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "compiler/arrow_index.h"
-#include "compiler/translate.h"
 #include "model/kinds.h"
-#include "editor/editor.h"
+#include "model/network.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

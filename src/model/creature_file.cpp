@@ -4,12 +4,12 @@
 
 #include "model/byte_codec.h"
 #include "model/kinds.h"
-#include "model/species_library.h"
+#include "model/network.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

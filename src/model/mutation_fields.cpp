@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb {
 

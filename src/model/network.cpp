@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/state.h"
 #include "platform/machine.h"
 
 namespace quorb {
@@ -21,6 +22,15 @@ void appendCopies(const T* source, T*& target) {
     record->WEITER = nullptr;
     *tail = record;
     tail = &record->WEITER;
+  }
+}
+
+void releaseLearningList(LERNENTYPZ& head) {
+  while (head != nullptr) {
+    LERNENTYPZ next = head->WEITER;
+    releaseList(head->EINAUS);
+    release(head);
+    head = next;
   }
 }
 
@@ -134,6 +144,25 @@ void NetworkCopy::release() {
     network_.STAMM = nullptr;
   }
   releaseList(byteRecords_);
+}
+
+void releaseLearningTree(LERNTYPZ& tree) {
+  if (tree == nullptr) return;
+  releaseLearningList(tree->LERNEIN);
+  releaseLearningList(tree->LERNAUS);
+  releaseLearningList(tree->LERNMOD);
+  release(tree);
+}
+
+void EDITINST() {
+  QUORBBIB& q = quorbbib();
+  STAMMZ species = newSpeciesRecord(q.PICKVA.QUORB);
+  species->WEITER = q.STAMM;
+  q.STAMM = species;
+  q.EDITIERE.STAMM = species;
+  q.VERAND = false;
+  releaseNetworkLists(q.EDITIERE);
+  q.EDITIERE.NAME = q.PICKVA.QUORB;
 }
 
 }  // namespace quorb

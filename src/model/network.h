@@ -14,6 +14,16 @@ void releaseSpeciesRecord(STAMMZ species);
 // A species record as a new species starts, linked into no library: ancestors "UNBEKANNT", colour
 // and pattern 2, a creature, and one program block with an empty program.
 STAMMZ newSpeciesRecord(const NAMEN& name);
+// Frees a learning tree.
+void releaseLearningTree(LERNTYPZ& tree);
+
+// A new species at the head of the library, made the edited one; the previous network goes.
+void EDITINST();
+
+// The grid cells a network's elements stand on: columns and rows 0 to GRID_LIMIT. An arrow whose end
+// is not placed yet has XENDE NO_END.
+inline constexpr int16_t NO_END = 32767;
+inline constexpr int16_t GRID_LIMIT = 32000;
 
 // A deep copy of a network: its lists in their order, and a species record of its own (linked into
 // no library) with its sensors and actors, program blocks and byte records; bit items that share a

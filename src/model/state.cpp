@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "model/network.h"
-#include "model/species_library.h"
 #include "platform/machine.h"
 
 namespace quorb {

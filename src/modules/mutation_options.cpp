@@ -6,12 +6,12 @@
 
 #include "model/mutation_fields.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb::quorbopt {
 

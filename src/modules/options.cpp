@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "modules/mutation_options.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -18,7 +19,6 @@
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb::quorbopt {
 

@@ -1,24 +1,25 @@
 #include "shell/quorb.h"
 
 #include "dialogs/creature_file_dialogs.h"
+#include "dialogs/file_dialog.h"
+#include "dialogs/species_dialogs.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
-#include "model/file_dialog.h"
 #include "model/mutation_fields.h"
-#include "model/species_library.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "shell/overlay_stamp.h"
 #include "shell/settings_file.h"
+#include "species/species_library.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 
@@ -121,6 +122,7 @@ void readSettings(bool hadParameters) {
 void startUp(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
+  setUntitledNameQuestion(nameTheUntitledCreature);
   q.VERANDERT = true;
   q.DURCHLAUF = 0;
   q.GENAU = 0;

@@ -9,7 +9,7 @@
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 #include "world/world.h"
 
 namespace quorb::sim {

@@ -3,10 +3,10 @@
 #include "compiler/translate.h"
 #include "model/creature_file.h"
 #include "model/network.h"
-#include "model/species_library.h"
+#include "species/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb::sim {
 
@@ -66,7 +66,7 @@ STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::st
       const CreatureFileProblem read = readCreature(bytes);
       species = q.EDITIERE.STAMM;
       problem = read.what;
-      if (read.sound()) UBERSETZE();
+      if (read.sound()) translateNetwork(q.EDITIERE);
     } catch (const HeapFull&) {
       species = q.EDITIERE.STAMM;
       problem = "der Speicher ist voll";

@@ -11,7 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "simulation/species_files.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb::sim {
 

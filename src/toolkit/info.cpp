@@ -4,13 +4,13 @@
 #include <string>
 
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

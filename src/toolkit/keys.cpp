@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/machine.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 

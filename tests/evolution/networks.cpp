@@ -1,8 +1,8 @@
 #include "evolution/networks.h"
 
-#include "model/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
+#include "species/species_library.h"
 
 namespace quorb::test {
 

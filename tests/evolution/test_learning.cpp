@@ -9,10 +9,10 @@
 #include "evolution/hill_climbing.h"
 #include "evolution/learning.h"
 #include "evolution/networks.h"
-#include "model/species_library.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "species/species_library.h"
 
 namespace quorb::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 
-#include "model/kinds.h"
-#include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "evolution/mutation.h"
 #include "evolution/networks.h"
 #include "model/creature_file.h"
+#include "model/kinds.h"
 #include "model/mutation_fields.h"
 #include "model/state.h"
 #include "platform/cp437.h"

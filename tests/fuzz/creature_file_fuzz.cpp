@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/creature_file_dialogs.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/machine.h"

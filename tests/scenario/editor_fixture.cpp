@@ -1,7 +1,7 @@
 #include "scenario/editor_fixture.h"
 
-#include "model/species_library.h"
 #include "shell/settings_file.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 
 namespace quorb::test {

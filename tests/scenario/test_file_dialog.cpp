@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "dialogs/creature_file_dialogs.h"
+#include "dialogs/file_dialog.h"
 #include "model/creature_file.h"
-#include "model/file_dialog.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
 #include "toolkit/keys.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "model/species_library.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
 

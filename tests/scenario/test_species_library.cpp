@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/species_library.h"
+#include "dialogs/species_dialogs.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 
 namespace quorb::test {

@@ -3,7 +3,7 @@
 #include "compiler/translate.h"
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
-#include "model/species_library.h"
+#include "species/species_library.h"
 #include "platform/machine.h"
 
 namespace quorb::test {

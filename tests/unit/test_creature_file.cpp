@@ -5,9 +5,9 @@
 
 #include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
-#include "model/species_library.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 
 namespace fs = std::filesystem;

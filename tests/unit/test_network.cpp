@@ -4,7 +4,7 @@
 
 #include "model/creature_file.h"
 #include "model/network.h"
-#include "model/species_library.h"
+#include "species/species_library.h"
 #include "support/machine_fixture.h"
 
 namespace quorb::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "scenario/editor_fixture.h"
 #include "support/bios_key_check.h"

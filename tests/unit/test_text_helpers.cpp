@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "toolkit/dialogs.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 namespace {

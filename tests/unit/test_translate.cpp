@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "compiler/program_stream.h"
-#include "compiler/progress.h"
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/kinds.h"
 #include "model/network.h"
-#include "model/species_library.h"
+#include "species/species_library.h"
 #include "support/machine_fixture.h"
 #include "support/reference_translation.h"
 #include "toolkit/screen.h"

@@ -12,6 +12,7 @@
 #include "batch_host.h"
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/cp437.h"

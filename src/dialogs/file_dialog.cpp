@@ -1,15 +1,15 @@
-#include "model/file_dialog.h"
+#include "dialogs/file_dialog.h"
 
 #include "dialogs/creature_file_dialogs.h"
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
 
 namespace quorb {
 
@@ -227,6 +227,12 @@ void LADEN(bool NEU, bool& ENE) {
   q.AUFGABE = 1;
   EDIEREN();
   q.AUFGABE = 2;
+}
+
+bool nameTheUntitledCreature() {
+  bool ENE = false;
+  LADEN(true, ENE);
+  return !ENE;
 }
 
 }  // namespace quorb

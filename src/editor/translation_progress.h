@@ -1,4 +1,4 @@
-// The progress window of the translation on rows 10 to 15, open while the object lives.
+// The translation of the edited network with its progress window on rows 10 to 15.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,8 @@ class ProgressWindow {
   uint8_t attribute_;
   uint16_t NEURODENZAHLER = 0;
 };
+
+// Translates EDITIERE with the progress window and sets PFEILANZAHL.
+void UBERSETZE();
 
 }  // namespace quorb

@@ -9,6 +9,8 @@ namespace quorb {
 
 // NEU true: ask for a creature's name; false: pick it from a listing. ENE is true after Esc.
 void LADEN(bool NEU, bool& ENE);
+// The editor's question for an untitled creature: LADEN asking for a name; false after Esc.
+bool nameTheUntitledCreature();
 
 // Asks for a new name of the edited creature, whose file must not be replaced; a name whose file
 // exists already, and the untitled name, are asked again. The creature then bears the new name and

@@ -1,14 +1,12 @@
-// The species library: creating the edited species, its kind, and removing species no longer needed.
+// The species library: removing species no longer needed, with their creatures in the world and their
+// learning data.
 #pragma once
 
+#include "model/network.h"
 #include "model/records.h"
 
 namespace quorb {
 
-// A new species at the head of the library, made the edited one; the previous network goes.
-void EDITINST();
-// The kind dialog: "Quorb" or "Programm" for the edited species.
-void ART();
 // Removes earlier versions of the edited species, and the species that cannot live beside it.
 void LOSCHUNNOTIG();
 // Removes a species; GANZ also removes its creatures from the world. Without LERNEN, learning data of
@@ -16,10 +14,4 @@ void LOSCHUNNOTIG();
 void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
 // Discards the learning data.
 void LOSCHEALTLERN();
-// An empty creature with the start banner.
-void NEUSTART();
-
-// Frees a learning tree.
-void releaseLearningTree(LERNTYPZ& tree);
-
 }  // namespace quorb

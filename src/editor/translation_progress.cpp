@@ -1,7 +1,8 @@
-#include "compiler/progress.h"
+#include "editor/translation_progress.h"
 
 #include <string>
 
+#include "compiler/translate.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "toolkit/screen.h"
@@ -28,5 +29,11 @@ ProgressWindow::ProgressWindow(const NAMEN& name) : attribute_(quorbbib().PICKVA
 ProgressWindow::~ProgressWindow() { SCHLIESE(OBEN, UNTEN); }
 
 void ProgressWindow::count() { PRINT(std::to_string(++NEURODENZAHLER), 42, 13, attribute_); }
+
+void UBERSETZE() {
+  QUORBBIB& q = quorbbib();
+  ProgressWindow window(q.EDITIERE.STAMM->NAME);
+  if (const auto arrows = translateNetwork(q.EDITIERE, [&window] { window.count(); })) q.PFEILANZAHL = *arrows;
+}
 
 }  // namespace quorb

@@ -1,4 +1,4 @@
-#include "toolkit/text.h"
+#include "model/text.h"
 
 #include <cstdio>
 
