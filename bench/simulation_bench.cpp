@@ -6,6 +6,7 @@
 #include <random>
 
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/mutation_fields.h"
 #include "species/species_library.h"
 #include "model/state.h"

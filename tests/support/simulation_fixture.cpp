@@ -1,6 +1,7 @@
 #include "support/simulation_fixture.h"
 
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
 #include "species/species_library.h"
