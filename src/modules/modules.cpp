@@ -6,6 +6,7 @@
 
 #include "model/state.h"
 #include "modules/options.h"
+#include "modules/program_generator.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/keys.h"
@@ -36,5 +37,5 @@ void notInThisVersion(std::string_view module) {
 extern "C" {
 void SIMULATION() { notInThisVersion("Simulation"); }
 void OPTIONEN() { quorb::quorbopt::OPTIONEN(); }
-void MACHEPROGRAMM() { notInThisVersion("Programm"); }
+void MACHEPROGRAMM() { quorb::quorbprg::MACHEPROGRAMM(); }
 }
