@@ -107,8 +107,7 @@ void MACHEPROGRAMM() {
   const int error = machine().files.replaceFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
   const auto written = machine().files.locate(fileName);
   if (error != 0 || !written) {
-    showError(fileName + " ist nicht schreibbar (E/A-Fehler " + std::to_string(error) +
-              std::string("); die alte Datei bleibt unverändert."_cp));
+    showError(fileName + " kann nicht geschrieben werden (E/A-Fehler " + std::to_string(error) + "); die alte bleibt.");
     return;
   }
   const std::filesystem::path executable = written->parent_path() / written->stem();

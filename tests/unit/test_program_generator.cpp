@@ -320,3 +320,69 @@ TEST_F(ProgramGeneratorTest, AProgramOfThousandsOfNeurodesBuildsAndRuns) {
 
 }  // namespace
 }  // namespace quorb::test
+
+namespace quorb::test {
+namespace {
+
+class CompilerRunTest : public MachineFixture {
+ protected:
+  fs::path script(const std::string& name, const std::string& body) const {
+    const fs::path p = directory / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    fs::permissions(p, fs::perms::owner_all);
+    return p;
+  }
+  fs::path source(const std::string& text) const {
+    std::ofstream(directory / "P.C") << text;
+    return directory / "P.C";
+  }
+};
+
+TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
+  const fs::path complaining = script("meckert", "echo \"$@\"\necho 'P.C:1: error: kaputt' >&2\nexit 1\n");
+  const fs::path silent = script("stumm", "exit 3\n");
+  const fs::path content = script("zufrieden", "exit 0\n");
+  const struct {
+    std::string cc;
+    gen::CompilerRun::Verdict verdict;
+    int status;
+    std::string message;
+  } cases[] = {
+      {complaining.string(), gen::CompilerRun::Verdict::FAILED, 1, "P.C:1: error: kaputt"},
+      {complaining.string() + " -m64", gen::CompilerRun::Verdict::FAILED, 1, "-m64 -std=c99 -Wall -Wextra -O2 -o "},
+      {silent.string(), gen::CompilerRun::Verdict::FAILED, 3, ""},
+      {content.string(), gen::CompilerRun::Verdict::BUILT, 0, ""},
+      {"kein-solcher-compiler", gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
+      {(directory / "fehlt" / "cc").string(), gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cc);
+    ScopedEnvironment cc("CC", c.cc.c_str());
+    const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P");
+    EXPECT_EQ(run.verdict, c.verdict);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+TEST_F(CompilerRunTest, ANameThatLooksLikeAnOptionReachesTheCompilerAsAFile) {
+  const fs::path echo = script("zeigt", "echo \"$@\"\n");
+  ScopedEnvironment cc("CC", echo.c_str());
+  const gen::CompilerRun run = gen::buildProgram("-P.C", "-P");
+  EXPECT_EQ(run.messages, "-std=c99 -Wall -Wextra -O2 -o ./-P -x c ./-P.C\n");
+}
+
+TEST_F(CompilerRunTest, TheSystemCompilerBuildsOrShowsItsFirstMessages) {
+  if (!systemCompiler()) GTEST_SKIP() << "no C compiler (cc) on the PATH";
+  ScopedEnvironment cc("CC", nullptr);
+  EXPECT_EQ(gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P").verdict,
+            gen::CompilerRun::Verdict::BUILT);
+  EXPECT_TRUE(fs::exists(directory / "P"));
+  const gen::CompilerRun broken = gen::buildProgram(source("int main(void) { return x; }\n"), directory / "Q");
+  EXPECT_EQ(broken.verdict, gen::CompilerRun::Verdict::FAILED);
+  EXPECT_NE(broken.messages.find("error"), std::string::npos) << broken.messages;
+  EXPECT_FALSE(fs::exists(directory / "Q"));
+}
+
+}  // namespace
+}  // namespace quorb::test
