@@ -13,12 +13,14 @@
 #   shell       the main program (shell/main.cpp goes into the executable, not the library)
 #   evolution   mutation, mutant species, learning tables; no screen
 #   simulation  the simulation core; no screen
+#   generator   a program species as a C program, and building it; no screen
 #   modules     the overlay modules in QUORB.OVR, resolved against the executable
 # Below the machine: terminal (platform/terminal/, the front end) and scripted (platform/scripted/,
 # the test machine).
-set(QUORB_LAYERS platform model compiler world species toolkit editor dialogs shell evolution simulation)
-# The layers of the released program, in the executable.
-set(QUORB_PROGRAM_LAYERS platform model compiler world species toolkit editor dialogs shell)
+set(QUORB_LAYERS platform model compiler world species toolkit editor dialogs shell evolution simulation generator)
+# The layers of the released program, in the executable (QUORB.OVR calls into all of them).
+set(QUORB_PROGRAM_LAYERS platform model compiler world species toolkit editor dialogs shell evolution simulation
+  generator)
 
 set(QUORB_USES_platform)
 set(QUORB_USES_terminal platform)
@@ -34,7 +36,8 @@ set(QUORB_USES_dialogs editor toolkit species world compiler model platform)
 set(QUORB_USES_shell dialogs editor toolkit species world compiler model platform terminal)
 set(QUORB_USES_evolution species world compiler model platform)
 set(QUORB_USES_simulation evolution species world compiler model platform)
-set(QUORB_USES_modules simulation evolution shell dialogs editor toolkit species world compiler model platform)
+set(QUORB_USES_generator simulation evolution species world compiler model platform)
+set(QUORB_USES_modules generator simulation evolution shell dialogs editor toolkit species world compiler model platform)
 
 # The layer of a path below src/: its first folder, the front end and the test machine apart.
 function(quorb_layer_of path result)

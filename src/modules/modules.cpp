@@ -6,6 +6,7 @@
 
 #include "model/state.h"
 #include "modules/options.h"
+#include "modules/program_generator.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "shell/overlay_stamp.h"
@@ -33,7 +34,7 @@ void notInThisVersion(std::string_view module) {
 }
 
 void SIMULATION() { notInThisVersion("Simulation"); }
-void MACHEPROGRAMM() { notInThisVersion("Programm"); }
+void MACHEPROGRAMM() { quorb::quorbprg::MACHEPROGRAMM(); }
 
 }  // namespace
 

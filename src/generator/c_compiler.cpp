@@ -1,0 +1,152 @@
+#include "generator/c_compiler.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace quorb::gen {
+
+namespace {
+
+constexpr std::size_t MOST_MESSAGES = 64 * 1024;
+constexpr auto LONGEST_BUILD = std::chrono::seconds(120);
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool executable(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string onPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return executable(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+    if (executable(candidate)) return candidate.string();
+  }
+  return {};
+}
+
+// A path the compiler cannot take for an option.
+std::string operand(const std::filesystem::path& p) {
+  const std::string s = p.string();
+  return s.starts_with("/") || s.starts_with("./") ? s : "./" + s;
+}
+
+// The environment with English messages in plain ASCII.
+std::vector<std::string> compilerEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
+  env.emplace_back("LC_ALL=C");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Reads the child's messages until it closes them or takes too long.
+bool collect(int fd, std::string& messages) {
+  const auto deadline = std::chrono::steady_clock::now() + LONGEST_BUILD;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    if (messages.size() < MOST_MESSAGES) messages.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int waitFor(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return status;
+}
+
+}  // namespace
+
+std::vector<std::string> compilerCommand(std::string& lookedFor) {
+  const char* cc = std::getenv("CC");
+  std::vector<std::string> command = words(cc != nullptr ? cc : "");
+  if (command.empty()) command = {"cc"};
+  lookedFor = command.front();
+  const std::string found = onPath(command.front());
+  if (found.empty()) return {};
+  command.front() = found;
+  return command;
+}
+
+CompilerRun buildProgram(const std::filesystem::path& source, const std::filesystem::path& executable) {
+  CompilerRun run;
+  std::vector<std::string> argv = compilerCommand(run.compiler);
+  if (argv.empty()) return run;
+  run.compiler = argv.front();
+  for (const char* option : {"-std=c99", "-Wall", "-Wextra", "-O2", "-o"}) argv.emplace_back(option);
+  argv.push_back(operand(executable));
+  for (const char* option : {"-x", "c"}) argv.emplace_back(option);
+  argv.push_back(operand(source));
+  std::vector<std::string> env = compilerEnvironment();
+
+  run.verdict = CompilerRun::Verdict::FAILED;
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    run.messages = std::strerror(errno);
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+  pid_t child = 0;
+  std::vector<char*> args = pointers(argv), envp = pointers(env);
+  const int error = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  if (error != 0) {
+    ::close(pipe[0]);
+    run.messages = run.compiler + ": " + std::strerror(error);
+    return run;
+  }
+  const bool finished = collect(pipe[0], run.messages);
+  ::close(pipe[0]);
+  if (!finished) {
+    ::kill(child, SIGKILL);
+    run.messages = run.compiler + ": no end after " + std::to_string(LONGEST_BUILD.count()) + " s\n" + run.messages;
+  }
+  const int status = waitFor(child);
+  if (finished && status >= 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (run.exitStatus == 0) run.verdict = CompilerRun::Verdict::BUILT;
+  return run;
+}
+
+}  // namespace quorb::gen

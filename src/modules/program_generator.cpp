@@ -1,0 +1,118 @@
+#include "modules/program_generator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/translate.h"
+#include "generator/c_compiler.h"
+#include "generator/c_program.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "simulation/flat_program.h"
+#include "toolkit/keys.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+
+namespace quorb::quorbprg {
+
+namespace {
+
+constexpr int BOX_COLUMN = 9, BOX_WIDTH = 62, BOX_TOP = 10;
+constexpr std::size_t COMPILER_LINES = 6;
+
+// The cells of the edited neurodes, which stand in the order of the program's records.
+std::vector<gen::Cell> neurodeCells(const sim::FlatProgram& program) {
+  std::vector<gen::Cell> cells;
+  for (NEURODZ n = quorbbib().EDITIERE.NEURODEN; n != nullptr; n = n->WEITER) cells.push_back({n->X, n->Y});
+  if (cells.size() != program.neurodes.size()) cells.clear();
+  return cells;
+}
+
+// A framed box in the dialog colours with a title in its top border, until a key is pressed.
+void showBox(std::string_view title, const std::vector<std::string>& lines) {
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  const int bottom = BOX_TOP + static_cast<int>(lines.size()) + 1;
+  FENSTER(BOX_TOP, bottom);
+  PRINT(frameRow("╔"_cp, "═"_cp, BOX_WIDTH - 2, "╗"_cp), BOX_COLUMN, BOX_TOP, box);
+  PRINT(" " + std::string(title) + " ", BOX_COLUMN + (BOX_WIDTH - static_cast<int>(title.size()) - 2) / 2, BOX_TOP, box);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = BOX_TOP + 1 + static_cast<int>(i);
+    PRINT(frameRow("║"_cp, " ", BOX_WIDTH - 2, "║"_cp), BOX_COLUMN, row, box);
+    PRINT(std::string_view(lines[i]).substr(0, BOX_WIDTH - 4), BOX_COLUMN + 2, row, box);
+  }
+  PRINT(frameRow("╚"_cp, "═"_cp, BOX_WIDTH - 2, "╝"_cp), BOX_COLUMN, bottom, box);
+  waitForKeyWithClock();
+  machine().keyboard.readKey();
+  SCHLIESE(BOX_TOP, bottom);
+}
+
+// The first lines of the compiler's messages, tabs as blanks, in code page 437.
+std::vector<std::string> firstLines(const std::string& messages) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < messages.size() && lines.size() < COMPILER_LINES) {
+    const std::size_t end = std::min(messages.find('\n', at), messages.size());
+    std::string line = messages.substr(at, end - at);
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    if (!line.empty()) lines.push_back(cp437FromUtf8(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> verdict(const std::string& source, const std::string& program, const gen::CompilerRun& run) {
+  const std::string compiler = cp437FromUtf8(std::filesystem::path(run.compiler).filename().string());
+  const std::string further = "Weiter mit einer beliebigen Taste.";
+  switch (run.verdict) {
+    case gen::CompilerRun::Verdict::BUILT:
+      return {source + std::string(" ist übersetzt: das Programm "_cp) + program + ".",
+              "Aufruf: ./" + program + std::string(" (Esc zweimal beendet es)"_cp), "", further};
+    case gen::CompilerRun::Verdict::NO_COMPILER:
+      return {source + " ist geschrieben.", "Kein C-Compiler gefunden (" + compiler + std::string(");"_cp),
+              std::string("der Quelltext bleibt und läßt sich später übersetzen."_cp), "", further};
+    case gen::CompilerRun::Verdict::FAILED: break;
+  }
+  std::vector<std::string> lines = {source + std::string(" ist geschrieben, aber ") + compiler +
+                                    std::string(" meldet Fehler:"_cp)};
+  std::vector<std::string> messages = firstLines(run.messages);
+  if (messages.empty()) messages.push_back(compiler + " endete mit Status " + std::to_string(run.exitStatus) + ".");
+  lines.insert(lines.end(), messages.begin(), messages.end());
+  lines.insert(lines.end(), {"", further});
+  return lines;
+}
+
+}  // namespace
+
+void MACHEPROGRAMM() {
+  QUORBBIB& q = quorbbib();
+  STAMMZ species = q.EDITIERE.STAMM;
+  if (species == nullptr || species->QUORBART) {
+    showError("Der Programmgenerator übersetzt nur Programme."_cp);
+    return;
+  }
+  if (q.VERAND) UBERSETZE();
+  const sim::DecodedProgram decoded = sim::decodeProgram(*species);
+  if (!decoded.sound()) {
+    showError(decoded.problem);
+    return;
+  }
+  gen::ProgramSource source{species, &decoded.program, neurodeCells(decoded.program), q.PICKVA.PAUSE,
+                            static_cast<uint32_t>(std::max<int32_t>(q.MUTATIONVAR.ALARM, 0))};
+  const std::string text = gen::cProgramText(source);
+  const std::string fileName = gen::sourceFileName(species->NAME);
+  const int error = machine().files.replaceFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
+  const auto written = machine().files.locate(fileName);
+  if (error != 0 || !written) {
+    showError(fileName + " kann nicht geschrieben werden (E/A-Fehler " + std::to_string(error) + "); die alte bleibt.");
+    return;
+  }
+  const std::filesystem::path executable = written->parent_path() / written->stem();
+  const gen::CompilerRun run = gen::buildProgram(*written, executable);
+  showBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run));
+}
+
+}  // namespace quorb::quorbprg

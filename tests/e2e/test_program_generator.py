@@ -1,0 +1,61 @@
+"""F8 in the terminal: a program species becomes NAME.C and the executable NAME, which then runs in
+the terminal: keys to the network, its screen texts in their colours, Esc twice ends it."""
+import shutil
+import unittest
+
+from terminal import QuorbTestCase
+from test_qrbtool import creature_file, line, word
+
+BLUE, YELLOW = 1, 14
+TASTE, BILD, LAUT = 9, 2, 1
+
+
+def screen_text(column, row, text, attribute):
+    return word(column) + word(row) + line(text) + bytes([attribute])
+
+
+# TASTEN: key bit 0 shows "ÜBER "A"" at column 5, row 3, yellow on blue, and sounds; key bit 3 shows OBEN.
+TASTEN = creature_file(
+    arrows=[(0, 0, 4, 0, True), (0, 0, 4, 2, True), (0, 3, 4, 1, True)],
+    items=[("0T", 0, 0, TASTE, b""), ("3T", 0, 3, TASTE, b""),
+           ("UEBER", 4, 0, BILD, screen_text(5, 3, 'ÜBER "A"', 0x1E)),
+           ("OBEN", 4, 1, BILD, screen_text(5, 5, "OBEN", 0x07)),
+           ("TON", 4, 2, LAUT, word(440))],
+    creature=False, name="TASTEN")
+
+
+@unittest.skipUnless(shutil.which("cc"), "no C compiler (cc)")
+class ProgramGenerator(QuorbTestCase):
+    def test_f8_builds_the_program_that_then_runs_in_the_terminal(self):
+        (self.work / "TASTEN.QRB").write_bytes(TASTEN)
+        s = self.session
+        self.start("TASTEN")
+        s.wait_for(lambda sc: "Haupt Menü" in sc.text(0) and "TASTEN" in sc.text(3), "the menu over TASTEN")
+        s.keys("F8")
+        screen = s.wait_text("TASTEN.C ist übersetzt: das Programm TASTEN.", 11)
+        self.assertIn(" Programm ", screen.text(10), screen.dump())
+        s.keys("x")
+        s.wait_for(lambda sc: " Programm " not in sc.text(10), "the box to close")
+        s.keys("Escape")
+        s.wait_text("(J/N)")
+        s.type("J")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue((self.work / "TASTEN.C").is_file())
+
+        work = self.work
+        s = self.new_session()
+        shutil.copy2(work / "TASTEN", s.work / "TASTEN")
+        s.start([s.work / "TASTEN"], shell=True)
+        s.type("a")  # 97: bit 0
+        screen = s.wait_text('ÜBER "A"', 3, 5)
+        self.assertEqual(screen.colours(3, 5, 8), [(BLUE, YELLOW)] * 8)
+        self.assertNotIn("OBEN", screen.text(5))
+        s.keys("Up")  # 72: bit 3
+        s.wait_text("OBEN", 5, 5)
+        s.keys("Escape")
+        s.keys("Escape")
+        self.assert_terminal_restored(0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,388 @@
+// The program generator: species made by hand and at random become C programs that build without a
+// warning and whose actor CSV equals qrbtool sim's for the same species and keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/translate.h"
+#include "generator/c_compiler.h"
+#include "generator/c_program.h"
+#include "generator/c_text.h"
+#include "model/creature_file.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "simulation/flat_program.h"
+#include "support/c_programs.h"
+#include "support/simulation_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+TEST(CText, NamesBecomeValidIdentifiers) {
+  const struct {
+    std::string name, identifier;
+  } cases[] = {
+      {"ZAHL", "ZAHL"},
+      {"K\x8E" "FER", "KAEFER"},           // KÄFER
+      {"GR\x99\xE1" "E", "GROEssE"},       // GRÖßE
+      {"MEINE AMEISE  ", "MEINE_AMEISE"},
+      {"3D", "Q3D"},
+      {"   ", "Q"},
+      {"", "Q"},
+      {"A--B", "A_B"},
+      {"\xC9\xCD", "Q"},                   // box drawing only
+      {"int", "int_"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gen::cIdentifier(c.name), c.identifier) << c.name;
+}
+
+TEST(CText, TextsBecomeStringLiteralsAndCommentsThatCannotBreakOut) {
+  const struct {
+    std::string text, literal;
+  } literals[] = {
+      {"HALLO", "\"HALLO\""},
+      {"SAG \"JA\"", "\"SAG \\042JA\\042\""},
+      {"C:\\DOS", "\"C:\\134DOS\""},
+      {"WAS?\?=", "\"WAS\\077\\077=\""},
+      {"M\x81" "DE\x01", "\"M\\201DE\\001\""},  // MÜDE and a smiling face
+      {std::string("A\0B", 3), "\"A\\000B\""},
+  };
+  for (const auto& c : literals) EXPECT_EQ(gen::cStringLiteral(c.text), c.literal) << c.text;
+  EXPECT_EQ(gen::cCommentText("A */ B ?\?/ /* \x81"), "A * / B ? ?/ / * ü");
+}
+
+TEST(CText, TheFileNameIsTheFirstEightCharactersMadeLocal) {
+  EXPECT_EQ(gen::sourceFileName("ZAHLENSPIEL"), "ZAHLENSP.C");
+  EXPECT_EQ(gen::sourceFileName("A/B"), "A_B.C");
+  EXPECT_EQ(gen::sourceFileName("K\x8E" "FER"), "K\x8E" "FER.C");
+  EXPECT_EQ(gen::sourceFileName(".."), "_.C");
+  EXPECT_EQ(gen::sourceFileName(""), "PROGRAMM.C");
+}
+
+// A program network at random: key, byte and port inputs, byte and port outputs, a loudspeaker and
+// screen texts, neurodes between them, arrows from inputs and neurodes to neurodes and outputs.
+Net randomProgram(uint32_t seed, int neurodes) {
+  std::mt19937 random(seed);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  Net net;
+  net.name = "ZUFALL" + std::to_string(seed);
+  net.creature = false;
+  std::vector<std::pair<int16_t, int16_t>> from, to;
+  // Each group's bits one after the other, as the editor places them (the loader groups them so).
+  const struct {
+    ARTEN art;
+    const char* name;
+    int16_t x;
+    uint16_t port;
+  } groups[] = {{ARTEN::TASTE, "TASTE", 0, 0}, {ARTEN::BYT, "EIN", 1, 0},      {ARTEN::POR, "PORT", 2, 888},
+                {ARTEN::BYTAUS, "AUS", 20, 0}, {ARTEN::PORTAUS, "PAUS", 21, 889}};
+  for (const auto& g : groups) {
+    for (int16_t bit = 7; bit >= 0; --bit) {
+      net.items.push_back({g.art, std::to_string(bit) + g.name, g.x, bit, 0, 359, g.port});
+      (g.x < 20 ? from : to).emplace_back(g.x, bit);
+    }
+  }
+  net.items.push_back({ARTEN::LAUT, "PIEP", 22, 0, 0, 359, 440});
+  to.emplace_back(22, 0);
+  for (int16_t i = 0; i < 4; ++i) to.emplace_back(23, i);  // the screen texts
+  for (int i = 0; i < neurodes; ++i) {
+    const auto x = static_cast<int16_t>(4 + i % 12), y = static_cast<int16_t>(i / 12);
+    net.neurodes.push_back({static_cast<uint8_t>(below(4)), x, y});
+    from.emplace_back(x, y);
+    to.emplace_back(x, y);
+  }
+  const int arrows = neurodes * 3 + 10;
+  for (int i = 0; i < arrows; ++i) {
+    const auto [x, y] = from[static_cast<std::size_t>(below(static_cast<int>(from.size())))];
+    const auto [xe, ye] = to[static_cast<std::size_t>(below(static_cast<int>(to.size())))];
+    net.arrows.push_back({x, y, xe, ye, below(4) != 0});
+  }
+  return net;
+}
+
+// Screen texts that a C string must carry unchanged: quotes, backslashes, code page 437.
+STAMMZ addScreenTexts(STAMMZ s) {
+  const struct {
+    const char* name;
+    uint16_t x, y;
+    std::string text;
+    uint8_t attribute;
+  } texts[] = {
+      {"SAG", 0, 0, "SAG \"HALLO\" \\ ?\?= ?", 0x1E},
+      {"UMLAUT", 70, 1, "M\x81" "DE \x84\x94\x81\xE1 \xC9\xCD\xBB \x01\x7F", 0x4F},
+      {"RAND", 75, 24, "ABCDEFGHIJ", 7},
+      {"WEIT", 10, 30, "UNSICHTBAR", 7},
+  };
+  IOZ* tail = &s->SENSOREN;
+  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  int16_t row = 0;
+  for (const auto& t : texts) {
+    IOZ item = allocate<IOTEXT>();
+    item->ART = ARTEN::BILD;
+    item->NAME = t.name;
+    item->X = 23;
+    item->Y = row++;
+    item->XPOS = t.x;
+    item->YPOS = t.y;
+    item->TEXT = t.text;
+    item->ATR = t.attribute;
+    *tail = item;
+    tail = &item->WEITER;
+  }
+  UBERSETZE();
+  return s;
+}
+
+struct Script {
+  std::vector<std::pair<uint32_t, uint8_t>> keys;
+  uint8_t byteIn = 0, portIn = 0;
+  uint32_t ticks = 60;
+};
+
+Script randomScript(uint32_t seed) {
+  std::mt19937 random(seed * 7919u);
+  Script run;
+  run.byteIn = static_cast<uint8_t>(random());
+  run.portIn = static_cast<uint8_t>(random());
+  for (int i = 0; i < 25; ++i) run.keys.emplace_back(1 + random() % run.ticks, static_cast<uint8_t>(random()));
+  return run;
+}
+
+class ProgramGeneratorTest : public SimulationFixture {
+ protected:
+  void SetUp() override {
+    if (!systemCompiler()) GTEST_SKIP() << "no C compiler (cc) on the PATH";
+  }
+
+  // The species as the generated program NAME, built strictly in the test's directory.
+  fs::path generateAndBuild(STAMMZ s, const std::string& name, const std::vector<gen::Cell>& cells = {}) {
+    const sim::DecodedProgram decoded = sim::decodeProgram(*s);
+    EXPECT_TRUE(decoded.sound()) << decoded.problem;
+    const std::string text = gen::cProgramText({s, &decoded.program, cells, 100, 1000});
+    std::ofstream(directory / (name + ".C"), std::ios::binary) << text;
+    std::string messages;
+    EXPECT_TRUE(buildStrictly(directory / (name + ".C"), directory / name, messages)) << messages;
+    return directory / name;
+  }
+
+  // The edited species as its creature file gives it back, translated: the species that qrbtool
+  // sim runs (the loader's list orders decide which arrow feeds an actor).
+  STAMMZ asLoaded(const std::vector<uint8_t>& file) {
+    const CreatureFileProblem problem = readCreature(file);
+    EXPECT_TRUE(problem.sound()) << problem.what;
+    UBERSETZE();
+    return state->EDITIERE.STAMM;
+  }
+
+  // qrbtool sim's actor CSV for the species (saved beside the world) alone in a world, with the run.
+  std::string simulatedActors(STAMMZ s, const std::vector<uint8_t>& file, const Script& run) {
+    writeFile(utf8FromCp437(creatureFileName(s->NAME)), file);
+    std::ostringstream world;
+    world << "quorb " << utf8FromCp437(s->NAME.view()) << " 100 100\n"
+          << "byte EIN 1 " << int{run.byteIn} << "\nport 888 1 " << int{run.portIn} << "\n";
+    for (const auto& [tick, code] : run.keys) world << "taste " << tick << " " << int{code} << "\n";
+    std::ofstream(directory / "WELT.WLT") << world.str();
+    std::string output;
+    const int status = runCommand({std::string(QUORB_BUILD_DIR) + "/qrbtool", "sim", (directory / "WELT.WLT").string(),
+                                   "--ticks", std::to_string(run.ticks), "--actors", (directory / "sim.csv").string()},
+                                  &output);
+    EXPECT_EQ(status, 0) << output;
+    return textOf(directory / "sim.csv");
+  }
+
+  std::vector<std::string> programArguments(const fs::path& program, const Script& run) {
+    std::string keys;
+    for (const auto& [tick, code] : run.keys) keys += (keys.empty() ? "" : ",") + std::to_string(tick) + ":" + std::to_string(code);
+    return {program.string(), "--ticks", std::to_string(run.ticks), "--keys", keys, "--in", "ein=" + std::to_string(run.byteIn),
+            "--port", "888=" + std::to_string(run.portIn), "--actors", (directory / "prg.csv").string(),
+            "--screen", (directory / "prg.screen").string(), "--outputs"};
+  }
+
+  // The screen of the world's programs as the generated program writes it: glyphs as UTF-8,
+  // trailing blanks cut.
+  std::string screenOfWorld() const {
+    const auto& cells = world->programScreen().cells;
+    std::string out;
+    for (int row = 0; row < 25; ++row) {
+      std::string line;
+      for (int column = 0; column < 80; ++column) appendUtf8(line, CP437_UNICODE[cells[(row * 80 + column) * 2]]);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    return out;
+  }
+};
+
+TEST_F(ProgramGeneratorTest, RandomProgramsRunAsTheSimulationRunsThem) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    addScreenTexts(species(randomProgram(seed, 4 + static_cast<int>(seed) * 3)));
+    const std::vector<uint8_t> file = creatureFileBytes();
+    STAMMZ s = asLoaded(file);
+    const Script script = randomScript(seed);
+    const fs::path program = generateAndBuild(s, "ZUFALL");
+    std::string output;
+    ASSERT_EQ(runCommand(programArguments(program, script), &output), 0) << output;
+    const std::string expected = simulatedActors(s, file, script);
+    EXPECT_GT(expected.size(), std::string("takt,nummer,aktor,zustand\n").size());
+    EXPECT_EQ(textOf(directory / "prg.csv"), expected);
+
+    // The same run in this process: the screen texts and the output byte and port.
+    world->clear();
+    place(s, 100, 100);
+    world->schedule({sim::ScheduledInput::Kind::BYTE, 1, "EIN", 0, script.byteIn});
+    world->schedule({sim::ScheduledInput::Kind::PORT, 1, {}, 888, script.portIn});
+    for (const auto& [tick, code] : script.keys) world->schedule({sim::ScheduledInput::Kind::KEY, tick, {}, 0, code});
+    run(static_cast<int>(script.ticks));
+    EXPECT_EQ(textOf(directory / "prg.screen"), screenOfWorld());
+    const BYTETYP* out = nullptr;
+    for (IOZ i = s->SENSOREN; i != nullptr; i = i->WEITER)
+      if (i->ART == ARTEN::BYTAUS) out = i->BYTEHAND;
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(output, "AUS=" + std::to_string(out->EINAUS) + "\nport 889=" + std::to_string(world->ports()[889]) + "\n");
+  }
+}
+
+TEST_F(ProgramGeneratorTest, TheCodeShowsEachNeurodeWithItsCellAndThreshold) {
+  Net net;
+  net.name = "ZEIGE";
+  net.creature = false;
+  net.neurodes = {{2, 3, -1}, {0, 5, 5}};
+  net.items = {{ARTEN::TASTE, "0T", 0, 0}, {ARTEN::TASTE, "1T", 0, 1}, {ARTEN::LAUT, "TON", 9, 9, 0, 359, 440}};
+  net.arrows = {{0, 0, 3, -1}, {0, 1, 3, -1}, {0, 1, 5, 5, false}, {3, -1, 9, 9}, {5, 5, 9, 9}};
+  STAMMZ s = species(net);
+  const sim::DecodedProgram decoded = sim::decodeProgram(*s);
+  const std::string text = gen::cProgramText({s, &decoded.program, {{3, -1}, {5, 5}}, 0, 5});
+  EXPECT_NE(text.find("/* Neurode 1 on (3, -1), threshold 2: 2 exciting, 0 inhibiting */\n"
+                      "    if (alt[0] + alt[1] >= 2) neu[2] = 1;\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("/* Neurode 2 on (5, 5), threshold 0: 0 exciting, 1 inhibiting */\n    if (!(alt[1])) neu[3] = 1;\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("static void tick(void)\n{\n    memset(neu, 0, sizeof neu);\n    sense();\n    neurodes_1_to_2();\n"
+                      "    act();\n    memcpy(alt, neu, sizeof alt);\n}\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("#define PAUSE_MS 10L"), std::string::npos) << "a pause below 10 ms is 10 ms";
+  EXPECT_NE(text.find("#define DEFAULT_TICKS 5UL"), std::string::npos);
+}
+
+TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
+  Net net;
+  net.name = "3 K\x8E" "FER";
+  net.creature = false;
+  for (int16_t bit = 0; bit < 8; ++bit) {
+    net.items.push_back({ARTEN::BYT, std::to_string(bit) + "GR\x99\xE1" "E X", 0, bit});
+    net.items.push_back({ARTEN::BYTAUS, std::to_string(bit) + "int", 1, bit});
+    net.items.push_back({ARTEN::BYTAUS, std::to_string(bit) + "INT", 2, bit});
+    net.arrows.push_back({0, bit, 1, bit});
+    net.arrows.push_back({0, bit, 2, bit});
+  }
+  STAMMZ s = species(net);
+  const fs::path program = generateAndBuild(s, "KAEFER");
+  std::string output;
+  // The byte is found by its name up to the first blank, without regard to case and umlaut dots.
+  ASSERT_EQ(runCommand({program.string(), "--ticks", "1", "--in", "gr\xC3\xB6\xC3\x9F" "e=0x5A", "--outputs"}, &output), 0);
+  EXPECT_EQ(output, "int=90\nINT=90\n");
+  output.clear();
+  EXPECT_EQ(runCommand({program.string(), "--ticks", "1", "--in", "GROSSE=1"}, &output), 2);
+  EXPECT_NE(output.find("kein Eingabebyte"), std::string::npos) << output;
+}
+
+TEST_F(ProgramGeneratorTest, AProgramOfThousandsOfNeurodesBuildsAndRuns) {
+  // A chain of 4000 neurodes from a key bit to the loudspeaker: the key sounds 4000 ticks later.
+  Net net;
+  net.name = "KETTE";
+  net.creature = false;
+  constexpr int LENGTH = 4000;
+  net.items = {{ARTEN::TASTE, "0T", -1, 0}, {ARTEN::LAUT, "TON", LENGTH, 0, 0, 359, 440}};
+  for (int16_t i = 0; i < LENGTH; ++i) {
+    net.neurodes.push_back({1, i, 0});
+    net.arrows.push_back({static_cast<int16_t>(i - 1), 0, i, 0});
+  }
+  net.arrows.push_back({LENGTH - 1, 0, LENGTH, 0});
+  STAMMZ s = species(net);
+  const fs::path program = generateAndBuild(s, "KETTE");
+  const std::string text = textOf(directory / "KETTE.C");
+  std::size_t longest = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) longest = std::max(longest, line.size());
+  EXPECT_LT(longest, 200u);
+  std::string output;
+  ASSERT_EQ(runCommand({program.string(), "--ticks", "4010", "--keys", "1:1", "--actors", "-"}, &output), 0);
+  EXPECT_EQ(output, "takt,nummer,aktor,zustand\n4001,1,TON,1\n4002,1,TON,0\n");
+}
+
+}  // namespace
+}  // namespace quorb::test
+
+namespace quorb::test {
+namespace {
+
+class CompilerRunTest : public MachineFixture {
+ protected:
+  fs::path script(const std::string& name, const std::string& body) const {
+    const fs::path p = directory / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    fs::permissions(p, fs::perms::owner_all);
+    return p;
+  }
+  fs::path source(const std::string& text) const {
+    std::ofstream(directory / "P.C") << text;
+    return directory / "P.C";
+  }
+};
+
+TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
+  const fs::path complaining = script("meckert", "echo \"$@\"\necho 'P.C:1: error: kaputt' >&2\nexit 1\n");
+  const fs::path silent = script("stumm", "exit 3\n");
+  const fs::path content = script("zufrieden", "exit 0\n");
+  const struct {
+    std::string cc;
+    gen::CompilerRun::Verdict verdict;
+    int status;
+    std::string message;
+  } cases[] = {
+      {complaining.string(), gen::CompilerRun::Verdict::FAILED, 1, "P.C:1: error: kaputt"},
+      {complaining.string() + " -m64", gen::CompilerRun::Verdict::FAILED, 1, "-m64 -std=c99 -Wall -Wextra -O2 -o "},
+      {silent.string(), gen::CompilerRun::Verdict::FAILED, 3, ""},
+      {content.string(), gen::CompilerRun::Verdict::BUILT, 0, ""},
+      {"kein-solcher-compiler", gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
+      {(directory / "fehlt" / "cc").string(), gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cc);
+    ScopedEnvironment cc("CC", c.cc.c_str());
+    const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P");
+    EXPECT_EQ(run.verdict, c.verdict);
+    EXPECT_EQ(run.exitStatus, c.status);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+TEST_F(CompilerRunTest, ANameThatLooksLikeAnOptionReachesTheCompilerAsAFile) {
+  const fs::path echo = script("zeigt", "echo \"$@\"\n");
+  ScopedEnvironment cc("CC", echo.c_str());
+  const gen::CompilerRun run = gen::buildProgram("-P.C", "-P");
+  EXPECT_EQ(run.messages, "-std=c99 -Wall -Wextra -O2 -o ./-P -x c ./-P.C\n");
+}
+
+TEST_F(CompilerRunTest, TheSystemCompilerBuildsOrShowsItsFirstMessages) {
+  if (!systemCompiler()) GTEST_SKIP() << "no C compiler (cc) on the PATH";
+  ScopedEnvironment cc("CC", nullptr);
+  EXPECT_EQ(gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P").verdict,
+            gen::CompilerRun::Verdict::BUILT);
+  EXPECT_TRUE(fs::exists(directory / "P"));
+  const gen::CompilerRun broken = gen::buildProgram(source("int main(void) { return x; }\n"), directory / "Q");
+  EXPECT_EQ(broken.verdict, gen::CompilerRun::Verdict::FAILED);
+  EXPECT_NE(broken.messages.find("error"), std::string::npos) << broken.messages;
+  EXPECT_FALSE(fs::exists(directory / "Q"));
+}
+
+}  // namespace
+}  // namespace quorb::test
