@@ -10,7 +10,7 @@
 #include "generator/c_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb::gen {
 

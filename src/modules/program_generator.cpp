@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "generator/c_compiler.h"
 #include "generator/c_program.h"
 #include "model/state.h"

@@ -38,7 +38,7 @@ class ProgramGeneratorScenario : public SimulationFixture {
     writeFile("ZAHL.QRB", creatureFileBytes());
     world.reset();
     restart();
-    machine->overlay.executableDirectoryOverride = QUORB_BUILD_DIR;
+    machine->overlay = OverlayManager({QUORB_BUILD_DIR});
   }
 
   // A fresh program state for a run of Quorb.

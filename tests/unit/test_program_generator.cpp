@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/translate.h"
+#include "editor/translation_progress.h"
 #include "generator/c_compiler.h"
 #include "generator/c_program.h"
 #include "generator/c_text.h"
