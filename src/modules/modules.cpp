@@ -1,11 +1,13 @@
 // QUORB.OVR: the simulation, options and program-generator modules, entered through their entry
 // points. They work on the program's shared state and its toolkit. The options screen is in
-// options.cpp; the simulation and the program generator are not part of this version.
+// options.cpp, the simulation's in simulation_screen.cpp; the program generator is not part of this
+// version.
 #include <string>
 #include <string_view>
 
 #include "model/state.h"
 #include "modules/options.h"
+#include "modules/simulation_screen.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/keys.h"
@@ -34,7 +36,7 @@ void notInThisVersion(std::string_view module) {
 }  // namespace
 
 extern "C" {
-void SIMULATION() { notInThisVersion("Simulation"); }
+void SIMULATION() { quorb::quorbsim::SIMULATION(); }
 void OPTIONEN() { quorb::quorbopt::OPTIONEN(); }
 void MACHEPROGRAMM() { notInThisVersion("Programm"); }
 }
