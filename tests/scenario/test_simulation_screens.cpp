@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "support/machine_fixture.h"
 #include "support/simulation_fixture.h"
 #include "toolkit/keys.h"
+
+namespace fs = std::filesystem;
 
 namespace quorb::test {
 namespace {
@@ -353,6 +356,34 @@ TEST_F(SimulationScreenTest, EscTakesEveryCreatureDownAndTheNextStartBringsTheWo
   EXPECT_EQ(network, "«   0»");
   EXPECT_EQ(again, 2u);
   EXPECT_EQ(state->POSITION, nullptr);
+}
+
+TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
+  fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
+  const struct {
+    const char* screen;
+    std::vector<uint8_t> keys;
+    const char* title;
+  } cases[] = {{"world", {}, "Die Simulation (F5 im Hauptmenü)"},
+               {"network", {key::F6}, "Das Netz in der Simulation (F6)"},
+               {"program", {key::F7}, "Der Programmbildschirm (F7)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string screen;
+    host.extended(key::F5).key(key::ENTER);
+    for (uint8_t k : c.keys) press(k);
+    press(key::F1);
+    then([&] {
+      for (int r = 0; r < 25; ++r) screen += row(r) + "\n";
+    });
+    host.key(key::ESC);
+    if (!c.keys.empty()) host.key(key::ESC);
+    leave();
+    EXPECT_EQ(run("GRUSS"), 0);
+    EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
+  }
 }
 
 TEST_F(SimulationScreenTest, TheEndOfTheProgramWhileItRunsTakesTheWorldDown) {
