@@ -776,13 +776,14 @@ std::vector<IoGroup> Session::settableInputs(std::size_t creature) const {
 
 void SIMULATION() {
   QUORBBIB& q = quorbbib();
+  FENSTER(0, 24);
   {
     Session session;
     session.run();
     q.LETZTEWELT = session.worldText();
   }
+  SCHLIESE(0, 24);
   // Behind the menu, the edited network as the editor shows it.
-  machine().console.clrscr();
   const uint8_t aufgabe = q.AUFGABE;
   q.AUFGABE = 1;
   EDIEREN();
