@@ -78,6 +78,7 @@ struct QUORBBIB {
   DRAHTZ VARIABLENZ = nullptr;
   uint16_t LANGVAR = 0;
   uint16_t MAXNUMMER = 0;
+  std::string LETZTEWELT;  // the simulation's world as it was left, as world-file text
 
  private:
   QUORBBIB* outer_ = nullptr;

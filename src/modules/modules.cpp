@@ -1,42 +1,11 @@
 // QUORB.OVR: the simulation, options and program-generator modules, entered through their entry
-// points. They work on the program's shared state and its toolkit. The options screen is in
-// options.cpp; the simulation and the program generator are not part of this version.
-#include <string>
-#include <string_view>
-
-#include "model/state.h"
+// points. They work on the program's shared state and its toolkit: the simulation's screens are in
+// simulation_screen.cpp, the options screen in options.cpp, the program generator in
+// program_generator.cpp.
 #include "modules/options.h"
 #include "modules/program_generator.h"
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "modules/simulation_screen.h"
 #include "shell/overlay_stamp.h"
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
-
-namespace {
-
-using namespace quorb;
-
-// A framed box saying that the module is not part of this version; any key closes it.
-void notInThisVersion(std::string_view module) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  constexpr int COLUMN = 19;
-  FENSTER(10, 14);
-  PRINT(frameRow("╔"_cp, "═"_cp, 40, "╗"_cp), COLUMN, 10, box);
-  PRINT(" " + std::string(module) + " ", COLUMN + 20 - static_cast<int>(module.size() + 2) / 2, 10, box);
-  PRINT("║ Dieses Modul ist in dieser Version     ║"_cp, COLUMN, 11, box);
-  PRINT("║ von Quorb nicht enthalten.             ║"_cp, COLUMN, 12, box);
-  PRINT("║ Weiter mit einer beliebigen Taste.     ║"_cp, COLUMN, 13, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, 40, "╝"_cp), COLUMN, 14, box);
-  waitForKeyWithClock();
-  machine().keyboard.readKey();
-  SCHLIESE(10, 14);
-}
-
-void SIMULATION() { notInThisVersion("Simulation"); }
-void MACHEPROGRAMM() { quorb::quorbprg::MACHEPROGRAMM(); }
-
-}  // namespace
 
 // The module's descriptor, and its stamp once more in a section of its own, where the program reads
 // it from the file before loading it.
@@ -44,5 +13,6 @@ extern "C" {
 extern const quorb::OverlayStamp QUORB_OVERLAY_STAMP;
 __attribute__((section(".quorb_stamp"), used)) const quorb::OverlayStamp QUORB_OVERLAY_STAMP = quorb::OVERLAY_STAMP;
 extern const quorb::OverlayDescriptor QUORB_OVERLAY;
-const quorb::OverlayDescriptor QUORB_OVERLAY = {quorb::OVERLAY_STAMP, SIMULATION, quorb::quorbopt::OPTIONEN, MACHEPROGRAMM};
+const quorb::OverlayDescriptor QUORB_OVERLAY = {quorb::OVERLAY_STAMP, quorb::quorbsim::SIMULATION, quorb::quorbopt::OPTIONEN,
+                                             quorb::quorbprg::MACHEPROGRAMM};
 }

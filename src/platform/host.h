@@ -1,6 +1,7 @@
 // What plugs in under the machine: a real terminal, or the scripted machine of the tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace quorb {
@@ -24,6 +25,11 @@ class Host {
   virtual void bell() = 0;
   // Whether this host can show the graphics framebuffer.
   virtual bool showsGraphics() const { return false; }
+  // A steady clock in milliseconds, for pacing what runs between keys.
+  virtual uint64_t milliseconds() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  }
 };
 
 }  // namespace quorb

@@ -15,6 +15,8 @@ class Keyboard {
 
   // Whether a code is waiting. Asks the host first, which may wait a few milliseconds for input.
   bool keyWaiting();
+  // Whether a code is waiting, without letting the host wait for input first.
+  bool keyWaitingNow();
   // The next code; waits for one.
   uint8_t readCode();
   // The next key: its code, or the second code of an extended key; waits for one.

@@ -26,6 +26,12 @@ bool Keyboard::keyWaiting() {
   return !queue_.empty();
 }
 
+bool Keyboard::keyWaitingNow() {
+  RunTime::checkSignals();
+  if (queue_.empty()) machine_.host().pump(machine_, false);
+  return !queue_.empty();
+}
+
 uint8_t Keyboard::readCode() {
   while (queue_.empty()) {
     RunTime::checkSignals();

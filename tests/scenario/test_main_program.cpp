@@ -175,18 +175,19 @@ TEST_F(MainProgramTest, OtherOverlayCodesEndAtOnceWithTheirMessage) {
   }
 }
 
-TEST_F(MainProgramTest, ModulesShowTheirBoxAndRestoreTheScreen) {
+TEST_F(MainProgramTest, ModulesRestoreTheScreen) {
+  machine->graphics.hostShowsGraphics = true;
   std::vector<uint8_t> before;
-  std::string box;
+  std::string title;
   atMenu([&] { before = belowClock(); });
-  host.extended(key::F5).idle(1).then([&] { box = row(11, 19, 42); }).type("x");
+  host.extended(key::F5).idle(1).then([&] { title = row(0, 4, 37); }).key(key::ESC);
   std::vector<uint8_t> after;
   atMenu([&] { after = belowClock(); });
   std::string simulation;
-  host.type("?").idle(1).then([&] { simulation = row(10, 19, 42); }).extended(key::F1);  // "?" acts as F5
+  host.type("?").idle(1).then([&] { simulation = row(0, 4, 37); }).key(key::ESC);  // "?" acts as F5
   leave();
   EXPECT_EQ(runQuorb(), 0);
-  EXPECT_EQ(box, "║ Dieses Modul ist in dieser Version     ║");
+  EXPECT_NE(title.find(" Simulation "), std::string::npos);
   EXPECT_NE(simulation.find(" Simulation "), std::string::npos);
   EXPECT_EQ(after, before);
   EXPECT_EQ(state->FENST, nullptr);

@@ -31,6 +31,7 @@ ScriptedHost& ScriptedHost::then(std::function<void()> action) {
 
 void ScriptedHost::pump(Machine& machine, bool) {
   ++pumps_;
+  millis += MS_PER_PUMP;
   if (!machine.keyboard.empty()) return;
   if (steps_.empty()) throw ScriptExhausted();
   Step& step = steps_.front();

@@ -31,12 +31,16 @@ class ScriptedHost : public Host {
   void pump(Machine& machine, bool wait) override;
   DateTime now() override { return clock; }
   void bell() override { ++bells; }
+  // The clock stands still but for MS_PER_PUMP milliseconds at every pump, as if each poll took that long.
+  uint64_t milliseconds() override { return millis; }
 
   bool scriptDone() const { return steps_.empty(); }
   // Number of pump calls so far.
   long pumps() const { return pumps_; }
 
   DateTime clock{1994, 3, 17, 4, 9, 5, 7};
+  static constexpr uint64_t MS_PER_PUMP = 10;
+  uint64_t millis = 0;
   int bells = 0;
 
  private:

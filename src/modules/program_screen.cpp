@@ -1,0 +1,177 @@
+#include "modules/program_screen.h"
+
+#include <algorithm>
+
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/screen.h"
+#include "toolkit/text.h"
+
+namespace quorb::quorbsim {
+
+namespace {
+
+constexpr int PANEL_TOP = 4, PANEL_BOTTOM = 23, HINT_ROW = 24;
+constexpr int LEFT = 0, RIGHT = 40, HALF = 40;
+
+std::string commonName(const IOTEXT& item) {
+  const std::string_view name = item.NAME.view();
+  std::string common(name.empty() ? name : name.substr(1));
+  while (!common.empty() && common.back() == ' ') common.pop_back();
+  return common;
+}
+
+void addOnce(std::vector<IoGroup>& groups, IoGroup group) {
+  const auto same = [&](const IoGroup& g) {
+    if (g.kind != group.kind) return false;
+    if (g.kind == IoGroup::Kind::BYTE || g.kind == IoGroup::Kind::BYTE_OUT) return g.byte == group.byte;
+    if (g.kind == IoGroup::Kind::SOUND) return g.item == group.item;
+    return g.kind == IoGroup::Kind::KEY || g.number == group.number;
+  };
+  if (std::none_of(groups.begin(), groups.end(), same)) groups.push_back(std::move(group));
+}
+
+std::vector<IoGroup> groupsOf(const STAMMBIBLIOTHEK& species, bool inputs) {
+  std::vector<IoGroup> groups;
+  for (const IOTEXT* i = species.SENSOREN; i != nullptr; i = i->WEITER) {
+    IoGroup g;
+    switch (i->ART) {
+      case ARTEN::TASTE: g.kind = IoGroup::Kind::KEY; g.name = "Taste"; break;
+      case ARTEN::BYT: g.kind = IoGroup::Kind::BYTE; g.byte = i->BYTEHAND; break;
+      case ARTEN::POR: g.kind = IoGroup::Kind::PORT; g.number = i->NUMMER; break;
+      case ARTEN::BYTAUS: g.kind = IoGroup::Kind::BYTE_OUT; g.byte = i->BYTEHAND; break;
+      case ARTEN::PORTAUS: g.kind = IoGroup::Kind::PORT_OUT; g.number = i->NUMMER; break;
+      case ARTEN::LAUT: g.kind = IoGroup::Kind::SOUND; g.number = i->NUMMER; g.item = i; break;
+      default: continue;
+    }
+    const bool input = g.kind == IoGroup::Kind::KEY || g.kind == IoGroup::Kind::BYTE || g.kind == IoGroup::Kind::PORT;
+    if (input != inputs) continue;
+    if (g.kind == IoGroup::Kind::SOUND) g.name = i->NAME.str();
+    else if (g.kind != IoGroup::Kind::KEY) g.name = commonName(*i);
+    addOnce(groups, std::move(g));
+  }
+  return groups;
+}
+
+std::string bits(uint8_t value) {
+  std::string out;
+  for (int b = 7; b >= 0; --b) out.push_back((value >> b & 1) != 0 ? '1' : '0');
+  return out;
+}
+
+std::string kindText(const IoGroup& g) {
+  switch (g.kind) {
+    case IoGroup::Kind::KEY: return "Taste";
+    case IoGroup::Kind::BYTE:
+    case IoGroup::Kind::BYTE_OUT: return "Byte ";
+    case IoGroup::Kind::PORT:
+    case IoGroup::Kind::PORT_OUT: return "Port ";
+    case IoGroup::Kind::SOUND: return "Laut ";
+  }
+  return "";
+}
+
+// One line of 38 characters: kind, name or port number, value in decimal and in bits.
+std::string groupLine(const sim::Simulation& world, const sim::Creature& c, const IoGroup& g) {
+  std::string label = kindText(g);
+  if (g.kind == IoGroup::Kind::PORT || g.kind == IoGroup::Kind::PORT_OUT) label += std::to_string(g.number);
+  else if (g.kind != IoGroup::Kind::KEY) label += g.name;
+  label.resize(20, ' ');
+  const uint8_t value = groupValue(world, c, g);
+  if (g.kind == IoGroup::Kind::SOUND)
+    return label + rightAligned(g.number, 6) + " Hz " + (value != 0 ? "klingt" : "still ");
+  return label + rightAligned(value, 4) + "  " + bits(value);
+}
+
+void drawColumn(const std::vector<std::string>& lines, int column, std::string_view title, std::size_t marked) {
+  const PICKTYP& pick = quorbbib().PICKVA;
+  const uint8_t box = pick.TEXT[3];
+  PRINT(frameRow("╔"_cp, "═"_cp, HALF - 2, "╗"_cp), column, PANEL_TOP, box);
+  PRINT(" " + std::string(title) + " ", column + (HALF - static_cast<int>(title.size()) - 2) / 2, PANEL_TOP, box);
+  for (int row = PANEL_TOP + 1; row < PANEL_BOTTOM; ++row) {
+    PRINT(frameRow("║"_cp, " ", HALF - 2, "║"_cp), column, row, box);
+    const std::size_t i = static_cast<std::size_t>(row - PANEL_TOP - 1);
+    if (i < lines.size()) {
+      const bool mark = i == marked;
+      PRINT(mark ? "►"_cp : " ", column + 1, row, mark ? pick.TEXT[1] : box);
+      PRINT(lines[i].substr(0, HALF - 4), column + 2, row, mark ? pick.TEXT[1] : box);
+    }
+  }
+  if (lines.empty()) PRINT("keine", column + 3, PANEL_TOP + 1, box);
+  PRINT(frameRow("╚"_cp, "═"_cp, HALF - 2, "╝"_cp), column, PANEL_BOTTOM, box);
+}
+
+}  // namespace
+
+std::vector<IoGroup> inputGroups(const STAMMBIBLIOTHEK& species) { return groupsOf(species, true); }
+std::vector<IoGroup> outputGroups(const STAMMBIBLIOTHEK& species) { return groupsOf(species, false); }
+
+uint8_t groupValue(const sim::Simulation& world, const sim::Creature& c, const IoGroup& g) {
+  switch (g.kind) {
+    case IoGroup::Kind::KEY: return world.keyOfTick();
+    case IoGroup::Kind::BYTE:
+    case IoGroup::Kind::BYTE_OUT: return g.byte == nullptr ? 0 : g.byte->EINAUS;
+    case IoGroup::Kind::PORT:
+    case IoGroup::Kind::PORT_OUT: return world.ports()[g.number];
+    case IoGroup::Kind::SOUND: {
+      const auto& actors = c.species->program.actors;
+      const auto a = std::find_if(actors.begin(), actors.end(), [&](const sim::FlatItem& f) { return f.item == g.item; });
+      return a != actors.end() && a->wire != sim::NO_WIRE && a->wire < c.alt.size() && c.alt[a->wire] != 0;
+    }
+  }
+  return 0;
+}
+
+void setGroupValue(sim::Simulation& world, const IoGroup& g, uint8_t value) {
+  if (g.kind == IoGroup::Kind::BYTE) world.setInputByte(NAMEN(g.name), value);
+  if (g.kind == IoGroup::Kind::PORT) world.setPort(g.number, value);
+}
+
+void drawProgramPanel(const sim::Simulation& world, std::size_t creature, std::size_t selected) {
+  const sim::Creature& c = world.creature(creature);
+  const STAMMBIBLIOTHEK& species = *c.species->species;
+  std::vector<std::string> in, out;
+  std::size_t marked = SIZE_MAX, settable = 0;
+  for (const IoGroup& g : inputGroups(species)) {
+    if (g.settable() && settable++ == selected) marked = in.size();
+    in.push_back(groupLine(world, c, g));
+  }
+  for (const IoGroup& g : outputGroups(species)) out.push_back(groupLine(world, c, g));
+  drawColumn(in, LEFT, "Eingaben", marked);
+  drawColumn(out, RIGHT, "Ausgaben", SIZE_MAX);
+  const PICKTYP& pick = quorbbib().PICKVA;
+  PRINT(std::string(80, ' '), 0, HINT_ROW, pick.TEXT[2]);
+  int x = 1;
+  for (const auto& [key, text] : {std::pair<std::string_view, std::string_view>{"↑↓"_cp, "Eingabe"},
+                                  {"F5", "Wert setzen"}, {"F6", "Bild"}, {"Tasten", "gehen an das Programm"}}) {
+    PRINT(key, x, HINT_ROW, pick.TEXT[1]);
+    x += static_cast<int>(key.size()) + 1;
+    PRINT(text, x, HINT_ROW, pick.TEXT[2]);
+    x += static_cast<int>(text.size()) + 3;
+  }
+}
+
+void drawProgramPicture(const sim::Simulation& world) {
+  const sim::ProgramScreen& picture = world.programScreen();
+  TextMemory& screen = machine().screen;
+  for (int row = 0; row < sim::ProgramScreen::ROWS; ++row)
+    for (int column = 0; column < sim::ProgramScreen::COLUMNS; ++column) {
+      const std::size_t cell = static_cast<std::size_t>(row * sim::ProgramScreen::COLUMNS + column) * 2;
+      const uint8_t character = picture.cells[cell], attribute = picture.cells[cell + 1];
+      if (character == 0 && attribute == 0) screen.setCell(column, row, ' ', 0x07);
+      else screen.setCell(column, row, character, attribute);
+    }
+}
+
+std::string soundingText(const sim::Simulation& world) {
+  std::string text;
+  for (const uint16_t hz : world.sounding()) {
+    if (!text.empty()) text += ' ';
+    text += "♪ "_cp;
+    text += std::to_string(hz) + " Hz";
+  }
+  return text;
+}
+
+}  // namespace quorb::quorbsim

@@ -1,0 +1,66 @@
+#include "modules/species_choice.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+
+namespace quorb::quorbsim {
+
+namespace {
+
+constexpr int TOP = 4, ROWS = 16, COLUMN = 20, WIDTH = 40;
+
+std::string entryText(const STAMMBIBLIOTHEK& s) {
+  std::string name = s.NAME.str();
+  name.resize(22, ' ');
+  return " " + name + (s.QUORBART ? "Quorb    " : "Programm ");
+}
+
+void drawList(const std::vector<STAMMZ>& species, std::size_t chosen, std::size_t first) {
+  const PICKTYP& pick = quorbbib().PICKVA;
+  const uint8_t box = pick.TEXT[3];
+  PRINT(frameRow("╔"_cp, "═"_cp, WIDTH - 2, "╗"_cp), COLUMN, TOP, box);
+  PRINT(" Art ", COLUMN + WIDTH / 2 - 3, TOP, box);
+  for (int r = 0; r < ROWS; ++r) {
+    PRINT(frameRow("║"_cp, " ", WIDTH - 2, "║"_cp), COLUMN, TOP + 1 + r, box);
+    const std::size_t i = first + static_cast<std::size_t>(r);
+    if (i >= species.size()) continue;
+    PRINT(i == chosen ? "►"_cp : " ", COLUMN + 1, TOP + 1 + r, i == chosen ? pick.TEXT[1] : box);
+    PRINT(entryText(*species[i]), COLUMN + 2, TOP + 1 + r, i == chosen ? pick.TEXT[1] : box);
+  }
+  PRINT(frameRow("╚"_cp, "═"_cp, WIDTH - 2, "╝"_cp), COLUMN, TOP + ROWS + 1, box);
+  PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, TOP + ROWS + 1, box);
+}
+
+}  // namespace
+
+STAMMZ chooseSpecies(STAMMZ current) {
+  std::vector<STAMMZ> species;
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) species.push_back(s);
+  if (species.empty()) return current;
+  std::size_t chosen = static_cast<std::size_t>(std::find(species.begin(), species.end(), current) - species.begin());
+  if (chosen >= species.size()) chosen = 0;
+  std::size_t first = 0;
+  FENSTER(TOP, TOP + ROWS + 1);
+  uint8_t code = 0;
+  do {
+    first = std::min(first, chosen);
+    if (chosen >= first + ROWS) first = chosen - ROWS + 1;
+    drawList(species, chosen, first);
+    waitForKeyWithClock();
+    code = machine().keyboard.readCode();
+    const uint8_t second = code == 0 ? machine().keyboard.readCode() : 0;
+    if (second == key::UP && chosen > 0) --chosen;
+    if (second == key::DOWN && chosen + 1 < species.size()) ++chosen;
+  } while (code != key::ENTER && code != key::ESC);
+  SCHLIESE(TOP, TOP + ROWS + 1);
+  return code == key::ENTER ? species[chosen] : current;
+}
+
+}  // namespace quorb::quorbsim

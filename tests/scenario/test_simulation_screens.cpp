@@ -1,0 +1,402 @@
+// The simulation screens of QUORB.OVR, driven through the whole program with the real module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/creature_file.h"
+#include "platform/cp437.h"
+#include "support/machine_fixture.h"
+#include "support/simulation_fixture.h"
+#include "toolkit/keys.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+constexpr uint8_t DEL = 83;
+// The world view at the start: ZOOMFAKTOR 5 (5 pixels for 16 units) from the world point (0, 0),
+// below pixel row 77; the cursor stands at the middle of the world, (1000, 500).
+constexpr int WORLD_TOP = 77;
+int pixelX(int x) { return x * 5 / 16; }
+int pixelY(int y) { return WORLD_TOP + y * 5 / 16; }
+
+// Two neurodes that fire on every tick, each driving one motor: both wheels drive.
+Net driver() {
+  Net net;
+  net.name = "FAHRER";
+  net.neurodes = {{0, 0, 0}, {0, 0, 1}};
+  net.items = {{ARTEN::MOTOR, "LINKS", 1, 0}, {ARTEN::MOTOR, "RECHTS", 1, 1}};
+  net.arrows = {{0, 0, 1, 0}, {0, 1, 1, 1}};
+  return net;
+}
+
+// A neurode that fires on every tick, with an arrow to a second neurode.
+Net ant() {
+  Net net;
+  net.name = "ANT";
+  net.neurodes = {{0, 0, 0}, {1, 1, 0}};
+  net.arrows = {{0, 0, 1, 0}};
+  return net;
+}
+
+// A program: bit 0 of the key shows HALLO and sounds 440 Hz; bit 0 of the input byte ZAHL is
+// copied to the output byte ERG.
+std::vector<uint8_t> greeterFile() {
+  QUORBBIB scratch;
+  Net net;
+  net.name = "GRUSS";
+  net.creature = false;
+  net.items = {{ARTEN::TASTE, "0TASTE", 0, 0}, {ARTEN::BILD, "HALLO", 1, 0},
+               {ARTEN::LAUT, "TON", 1, 1, 0, 359, 440}, {ARTEN::BYT, "0ZAHL", 0, 2},
+               {ARTEN::BYTAUS, "0ERG", 1, 2}};
+  net.arrows = {{0, 0, 1, 0}, {0, 0, 1, 1}, {0, 2, 1, 2}};
+  STAMMZ s = buildSpecies(net);
+  for (IOZ i = s->SENSOREN; i != nullptr; i = i->WEITER)
+    if (i->ART == ARTEN::BILD) {
+      i->TEXT = "HALLO";
+      i->XPOS = 10;
+      i->YPOS = 5;
+      i->ATR = 14;
+    }
+  return creatureFileBytes();
+}
+
+class SimulationScreenTest : public ProgramFixture {
+ protected:
+  SimulationScreenTest() {
+    machine->graphics.hostShowsGraphics = true;
+    writeFile("FAHRER.QRB", creatureFileOf(driver()));
+    writeFile("ANT.QRB", creatureFileOf(ant()));
+    writeFile("GRUSS.QRB", greeterFile());
+  }
+  // Runs `check` once the keys before it are handled, while the program waits for the next one.
+  void then(std::function<void()> check) { host.idle(1).then(std::move(check)); }
+  void press(uint8_t scanCode, int times = 1) {
+    for (int i = 0; i < times; ++i) host.extended(scanCode);
+  }
+  void leave() { host.key(key::ESC).key(key::ESC).type("J"); }
+  int run(const std::string& creature) { return runQuorb({creature}); }
+
+  std::vector<POSITZ> creatures() const {
+    std::vector<POSITZ> out;
+    for (POSITZ p = state->POSITION; p != nullptr; p = p->WEITER) out.push_back(p);
+    return out;
+  }
+  int lamps() const {
+    int n = 0;
+    for (LAMPZ l = state->LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) ++n;
+    return n;
+  }
+  uint8_t pixel(int x, int y) const { return machine->graphics.pagePixels(0)[static_cast<std::size_t>(y * 640 + x)]; }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& t : machine->graphics.pageTexts(0)) out.push_back(t.text);
+    return out;
+  }
+};
+
+TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
+  std::vector<std::string> rows;
+  bool graphics = false, bounds = false, cursor = false;
+  std::vector<std::string> shown;
+  host.extended(key::F5);
+  then([&] {
+    for (int r : {0, 1, 2, 3, 24}) rows.push_back(rowTrimmed(r));
+    rows[0] = row(0, 0, 41);
+    graphics = machine->graphics.active();
+    bounds = pixel(pixelX(2000), pixelY(300)) == 7 && pixel(pixelX(700), pixelY(0)) == 7;
+    cursor = pixel(pixelX(1000) - 5, pixelY(500)) == 15 && pixel(pixelX(1000), pixelY(500) - 5) == 15;
+    shown = texts();
+  });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
+  EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
+  EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden");
+  EXPECT_EQ(rows[3], " Takt      0  Quorbs    0  Arten  0  Setzen: FAHRER 0°                angehalten");
+  EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
+  EXPECT_TRUE(graphics);
+  EXPECT_TRUE(bounds);
+  EXPECT_TRUE(cursor);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "F9"), shown.end());
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) { return t.find("Simulation") != std::string::npos; }));
+}
+
+TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
+  std::vector<std::string> placed;
+  uint8_t disc = 0, lamp = 0;
+  int lampsPlaced = 0;
+  std::string status;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::RIGHT, 20);  // 20 dots of 12 units
+  host.type("l");
+  then([&] {
+    for (POSITZ p : creatures()) placed.push_back(p->NAME.str() + "@" + std::to_string(p->X) + "," + std::to_string(p->Y));
+    lampsPlaced = lamps();
+    disc = pixel(pixelX(1000), pixelY(500) + 4);
+    lamp = pixel(pixelX(1240) + 2, pixelY(500) + 2);
+  });
+  press(key::LEFT, 20);
+  then([&] { status = row(3); });
+  press(DEL);
+  press(key::RIGHT, 20);
+  press(DEL);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(placed, (std::vector<std::string>{"FAHRER@1000,500"}));
+  EXPECT_EQ(lampsPlaced, 1);
+  EXPECT_EQ(disc, 2);  // FARBE
+  EXPECT_EQ(lamp, 14);
+  EXPECT_EQ(status, " Takt      0  Quorbs    1  Arten  1  Nr. 1  Energie 20000  FAHRER     angehalten");
+}
+
+TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {
+  const struct {
+    const char* heading;
+    int x, y;
+  } cases[] = {{"0", 1012, 500}, {"90", 1000, 488}, {"180", 988, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::vector<int> xs, ys;
+    std::string status;
+    host.extended(key::F5).type("w").type(c.heading).key(key::ENTER).key(key::ENTER);
+    for (int tick = 0; tick < 3; ++tick) {
+      press(key::F3);
+      then([&] {
+        xs.push_back(state->POSITION->X);
+        ys.push_back(state->POSITION->Y);
+      });
+    }
+    then([&] { status = row(3, 0, 14); });
+    leave();
+    EXPECT_EQ(run("FAHRER"), 0);
+    EXPECT_EQ(xs.back(), c.x);
+    EXPECT_EQ(ys.back(), c.y);
+    EXPECT_EQ(xs.front() - 1000, (c.x - 1000) / 3);
+    EXPECT_EQ(status, " Takt      3  ");
+  }
+}
+
+TEST_F(SimulationScreenTest, NTicksRunAndThenTheWorldHalts) {
+  uint32_t tick = 0;
+  int x = 0;
+  std::string status, label;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F4);
+  host.type("25").key(key::ENTER);
+  host.idle(200);
+  then([&] {
+    tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
+    x = state->POSITION->X;
+    status = row(3);
+    label = row(2, 0, 16);
+  });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(tick, 25u);
+  EXPECT_EQ(x, 1100);
+  EXPECT_EQ(status.substr(0, 14), " Takt     25  ");
+  EXPECT_EQ(status.substr(70), "angehalten");
+  EXPECT_EQ(label, "F2 Start        ");
+}
+
+TEST_F(SimulationScreenTest, RunAndHaltWithF2) {
+  uint32_t whileRunning = 0, halted = 0, later = 0;
+  std::string label;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F2);
+  host.idle(30);
+  then([&] {
+    whileRunning = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
+    label = row(2, 0, 16);
+  });
+  press(key::F2);
+  then([&] { halted = static_cast<uint32_t>(state->MUTATIONVAR.TIMER); });
+  host.idle(30);
+  then([&] { later = static_cast<uint32_t>(state->MUTATIONVAR.TIMER); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_GT(whileRunning, 10u);
+  EXPECT_EQ(label, "F2 Halt         ");
+  EXPECT_EQ(halted, later);
+}
+
+TEST_F(SimulationScreenTest, AWrongWorldFileIsRefusedWithItsLineAndTheWorldStays) {
+  const std::string bad = "zufall 3\nlampe 10 zehn\n";
+  writeFile("BAD.WLT", std::vector<uint8_t>(bad.begin(), bad.end()));
+  std::string top, message;
+  bool textMode = false;
+  std::size_t kept = 0;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F8);
+  host.type("BAD").key(key::ENTER);
+  then([&] {
+    top = row(1);
+    message = rowTrimmed(2);
+    textMode = !machine->graphics.active();
+    kept = creatures().size();
+  });
+  host.key(key::ENTER);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(top.find(" Fehler "), std::string::npos);
+  EXPECT_NE(message.find("BAD.WLT, Zeile 2: "), std::string::npos) << message;
+  EXPECT_TRUE(textMode);
+  EXPECT_EQ(kept, 1u);
+}
+
+TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
+  std::size_t loaded = 0;
+  std::string text;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::RIGHT, 10);
+  host.key(key::ENTER);
+  press(key::F9);
+  host.type("ZWEI").key(key::ENTER);
+  press(DEL);
+  then([&] {
+    const auto bytes = fileBytes("ZWEI.WLT");
+    text.assign(bytes.begin(), bytes.end());
+  });
+  press(key::F8);
+  host.type("ZWEI").key(key::ENTER);
+  then([&] { loaded = creatures().size(); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(text.find("quorb FAHRER 1000 500 0 20000\nquorb FAHRER 1120 500 0 20000\n"), std::string::npos) << text;
+  EXPECT_EQ(loaded, 2u);
+}
+
+TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) {
+  std::string status, keyLine, picture, outputs;
+  uint8_t pictureAttribute = 0;
+  int bellsAfterTick = 0, bellsLater = 0;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F7);
+  host.type("A");
+  press(key::F5);
+  host.type("1").key(key::ENTER);
+  press(key::F3);
+  then([&] {
+    status = row(3);
+    keyLine = row(5, 0, 40);
+    outputs = row(5, 40, 40) + "|" + row(6, 40, 40);
+    bellsAfterTick = host.bells;
+  });
+  press(key::F6);
+  then([&] {
+    picture = row(5, 10, 5);
+    pictureAttribute = attributeAt(10, 5);
+  });
+  host.key(key::ESC);
+  press(key::F3);
+  then([&] { bellsLater = host.bells; });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(run("GRUSS"), 0);
+  EXPECT_EQ(status.substr(0, 40), " Takt      1  GRUSS  Nr. 1  Taste  65   ");
+  EXPECT_NE(status.find("♪ 440 Hz"), std::string::npos) << status;
+  EXPECT_EQ(keyLine, "║ Taste                 65  01000001   ║");
+  EXPECT_NE(outputs.find("Byte ERG               1  00000001"), std::string::npos) << outputs;
+  EXPECT_NE(outputs.find("Laut TON               440 Hz klingt"), std::string::npos) << outputs;
+  EXPECT_EQ(bellsAfterTick, 1);
+  EXPECT_EQ(bellsLater, 1);  // no key in the next tick: the sound stops, no new bell
+  EXPECT_EQ(picture, "HALLO");
+  EXPECT_EQ(pictureAttribute, 14);
+}
+
+TEST_F(SimulationScreenTest, TheNetworkShowsTheArrowsThatAreActive) {
+  std::vector<int> before, after;
+  std::string status;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F6);
+  then([&] { before = {attributeAt(6, 4), attributeAt(7, 4)}; });
+  press(key::F3);
+  then([&] {
+    after = {attributeAt(6, 4), attributeAt(7, 4)};
+    status = row(3, 0, 40);
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(run("ANT"), 0);
+  EXPECT_EQ(before, (std::vector<int>{2, 2}));
+  EXPECT_EQ(after, (std::vector<int>{112, 112}));
+  EXPECT_EQ(status, " Takt      1  ANT  Nr. 1  Energie 20000 ");
+}
+
+TEST_F(SimulationScreenTest, EscTakesEveryCreatureDownAndTheNextStartBringsTheWorldBack) {
+  std::size_t inTheWorld = 0, afterEsc = 1, again = 0;
+  int lampsAfterEsc = 1;
+  std::string network;
+  host.extended(key::F5).key(key::ENTER).type("l");
+  press(key::RIGHT, 5);
+  host.key(key::ENTER);
+  then([&] { inTheWorld = creatures().size(); });
+  host.key(key::ESC);
+  then([&] {
+    afterEsc = creatures().size();
+    lampsAfterEsc = lamps();
+    network = row(4, 0, 6);
+  });
+  host.extended(key::F5);
+  then([&] { again = creatures().size(); });
+  leave();
+  EXPECT_EQ(run("ANT"), 0);
+  EXPECT_EQ(inTheWorld, 2u);
+  EXPECT_EQ(afterEsc, 0u);
+  EXPECT_EQ(lampsAfterEsc, 0);
+  EXPECT_EQ(network, "«   0»");
+  EXPECT_EQ(again, 2u);
+  EXPECT_EQ(state->POSITION, nullptr);
+}
+
+TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
+  fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
+  const struct {
+    const char* screen;
+    std::vector<uint8_t> keys;
+    const char* title;
+  } cases[] = {{"world", {}, "Die Simulation (F5 im Hauptmenü)"},
+               {"network", {key::F6}, "Das Netz in der Simulation (F6)"},
+               {"program", {key::F7}, "Der Programmbildschirm (F7)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string screen;
+    host.extended(key::F5).key(key::ENTER);
+    for (uint8_t k : c.keys) press(k);
+    press(key::F1);
+    then([&] {
+      for (int r = 0; r < 25; ++r) screen += row(r) + "\n";
+    });
+    host.key(key::ESC);
+    if (!c.keys.empty()) host.key(key::ESC);
+    leave();
+    EXPECT_EQ(run("GRUSS"), 0);
+    EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
+  }
+}
+
+TEST_F(SimulationScreenTest, TheEndOfTheProgramWhileItRunsTakesTheWorldDown) {
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F2);
+  host.idle(5).then([] { RunTime::raiseForTest(SIGTERM); });
+  const int code = run("FAHRER");
+  RunTime::raiseForTest(0);
+  EXPECT_EQ(code, 128 + SIGTERM);
+  EXPECT_EQ(state->POSITION, nullptr);
+  EXPECT_EQ(state->LICHT.BEWEGT, nullptr);
+  EXPECT_EQ(machine->runTime.EXITPROC, nullptr);
+}
+
+}  // namespace
+}  // namespace quorb::test
