@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb::quorbsim {
 

@@ -26,7 +26,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/messages.h"
 #include "toolkit/screen.h"
-#include "toolkit/text.h"
+#include "model/text.h"
 
 namespace quorb::quorbsim {
 
@@ -53,22 +53,11 @@ constexpr int STATUS_ROW = 3, HINT_ROW = 24;
 constexpr int CATCH_PIXELS = 8;   // a creature or lamp this near the cursor is the one meant
 constexpr int CURSOR_STEP = 4;    // pixels per cursor key: one braille dot
 constexpr int CURSOR_LEAP = 10;   // steps of Home, End, PgUp, PgDn
-constexpr uint8_t KEY_DEL = 83, KEY_HOME = 71, KEY_END = 79;
 
 std::string withExtension(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.find('.') == std::string::npos) name += ".WLT";
   return name;
-}
-
-// A species file beside the current directory's worlds, as the world file reader looks for it.
-std::optional<std::vector<uint8_t>> speciesFileHere(const std::string& fileName, std::string& reason) {
-  std::vector<uint8_t> contents;
-  const int error = machine().files.readFile(fileName, contents);
-  if (error == doserror::NONE) return contents;
-  if (error != doserror::FILE_NOT_FOUND && error != doserror::PATH_NOT_FOUND)
-    reason = "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
-  return std::nullopt;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -492,11 +481,11 @@ void Session::worldCommand(Key key) {
       case key::RIGHT: moveCursor(1, 0); break;
       case key::UP: moveCursor(0, -1); break;
       case key::DOWN: moveCursor(0, 1); break;
-      case KEY_HOME: moveCursor(-CURSOR_LEAP, 0); break;
-      case KEY_END: moveCursor(CURSOR_LEAP, 0); break;
+      case key::HOME: moveCursor(-CURSOR_LEAP, 0); break;
+      case key::END: moveCursor(CURSOR_LEAP, 0); break;
       case key::PGUP: moveCursor(0, -CURSOR_LEAP); break;
       case key::PGDN: moveCursor(0, CURSOR_LEAP); break;
-      case KEY_DEL: removeAtCursor(); break;
+      case key::DEL: removeAtCursor(); break;
       default: break;
     }
     return;
@@ -729,7 +718,7 @@ void Session::restore(const std::string& text) {
   sim::WorldDescription description;
   sim::WorldMade made;
   made.problem = sim::parseWorld(text, description);
-  if (made.problem.none()) made = sim::makeWorld(world_, description, speciesFileHere);
+  if (made.problem.none()) made = sim::makeWorld(world_, description, sim::speciesFilesIn(""));
   if (!made.problem.none()) world_.clear();
 }
 

@@ -96,7 +96,7 @@ void drawLamps(Graphics& g, const View& view) {
 
 // Whether a carried lamp is lit: its wire in its carrier's wire blocks.
 bool carriedLampLit(const LAMPE& lamp) {
-  const uint16_t number = pfeilNummer(lamp.HELLIGKEIT);
+  const uint16_t number = arrowNumberOf(lamp.HELLIGKEIT);
   if (lamp.SEGMENT == nullptr || number == NO_NUMBER) return false;
   DRAHTZ block = lamp.SEGMENT->VARIABLEN;
   for (int i = 0; i < number / 256 && block != nullptr; ++i) block = block->WEITER;

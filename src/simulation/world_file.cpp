@@ -293,7 +293,11 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   }
   const std::size_t slash = dosPath.find_last_of("/\\");
   const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
-  const auto reader = [&](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
+  return makeWorld(world, d, speciesFilesIn(directory));
+}
+
+SpeciesFileReader speciesFilesIn(std::string dosDirectory) {
+  return [directory = std::move(dosDirectory)](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
     std::vector<uint8_t> contents;
     const int error = machine().files.readFile(directory + fileName, contents, CREATURE_FILE_MOST_BYTES);
     if (error == doserror::NONE) return contents;
@@ -301,7 +305,6 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
       reason = "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
     return std::nullopt;
   };
-  return makeWorld(world, d, reader);
 }
 
 std::string worldFileText(const Simulation& world) {

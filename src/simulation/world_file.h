@@ -66,6 +66,9 @@ struct WorldMade {
 // refused, the world stays empty and MUTATIONVAR as it was.
 WorldMade makeWorld(Simulation& world, const WorldDescription& description, const SpeciesFileReader& files);
 
+// The creature files of a DOS directory ("" for the current one, else ending in a separator).
+SpeciesFileReader speciesFilesIn(std::string dosDirectory);
+
 // Reads the world file at a DOS path; the species files are looked for beside it.
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath);
 

@@ -389,9 +389,9 @@ TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
 TEST_F(SimulationScreenTest, TheEndOfTheProgramWhileItRunsTakesTheWorldDown) {
   host.extended(key::F5).key(key::ENTER);
   press(key::F2);
-  host.idle(5).then([] { RunTime::raiseForTest(SIGTERM); });
+  host.idle(5).then([] { RunTime::noteSignal(SIGTERM); });
   const int code = run("FAHRER");
-  RunTime::raiseForTest(0);
+  RunTime::noteSignal(0);
   EXPECT_EQ(code, 128 + SIGTERM);
   EXPECT_EQ(state->POSITION, nullptr);
   EXPECT_EQ(state->LICHT.BEWEGT, nullptr);

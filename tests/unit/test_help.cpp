@@ -643,7 +643,11 @@ const std::map<std::string, std::set<std::string>>& screenKeys() {
       {"dateiliste", unionOf({CURSOR_KEYS, {"Enter", "Esc"}})},
       {"art", {"Enter", "Esc"}},
       {"info", {}},
-      {"optionen", unionOf({{"F1", "F2", "F3", "F5", "F6"}, CURSOR_KEYS, {"Bild auf", "Bild ab", "Enter", "Esc"}})},
+      {"optionen", unionOf({{"F1", "F2", "F3", "F5", "F6", "F7"}, CURSOR_KEYS, {"Bild auf", "Bild ab", "Enter", "Esc"}})},
+      {"simulation", unionOf({functionKeys("", 1, 9), CURSOR_KEYS, {"Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
+      {"simnetz", unionOf({functionKeys("", 1, 4), CURSOR_KEYS, {"Esc"}})},
+      {"simprogramm", unionOf({functionKeys("", 1, 6), {"Hoch", "Runter", "Esc"}})},
+      {"weltdatei", {}},
   };
   return keys;
 }
