@@ -12,9 +12,16 @@
 #include "editor/editor.h"
 #include "model/creature_file.h"
 #include "model/state.h"
+#include "modules/evolution_menu.h"
+#include "modules/family_tree.h"
+#include "modules/learning_screen.h"
+#include "modules/mutation_options.h"
 #include "modules/program_screen.h"
 #include "modules/run_pacing.h"
 #include "modules/species_choice.h"
+#include "modules/species_history.h"
+#include "modules/species_picture.h"
+#include "modules/species_saving.h"
 #include "modules/world_picture.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -32,7 +39,7 @@ namespace quorb::quorbsim {
 
 namespace {
 
-enum class Screen : uint8_t { WORLD, NETWORK, PROGRAM, PICTURE };
+enum class Screen : uint8_t { WORLD, NETWORK, PROGRAM, PICTURE, SPECIES };
 
 // A key as read: an ordinary character, or the second code of an extended key.
 struct Key {
@@ -50,6 +57,7 @@ Key readKey() {
 }
 
 constexpr int STATUS_ROW = 3, HINT_ROW = 24;
+constexpr std::string_view BACK_TO_THE_WORLD = "zurück zur Welt"_cp;
 constexpr int CATCH_PIXELS = 8;   // a creature or lamp this near the cursor is the one meant
 constexpr int CURSOR_STEP = 4;    // pixels per cursor key: one braille dot
 constexpr int CURSOR_LEAP = 10;   // steps of Home, End, PgUp, PgDn
@@ -124,6 +132,7 @@ class Session : public sim::TickObserver {
   void worldStatus();
   void networkStatus();
   void programStatus();
+  void speciesStatus();
 
   // ---- Commands ----
   bool runCommand(Key key);
@@ -131,6 +140,9 @@ class Session : public sim::TickObserver {
   void networkCommand(Key key);
   void programCommand(Key key);
   void pictureCommand(Key key);
+  void speciesCommand(Key key);
+  void evolution();
+  void saveSpecies();
   void help(uint16_t page);
   void start(uint32_t ticks);
   void halt();
@@ -166,6 +178,7 @@ class Session : public sim::TickObserver {
   int cursorX_ = 0, cursorY_ = 0, heading_ = 0;
   std::optional<uint16_t> selected_;
   std::vector<Ghost> ghosts_;
+  SpeciesHistory history_;
   std::vector<uint16_t> sounding_;
   std::size_t input_ = 0;  // the selected settable input of the program screen
   std::string worldName_ = "WELT";
@@ -180,6 +193,7 @@ Session::Session() : q_(quorbbib()) {
   cursorY_ = (m.GRENZEOBEN + m.GRENZEUNTEN) / 2;
   if (q_.PICKVA.ZOOMFAKTOR < ZOOM_MIN || q_.PICKVA.ZOOMFAKTOR > ZOOM_MAX) q_.PICKVA.ZOOMFAKTOR = 5;
   followCursor();
+  history_.record(world_);
 }
 
 void Session::run() {
@@ -232,11 +246,13 @@ void Session::handle(Key key) {
     case Screen::NETWORK: networkCommand(key); break;
     case Screen::PROGRAM: programCommand(key); break;
     case Screen::PICTURE: pictureCommand(key); break;
+    case Screen::SPECIES: speciesCommand(key); break;
   }
 }
 
 void Session::tick() {
   world_.step(this);
+  history_.record(world_);
   const uint32_t now = world_.tick();
   std::erase_if(ghosts_, [&](const Ghost& g) { return g.until < now; });
   if (!creatureNumbered(selected_)) selected_.reset();
@@ -271,7 +287,7 @@ void Session::tickEnded(const sim::Simulation& world) {
 
 void Session::enter(Screen screen) {
   screen_ = screen;
-  if (screen == Screen::WORLD && toGraphics()) {
+  if ((screen == Screen::WORLD || screen == Screen::SPECIES) && toGraphics()) {
     machine().screen.clear(q_.PICKVA.TEXT[2]);
   } else {
     toText();
@@ -288,6 +304,17 @@ void Session::present() {
     case Screen::NETWORK: networkStatus(); break;
     case Screen::PROGRAM: presentProgram(); break;
     case Screen::PICTURE: drawProgramPicture(world_); break;
+    case Screen::SPECIES:
+      speciesStatus();
+      printHints({{"Esc", BACK_TO_THE_WORLD}});
+      if (!graphics_) {
+        PRINT("Das Bild ist nur im Grafikmodus zu sehen.", 19, 12, q_.PICKVA.TEXT[2]);
+        break;
+      }
+      drawSpeciesPicture(history_);
+      mirrorTextRows(STATUS_ROW, STATUS_ROW);
+      mirrorTextRows(HINT_ROW, HINT_ROW);
+      break;
   }
 }
 
@@ -339,7 +366,9 @@ void Session::bar() {
       if (programCreature()) q_.FUNKT[6] = " Programm     ";
       q_.FUNKT[7] = " Welt laden   ";
       q_.FUNKT[8] = " Welt sichern ";
+      q_.FUNKT[9] = " Evolution    ";
       break;
+    case Screen::SPECIES: q_.KOPFZEILE = "Arten"; break;
     case Screen::NETWORK: q_.KOPFZEILE = "Netz"; break;
     case Screen::PROGRAM:
       q_.KOPFZEILE = "Programm";
@@ -411,6 +440,14 @@ void Session::worldStatus() {
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 
+void Session::speciesStatus() {
+  const std::size_t species = history_.series().size();
+  const std::string line = " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 5) +
+                           "  Arten" + rightAligned(static_cast<long>(species), 4) + "  ein Punkt je " +
+                           std::to_string(history_.stride()) + (history_.stride() == 1 ? " Takt" : " Takte");
+  PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
+}
+
 void Session::networkStatus() {
   std::string info = "Kein Quorb der Art " + q_.EDITIERE.NAME.str() + " in der Welt";
   for (std::size_t i = 0; i < world_.creatureCount(); ++i) {
@@ -477,6 +514,7 @@ void Session::worldCommand(Key key) {
         break;
       case key::F8: loadWorld(); break;
       case key::F9: saveWorld(); break;
+      case key::F10: evolution(); break;
       case key::LEFT: moveCursor(-1, 0); break;
       case key::RIGHT: moveCursor(1, 0); break;
       case key::UP: moveCursor(0, -1); break;
@@ -553,6 +591,36 @@ void Session::programCommand(Key key) {
 void Session::pictureCommand(Key key) {
   if (!key.extended && key.code == key::ESC) enter(Screen::PROGRAM);
   else world_.pressKey(key.code);
+}
+
+void Session::speciesCommand(Key key) {
+  if (!key.extended && key.code == key::ESC) enter(Screen::WORLD);
+  else if (key.is(key::F1)) help(HELP_SPECIES_PICTURE);
+}
+
+// The evolution menu over the world view, in text mode; the world is drawn again afterwards.
+void Session::evolution() {
+  toText();
+  const std::optional<EvolutionChoice> choice = chooseEvolution();
+  if (choice == EvolutionChoice::SPECIES_PICTURE) {
+    history_.record(world_);
+    enter(Screen::SPECIES);
+    return;
+  }
+  if (choice == EvolutionChoice::MUTATION_VALUES) quorbopt::MUTATIONSWERTE();
+  if (choice == EvolutionChoice::FAMILY_TREE) showFamilyTree(world_);
+  if (choice == EvolutionChoice::SAVE_SPECIES) saveSpecies();
+  if (choice == EvolutionChoice::LEARNING) {
+    halt();
+    learningScreen(world_);
+  }
+  enter(Screen::WORLD);
+}
+
+void Session::saveSpecies() {
+  const SpeciesSaving saved = saveLivingSpecies(world_);
+  for (const std::string& problem : saved.problems) showError(problem);
+  noticeBox(savingSummary(saved));
 }
 
 void Session::help(uint16_t page) {

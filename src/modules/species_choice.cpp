@@ -38,12 +38,9 @@ void drawList(const std::vector<STAMMZ>& species, std::size_t chosen, std::size_
   PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, TOP + ROWS + 1, box);
 }
 
-}  // namespace
-
-STAMMZ chooseSpecies(STAMMZ current) {
-  std::vector<STAMMZ> species;
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) species.push_back(s);
-  if (species.empty()) return current;
+// The box until Enter (the species chosen) or Esc (nil).
+STAMMZ chooseFrom(const std::vector<STAMMZ>& species, STAMMZ current) {
+  if (species.empty()) return nullptr;
   std::size_t chosen = static_cast<std::size_t>(std::find(species.begin(), species.end(), current) - species.begin());
   if (chosen >= species.size()) chosen = 0;
   std::size_t first = 0;
@@ -60,7 +57,23 @@ STAMMZ chooseSpecies(STAMMZ current) {
     if (second == key::DOWN && chosen + 1 < species.size()) ++chosen;
   } while (code != key::ENTER && code != key::ESC);
   SCHLIESE(TOP, TOP + ROWS + 1);
-  return code == key::ENTER ? species[chosen] : current;
+  return code == key::ENTER ? species[chosen] : nullptr;
+}
+
+}  // namespace
+
+STAMMZ chooseSpecies(STAMMZ current) {
+  std::vector<STAMMZ> species;
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) species.push_back(s);
+  const STAMMZ chosen = chooseFrom(species, current);
+  return chosen != nullptr ? chosen : current;
+}
+
+STAMMZ chooseProgramSpecies(STAMMZ marked) {
+  std::vector<STAMMZ> species;
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+    if (!s->QUORBART) species.push_back(s);
+  return chooseFrom(species, marked);
 }
 
 }  // namespace quorb::quorbsim
