@@ -644,10 +644,14 @@ const std::map<std::string, std::set<std::string>>& screenKeys() {
       {"art", {"Enter", "Esc"}},
       {"info", {}},
       {"optionen", unionOf({{"F1", "F2", "F3", "F5", "F6", "F7"}, CURSOR_KEYS, {"Bild auf", "Bild ab", "Enter", "Esc"}})},
-      {"simulation", unionOf({functionKeys("", 1, 9), CURSOR_KEYS, {"Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
+      {"simulation", unionOf({functionKeys("", 1, 10), CURSOR_KEYS, {"Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
       {"simnetz", unionOf({functionKeys("", 1, 4), CURSOR_KEYS, {"Esc"}})},
       {"simprogramm", unionOf({functionKeys("", 1, 6), {"Hoch", "Runter", "Esc"}})},
       {"weltdatei", {}},
+      {"evolution", {"F1", "Hoch", "Runter", "Enter", "Esc"}},
+      {"artenbild", unionOf({functionKeys("", 1, 4), {"Esc"}})},
+      {"stammbaum", {"F1", "Hoch", "Runter", "Bild auf", "Bild ab", "Esc"}},
+      {"lernen", unionOf({functionKeys("", 1, 9), CURSOR_KEYS, {"Enter", "Esc", "Bild auf", "Bild ab"}})},
   };
   return keys;
 }

@@ -1,0 +1,367 @@
+// The evolution screens of the simulation (F10 on the world view), driven through the whole program
+// with the real QUORB.OVR.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/creature_file.h"
+#include "model/text.h"
+#include "platform/cp437.h"
+#include "support/machine_fixture.h"
+#include "support/simulation_fixture.h"
+#include "toolkit/keys.h"
+
+namespace fs = std::filesystem;
+
+namespace quorb::test {
+namespace {
+
+// Two neurodes that fire on every tick, each driving one motor.
+Net driver() {
+  Net net;
+  net.name = "FAHRER";
+  net.neurodes = {{0, 0, 0}, {0, 0, 1}};
+  net.items = {{ARTEN::MOTOR, "LINKS", 1, 0}, {ARTEN::MOTOR, "RECHTS", 1, 1}};
+  net.arrows = {{0, 0, 1, 0}, {0, 1, 1, 1}};
+  return net;
+}
+
+// A species whose first ancestor is `parent`, in colour `colour`.
+std::vector<uint8_t> descendantFile(const std::string& name, const std::string& parent, uint16_t colour) {
+  QUORBBIB scratch;
+  Net net = driver();
+  net.name = name;
+  STAMMZ s = buildSpecies(net);
+  s->VORFAHREN[1] = parent;
+  s->FARBE = colour;
+  return creatureFileBytes();
+}
+
+// A program with the input byte EIN (bits 0 and 1) and the output byte AUS (bit 0): a neurode that
+// passes bit 0 on, right in three rows of the AND table.
+std::vector<uint8_t> andProgramFile() {
+  QUORBBIB scratch;
+  Net net;
+  net.name = "UND";
+  net.creature = false;
+  net.neurodes = {{2, 1, 0}};
+  net.items = {{ARTEN::BYT, "0EIN", 0, 0}, {ARTEN::BYT, "1EIN", 0, 1}, {ARTEN::BYTAUS, "0AUS", 2, 0}};
+  net.arrows = {{0, 0, 1, 0}, {1, 0, 2, 0}};
+  buildSpecies(net);
+  return creatureFileBytes();
+}
+
+// A row of the family tree: the name from column 0, the rating from 44, life from 56.
+std::string treeRow(const std::string& name, const std::string& rating, const std::string& living) {
+  std::string row = cp437FromUtf8(name);
+  row.resize(44, ' ');
+  row += rating;
+  row.resize(56, ' ');
+  row += living;
+  row.resize(80, ' ');
+  return utf8FromCp437(row);
+}
+
+class EvolutionScreenTest : public ProgramFixture {
+ protected:
+  EvolutionScreenTest() {
+    machine->graphics.hostShowsGraphics = true;
+    writeFile("FAHRER.QRB", creatureFileOf(driver()));
+    writeFile("UND.QRB", andProgramFile());
+  }
+  void then(std::function<void()> check) { host.idle(1).then(std::move(check)); }
+  void press(uint8_t scanCode, int times = 1) {
+    for (int i = 0; i < times; ++i) host.extended(scanCode);
+  }
+  void leave() { host.key(key::ESC).key(key::ESC).type("J"); }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& t : machine->graphics.pageTexts(0)) out.push_back(utf8FromCp437(t.text));
+    return out;
+  }
+  std::string screen() const {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += row(r) + "\n";
+    return all;
+  }
+  STAMMZ species(const std::string& name) const {
+    for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER)
+      if (GLEICH(s->NAME, NAMEN(name))) return s;
+    return nullptr;
+  }
+  // Places two creatures of the edited species, 10 cursor steps apart.
+  void placeTwo() {
+    host.extended(key::F5).key(key::ENTER);
+    press(key::RIGHT, 10);
+    host.key(key::ENTER);
+  }
+};
+
+TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
+  std::vector<std::string> box;
+  std::string bar;
+  bool textMode = false, graphicsAgain = false;
+  host.extended(key::F5);
+  then([&] { bar = row(2); });
+  press(key::F10);
+  then([&] {
+    for (int r = 8; r <= 16; ++r) box.push_back(row(r, 20, 40));
+    textMode = !machine->graphics.active();
+  });
+  host.key(key::ESC);
+  then([&] { graphicsAgain = machine->graphics.active(); });
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(bar.find("F0 Evolution"), std::string::npos) << bar;
+  ASSERT_EQ(box.size(), 9u);
+  EXPECT_EQ(box[0], "╔═════════════ Evolution ══════════════╗");
+  EXPECT_EQ(box[2], "║ ► M Mutationswerte                   ║");
+  EXPECT_EQ(box[3], "║   B Bild der Arten über die Takte    ║");
+  EXPECT_EQ(box[4], "║   S Stammbaum der Arten              ║");
+  EXPECT_EQ(box[5], "║   A Lebende Arten als Dateien sichern║");
+  EXPECT_EQ(box[6], "║   L Lernen (Programme)               ║");
+  EXPECT_TRUE(textMode);
+  EXPECT_TRUE(graphicsAgain);
+}
+
+TEST_F(EvolutionScreenTest, TheMenuOpensTheMutationValuesByCursorAndByLetter) {
+  for (const bool byLetter : {false, true}) {
+    SCOPED_TRACE(byLetter ? "letter" : "cursor");
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string page;
+    host.extended(key::F5);
+    press(key::F10);
+    if (byLetter) host.type("m");
+    else host.key(key::ENTER);
+    then([&] { page = screen(); });
+    host.key(key::ESC);
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_NE(page.find("Gew. Schwelle ändern"), std::string::npos) << page;
+  }
+}
+
+TEST_F(EvolutionScreenTest, ThePictureCountsTheCreaturesOfEachSpeciesOverTheTicks) {
+  std::string status;
+  std::vector<std::string> shown;
+  int curvePixels = 0;
+  placeTwo();
+  press(key::F3, 3);
+  press(key::F10);
+  host.type("b");
+  then([&] {
+    status = row(3);
+    shown = texts();
+    const auto& pixels = machine->graphics.pagePixels(0);
+    for (int y = 100; y < 440; ++y)
+      for (int x = 57; x < 472; ++x) curvePixels += pixels[static_cast<std::size_t>(y * 640 + x)] == 2;
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_EQ(status.substr(0, 60), " Takt      3  Quorbs    2  Arten   1  ein Punkt je 1 Takt   ");
+  const auto has = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
+  EXPECT_TRUE(has("FAHRER           2")) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("Quorbs"));
+  EXPECT_TRUE(has("Takt"));
+  EXPECT_TRUE(has("     2"));  // the top of the count axis
+  EXPECT_TRUE(has("3"));       // the last tick
+  EXPECT_GT(curvePixels, 300);  // a line across the plot at the height of 2
+}
+
+TEST_F(EvolutionScreenTest, ALongRunKeepsHalfTheSamplesAndDoublesTheTicksBetweenThem) {
+  std::string status;
+  placeTwo();
+  press(key::F4);
+  host.type("600").key(key::ENTER);
+  host.idle(1500);
+  press(key::F10);
+  host.type("b");
+  then([&] { status = row(3); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_EQ(status.substr(0, 61), " Takt    600  Quorbs    2  Arten   1  ein Punkt je 2 Takte   ");
+}
+
+TEST_F(EvolutionScreenTest, TheFamilyTreeShowsDescendantsIndentedWithTheirRatingAndLife) {
+  writeFile("KIND.QRB", descendantFile("KIND", "FAHRER", 4));
+  writeFile("ENKEL.QRB", descendantFile("ENKEL", "KIND", 5));
+  std::vector<std::string> rows;
+  std::string header;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F10);
+  host.type("s");
+  then([&] {
+    header = row(3);
+    for (int r = 4; r <= 7; ++r) rows.push_back(row(r));
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"ENKEL", "KIND", "FAHRER"}), 0);
+  EXPECT_EQ(header, treeRow(" Art", "Bewertung", "lebt"));
+  EXPECT_EQ(rows[0], treeRow(" FAHRER", rightAligned(species("FAHRER")->BEWERTUNG, 9), "ja, 1 Quorb"));
+  EXPECT_EQ(rows[1], treeRow("   └─ KIND", "        0", "nein"));
+  EXPECT_EQ(rows[2], treeRow("     └─ ENKEL", "        0", "nein"));
+  EXPECT_EQ(rows[3], std::string(80, ' '));
+}
+
+TEST_F(EvolutionScreenTest, SavingWritesEveryLivingSpeciesAsItsCreatureFile) {
+  std::vector<uint8_t> expected;
+  std::string notice;
+  bool written = false;
+  host.extended(key::F5).key(key::ENTER);
+  then([&] { fs::remove(directory / "FAHRER.QRB"); });
+  press(key::F10);
+  host.type("a");
+  then([&] {
+    notice = rowTrimmed(11);
+    written = fs::exists(directory / "FAHRER.QRB");
+    expected = creatureFileBytes();
+  });
+  host.key(key::ENTER);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(notice.find("1 Art gesichert."), std::string::npos) << notice;
+  EXPECT_TRUE(written);
+  EXPECT_EQ(fileBytes("FAHRER.QRB"), expected);
+  EXPECT_FALSE(state->VERAND);
+}
+
+// The AND table: EIN 0..3, AUS bit 0 set only for 3.
+void typeAndTable(ScriptedHost& host) {
+  for (int i = 0; i < 4; ++i) host.extended(key::F5);
+  host.extended(key::UP).extended(key::UP);
+  for (const char* value : {"1", "2", "3"}) host.key(key::ENTER).type(value).key(key::ENTER).extended(key::DOWN);
+  host.extended(key::RIGHT).key(key::ENTER).type("1").key(key::ENTER);
+  host.extended(key::F8).type("1").key(key::ENTER);
+}
+
+TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
+  std::string status, names, kinds, firstRow, lastRow;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  typeAndTable(host);
+  press(key::F4);
+  then([&] {
+    status = row(3);
+    names = row(4, 0, 30);
+    kinds = row(5, 0, 30);
+    firstRow = row(6, 0, 30);
+    lastRow = row(9, 0, 30);
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_EQ(status.substr(0, 75), " Art UND                  Zeilen   4  Bits    4  Lernart: ersetzt das Netz ");
+  EXPECT_EQ(names, "  Nr. EIN        AUS          ");
+  EXPECT_EQ(kinds, "      Ein        Aus 0x01     ");
+  EXPECT_EQ(firstRow, "   1  0          0            ");
+  EXPECT_EQ(lastRow, "   4  3          1            ");
+  const auto bytes = fileBytes("UND.LRN");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "EIN,AUS/0x01\r\n0,0\r\n1,0\r\n2,0\r\n3,1\r\n");
+  ASSERT_NE(state->LERN, nullptr);
+  EXPECT_EQ(state->LERN->MAXEINAUS, 4);
+}
+
+TEST_F(EvolutionScreenTest, AWrongLrnFileIsRefusedWithItsLine) {
+  const std::string bad = "EIN,AUS\n0,0\n1,zwei\n";
+  writeFile("UND.LRN", std::vector<uint8_t>(bad.begin(), bad.end()));
+  std::string top, message, rows;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  then([&] {
+    top = row(1);
+    message = rowTrimmed(2);
+  });
+  host.key(key::ESC);  // closes the box; the key stays and leaves the screen
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(top.find(" Fehler "), std::string::npos);
+  EXPECT_NE(message.find("UND.LRN"), std::string::npos) << message;
+  EXPECT_NE(message.find("Zeile 3"), std::string::npos) << message;
+}
+
+TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped) {
+  const struct {
+    const char* name;
+    bool newSpeciesByF9;  // LERNART (true at the start) switched with F9
+    const char* answer;
+    const char* outcome;
+    bool newSpecies, changed;
+  } cases[] = {
+      {"kept as a new species", true, "J", " Behalten als neue Art EVQRB1.", true, false},
+      {"kept in the species", false, "J", " Behalten in UND.", false, true},
+      {"dropped", false, "N", " Verworfen.", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    writeFile("UND.QRB", andProgramFile());  // leaving saves what was learned
+    std::string asked, progress, result;
+    bool graphics = false, changed = false;
+    int curvePixels = 0;
+    host.extended(key::F5);
+    press(key::F10);
+    host.type("l").key(key::ENTER);
+    typeAndTable(host);
+    if (c.newSpeciesByF9) press(key::F9);
+    press(key::F2);
+    host.idle(3000);
+    then([&] {
+      asked = row(24, 0, 23);
+      progress = row(1, 0, 40);
+      graphics = machine->graphics.active();
+      for (const uint8_t p : machine->graphics.pagePixels(0)) curvePixels += p == 10;
+    });
+    host.type(c.answer);
+    then([&] {
+      result = row(23);
+      changed = state->VERAND;
+    });
+    host.key(key::ESC);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(asked, " Ergebnis behalten? J/N");
+    EXPECT_TRUE(graphics);
+    EXPECT_GT(curvePixels, 0);
+    EXPECT_NE(progress.find("GENAU 4 von 4"), std::string::npos) << progress;
+    EXPECT_NE(result.find("GENAU 4 von 4, alle Bits stimmen." + std::string(c.outcome)), std::string::npos) << result;
+    EXPECT_EQ(species("EVQRB1") != nullptr, c.newSpecies);
+    if (c.newSpecies) EXPECT_TRUE(GLEICH(species("EVQRB1")->VORFAHREN[1], NAMEN("UND")));
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(state->GENAU, 4);
+  }
+}
+
+// A table that no network of UND can learn (bit 1 of AUS has no item) runs until Esc.
+TEST_F(EvolutionScreenTest, EscStopsTheLearningAfterThePassItIsIn) {
+  std::string result;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  typeAndTable(host);
+  host.key(key::ENTER).type("3").key(key::ENTER);
+  press(key::F8);
+  host.type("255").key(key::ENTER);
+  press(key::F2);
+  host.key(key::ESC);
+  host.type("N");
+  then([&] { result = row(23); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_EQ(result.substr(0, 14), " Durchlauf 1: ") << result;
+  EXPECT_EQ(state->DURCHLAUF, 1);
+}
+
+}  // namespace
+}  // namespace quorb::test
