@@ -233,6 +233,33 @@ TEST_F(EvolutionScreenTest, SavingWritesEveryLivingSpeciesAsItsCreatureFile) {
   EXPECT_FALSE(state->VERAND);
 }
 
+TEST_F(EvolutionScreenTest, F1OpensThePageOfEachScreen) {
+  fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
+  const struct {
+    const char* screen;
+    const char* keys;  // after F10
+    const char* title;
+  } cases[] = {{"menu", "", "Evolution (F10 in der Simulation)"},
+               {"picture", "b", "Das Bild der Arten"},
+               {"family tree", "s", "Der Stammbaum"},
+               {"learning", "l\r", "Lernen (Programme)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string page;
+    host.extended(key::F5);
+    press(key::F10);
+    host.type(c.keys);
+    press(key::F1);
+    then([&] { page = screen(); });
+    host.key(key::ESC).key(key::ESC);  // the help, then the screen
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_NE(page.find(c.title), std::string::npos) << page;
+  }
+}
+
 // The AND table: EIN 0..3, AUS bit 0 set only for 3.
 void typeAndTable(ScriptedHost& host) {
   for (int i = 0; i < 4; ++i) host.extended(key::F5);

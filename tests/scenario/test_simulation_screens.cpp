@@ -118,7 +118,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(run("FAHRER"), 0);
   EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
-  EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden");
+  EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
   EXPECT_EQ(rows[3], " Takt      0  Quorbs    0  Arten  0  Setzen: FAHRER 0°                angehalten");
   EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
   EXPECT_TRUE(graphics);
