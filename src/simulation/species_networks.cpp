@@ -1,0 +1,52 @@
+#include "simulation/species_networks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/state.h"
+
+namespace quorb::sim {
+
+const SpeciesNetworks::Held* SpeciesNetworks::find(const STAMMBIBLIOTHEK* species) const {
+  for (const Held& h : held_)
+    if (h.copy.network().STAMM == species) return &h;
+  return nullptr;
+}
+
+const EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) const {
+  const QUORBBIB& q = quorbbib();
+  if (species == nullptr) return nullptr;
+  if (species == q.EDITIERE.STAMM) return &q.EDITIERE;
+  const Held* h = find(species);
+  return h == nullptr ? nullptr : &h->copy.network();
+}
+
+EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) {
+  return const_cast<EDITTYP*>(std::as_const(*this).networkOf(species));
+}
+
+EditorPlace SpeciesNetworks::placeOf(const STAMMBIBLIOTHEK* species) const {
+  const QUORBBIB& q = quorbbib();
+  if (species != nullptr && species == q.EDITIERE.STAMM) return {q.SEITENX, q.SEITENY, q.X, q.Y};
+  const Held* h = find(species);
+  return h == nullptr ? EditorPlace{} : h->place;
+}
+
+void SpeciesNetworks::hold(NetworkCopy&& copy, const EditorPlace& place) {
+  drop(copy.network().STAMM);
+  held_.push_back({std::move(copy), place});
+}
+
+void SpeciesNetworks::drop(const STAMMBIBLIOTHEK* species) {
+  std::erase_if(held_, [&](const Held& h) { return h.copy.network().STAMM == species; });
+}
+
+bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(species) != nullptr; }
+
+std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHEK* species) const {
+  const EDITTYP* network = networkOf(species);
+  if (network == nullptr) return std::nullopt;
+  return encodeCreature(*network, placeOf(species));
+}
+
+}  // namespace quorb::sim
