@@ -5,10 +5,13 @@
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
 // HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
-// it to the end with a progress call after each pass.
+// it to the end with a progress call after each pass. Of mutants rated alike the first is the best,
+// or, given a size, the smallest: the neutral changes that only add to a network do not pile up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -23,9 +26,11 @@ struct LearningResult {
 template <class Network>
 class HillClimb {
  public:
+  using Size = std::function<std::size_t(const Network&)>;
+
   template <class Rate>
-  HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate)
-      : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10) {
+  HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate, Size size = {})
+      : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)) {
     result_.GENAU = rate(std::as_const(network_));
     result_.allRight = result_.GENAU >= goal_;
   }
@@ -44,7 +49,7 @@ class HillClimb {
     for (int i = 0; i < mutants_; ++i) {
       Network mutant = mutate(std::as_const(network_));
       const uint32_t value = rate(std::as_const(mutant));
-      if (!best || value > bestValue) {
+      if (!best || value > bestValue || (value == bestValue && size_ && size_(mutant) < size_(*best))) {
         best.emplace(std::move(mutant));
         bestValue = value;
       }
@@ -61,6 +66,7 @@ class HillClimb {
   uint32_t goal_;
   int mutants_;
   uint32_t passes_;
+  Size size_;
   LearningResult result_;
 };
 

@@ -71,8 +71,9 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
     return;
   }
   const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const auto size = [](const NetworkCopy& n) { return countList(n.network().NEURODEN) + countList(n.network().PFEILE); };
   climb_ = std::make_unique<HillClimb<NetworkCopy>>(*current_, countedBits(table_), m.ENDEZAHL, m.MAXDURCHLAUF,
-                                                    [this](const NetworkCopy& n) { return rate(n); });
+                                                    [this](const NetworkCopy& n) { return rate(n); }, size);
   publish();
 }
 
