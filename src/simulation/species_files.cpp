@@ -21,8 +21,12 @@ STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::st
     }
     translateNetwork(copy.network());
     EditorPlace place;
-    if (decoded.trailer) place = decoded.trailer->place;
     STAMMZ species = copy.network().STAMM;
+    if (decoded.trailer) {
+      place = decoded.trailer->place;
+      // As the loader does: the stored name, unless the file has none.
+      if (!decoded.trailer->name.empty()) species->NAME = copy.network().NAME = decoded.trailer->name;
+    }
     species->WEITER = q.STAMM;
     q.STAMM = species;
     copy.handOverSpecies();

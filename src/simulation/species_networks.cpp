@@ -43,10 +43,36 @@ void SpeciesNetworks::drop(const STAMMBIBLIOTHEK* species) {
 
 bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(species) != nullptr; }
 
+namespace {
+
+template <class T>
+void reverseList(T*& head) {
+  T* reversed = nullptr;
+  while (head != nullptr) {
+    T* next = head->WEITER;
+    head->WEITER = reversed;
+    reversed = head;
+    head = next;
+  }
+  head = reversed;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHEK* species) const {
-  const EDITTYP* network = networkOf(species);
-  if (network == nullptr) return std::nullopt;
-  return encodeCreature(*network, placeOf(species));
+  const Held* h = find(species);
+  if (h == nullptr) {
+    if (species == nullptr || species != quorbbib().EDITIERE.STAMM) return std::nullopt;
+    return encodeCreature(quorbbib().EDITIERE, placeOf(species));
+  }
+  // The loader puts neurodes, arrows and remarks in the reverse of their file order: written in
+  // reverse, the file reads back as the network stands here (and a file read unchanged is written
+  // back byte for byte).
+  NetworkCopy file(h->copy.network());
+  reverseList(file.network().NEURODEN);
+  reverseList(file.network().PFEILE);
+  reverseList(file.network().SCHRIFT);
+  return encodeCreature(file.network(), h->place);
 }
 
 }  // namespace quorb::sim

@@ -33,8 +33,9 @@ class SpeciesNetworks {
   void drop(const STAMMBIBLIOTHEK* species);
   bool holds(const STAMMBIBLIOTHEK* species) const;
 
-  // The species as creature file contents, as the creature file writer makes them; nullopt when
-  // its network is not known.
+  // The species as creature file contents, through the creature file writer; nullopt when its
+  // network is not known. A held network is written so that the loader reads it back in the order
+  // it has here; the edited one as the editor saves it.
   std::optional<std::vector<uint8_t>> fileOf(const STAMMBIBLIOTHEK* species) const;
 
  private:

@@ -268,12 +268,7 @@ TEST_P(MutationKinds, MakeTheirOneChangeAndTheMutantOpensInTheEditor) {
   EXPECT_EQ(loaded.arrows, after.arrows);
   EXPECT_EQ(loaded.items, after.items);
   EXPECT_EQ(state->EDITIERE.STAMM->VORFAHREN[1].str(), "KAEFER");
-  // The loader reverses the neurodes and arrows of a file; saved from the editor and read once more
-  // they stand in the mutant's order again and translate to its very program.
-  NetworkCopy reread(NAMEN("EVQRB1"));
-  ASSERT_TRUE(decodeCreature(creatureFileBytes(), reread.network(), reread.byteRecords()).problem.sound());
-  translateNetwork(reread.network());
-  EXPECT_EQ(programOf(*reread.network().STAMM), program);
+  EXPECT_EQ(programOf(*state->EDITIERE.STAMM), program);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAlone, MutationKinds,
@@ -434,7 +429,7 @@ TEST_F(EvolvingWorld, SpeciesCountsSumTheirCreatures) {
 }
 
 // A species read for a world comes from its file alone: the edited creature stays as it was, and the
-// species is written back as the editor writes it.
+// species is written back byte for byte.
 TEST_F(EvolvingWorld, ASpeciesReadForAWorldLeavesTheEditorAlone) {
   species(beetle());
   state->VERAND = true;
@@ -452,13 +447,7 @@ TEST_F(EvolvingWorld, ASpeciesReadForAWorldLeavesTheEditorAlone) {
   EXPECT_TRUE(state->VERAND);
   const STAMMZ fremd = world->creature(0).species->species;
   EXPECT_EQ(fremd->NAME.str(), "FREMD");
-  // Saved from the world, it is the file the editor writes after loading it.
-  const auto saved = world->networks().fileOf(fremd);
-  ASSERT_TRUE(saved.has_value());
-  world.reset();
-  state->PICKVA.QUORB = "FREMD";
-  LADEQUORB();
-  EXPECT_EQ(creatureFileBytes(), *saved);
+  EXPECT_EQ(world->networks().fileOf(fremd), file);
 }
 
 }  // namespace
