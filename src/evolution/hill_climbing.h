@@ -1,13 +1,17 @@
 // Learning as hill climbing: each pass (DURCHLAUF) makes ENDEZAHL mutants of the current network and
 // keeps the best of them when it is at least as good; the run ends when every bit that counts is right
-// or after MAXDURCHLAUF × 10 passes. Written against the three steps it needs, so that the learning
-// screen runs it on real networks and the tests on anything:
+// or after MAXDURCHLAUF × 10 passes. Written against the two steps it needs, so that the learning
+// run works on real networks and the tests on anything:
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
-//   progress(uint16_t pass, uint32_t accuracy) -> bool   after each pass; false stops the run
+// HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
+// it to the end with a progress call after each pass. Of mutants rated alike the first is the best,
+// or, given a size, the smallest: the neutral changes that only add to a network do not pile up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,32 +23,62 @@ struct LearningResult {
   bool allRight = false;
 };
 
-template <class Network, class Mutate, class Rate, class Progress>
-LearningResult hillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Mutate&& mutate,
-                         Rate&& rate, Progress&& progress) {
-  LearningResult result;
-  result.GENAU = rate(std::as_const(network));
-  const uint32_t passes = uint32_t{MAXDURCHLAUF} * 10;
-  while (result.GENAU < goal && result.DURCHLAUF < passes) {
-    ++result.DURCHLAUF;
+template <class Network>
+class HillClimb {
+ public:
+  using Size = std::function<std::size_t(const Network&)>;
+
+  template <class Rate>
+  HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate, Size size = {})
+      : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)) {
+    result_.GENAU = rate(std::as_const(network_));
+    result_.allRight = result_.GENAU >= goal_;
+  }
+
+  bool finished() const { return result_.allRight || result_.DURCHLAUF >= passes_; }
+  const LearningResult& result() const { return result_; }
+  uint32_t goal() const { return goal_; }
+
+  // One pass; nothing when the run is finished.
+  template <class Mutate, class Rate>
+  void pass(Mutate&& mutate, Rate&& rate) {
+    if (finished()) return;
+    ++result_.DURCHLAUF;
     std::optional<Network> best;
     uint32_t bestValue = 0;
-    for (int i = 0; i < ENDEZAHL; ++i) {
-      Network mutant = mutate(std::as_const(network));
+    for (int i = 0; i < mutants_; ++i) {
+      Network mutant = mutate(std::as_const(network_));
       const uint32_t value = rate(std::as_const(mutant));
-      if (!best || value > bestValue) {
+      if (!best || value > bestValue || (value == bestValue && size_ && size_(mutant) < size_(*best))) {
         best.emplace(std::move(mutant));
         bestValue = value;
       }
     }
-    if (best && bestValue >= result.GENAU) {
-      network = std::move(*best);
-      result.GENAU = bestValue;
+    if (best && bestValue >= result_.GENAU) {
+      network_ = std::move(*best);
+      result_.GENAU = bestValue;
     }
-    if (!progress(result.DURCHLAUF, result.GENAU)) break;
+    result_.allRight = result_.GENAU >= goal_;
   }
-  result.allRight = result.GENAU >= goal;
-  return result;
+
+ private:
+  Network& network_;
+  uint32_t goal_;
+  int mutants_;
+  uint32_t passes_;
+  Size size_;
+  LearningResult result_;
+};
+
+template <class Network, class Mutate, class Rate, class Progress>
+LearningResult hillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Mutate&& mutate,
+                         Rate&& rate, Progress&& progress) {
+  HillClimb<Network> run(network, goal, ENDEZAHL, MAXDURCHLAUF, rate);
+  while (!run.finished()) {
+    run.pass(mutate, rate);
+    if (!progress(run.result().DURCHLAUF, run.result().GENAU)) break;
+  }
+  return run.result();
 }
 
 }  // namespace quorb

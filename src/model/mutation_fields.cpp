@@ -9,28 +9,28 @@ namespace quorb {
 
 namespace {
 
-#define QUORB_FELD(NAME, TYP)                                                   \
-  Mutationsfeld {                                                               \
-    #NAME, FELDTYP::TYP, [](const MUTATIONSTYP& m) { return int64_t(m.NAME); }, \
+#define QUORB_FIELD(NAME, TYPE)                                                   \
+  MutationField {                                                               \
+    #NAME, FieldType::TYPE, [](const MUTATIONSTYP& m) { return int64_t(m.NAME); }, \
         [](MUTATIONSTYP& m, int64_t v) { m.NAME = static_cast<decltype(m.NAME)>(v); } \
   }
 
-const std::array FELDER = {
-    QUORB_FELD(NEURODENWERT, BYTE),    QUORB_FELD(PFEILART, BYTE),       QUORB_FELD(NEUPFEIL, BYTE),
-    QUORB_FELD(NEUNEUROD, BYTE),       QUORB_FELD(ANDERELICHT, BYTE),    QUORB_FELD(ANDERESENSOR, BYTE),
-    QUORB_FELD(NEULICHT, BYTE),        QUORB_FELD(NEUSENSOR, BYTE),      QUORB_FELD(TIMER, LONGINT),
-    QUORB_FELD(ALARM, LONGINT),        QUORB_FELD(GRENZELINKS, INTEGER), QUORB_FELD(GRENZERECHTS, INTEGER),
-    QUORB_FELD(GRENZEOBEN, INTEGER),   QUORB_FELD(GRENZEUNTEN, INTEGER), QUORB_FELD(ENERGIEVERLOREN, WORD),
-    QUORB_FELD(EVOLUTIONSART, BYTE),   QUORB_FELD(VERANDHAUFIG, BYTE),   QUORB_FELD(ABWANNTEILEN, WORD),
-    QUORB_FELD(VERANDZAHL, BYTE),      QUORB_FELD(NEURODENVERANDWERT, BYTE),
-    Mutationsfeld{"PROTOKOLL", FELDTYP::BOOLEAN, [](const MUTATIONSTYP& m) { return int64_t(m.PROTOKOLL ? 1 : 0); },
+const std::array FIELDS = {
+    QUORB_FIELD(NEURODENWERT, BYTE),    QUORB_FIELD(PFEILART, BYTE),       QUORB_FIELD(NEUPFEIL, BYTE),
+    QUORB_FIELD(NEUNEUROD, BYTE),       QUORB_FIELD(ANDERELICHT, BYTE),    QUORB_FIELD(ANDERESENSOR, BYTE),
+    QUORB_FIELD(NEULICHT, BYTE),        QUORB_FIELD(NEUSENSOR, BYTE),      QUORB_FIELD(TIMER, LONGINT),
+    QUORB_FIELD(ALARM, LONGINT),        QUORB_FIELD(GRENZELINKS, INTEGER), QUORB_FIELD(GRENZERECHTS, INTEGER),
+    QUORB_FIELD(GRENZEOBEN, INTEGER),   QUORB_FIELD(GRENZEUNTEN, INTEGER), QUORB_FIELD(ENERGIEVERLOREN, WORD),
+    QUORB_FIELD(EVOLUTIONSART, BYTE),   QUORB_FIELD(VERANDHAUFIG, BYTE),   QUORB_FIELD(ABWANNTEILEN, WORD),
+    QUORB_FIELD(VERANDZAHL, BYTE),      QUORB_FIELD(NEURODENVERANDWERT, BYTE),
+    MutationField{"PROTOKOLL", FieldType::BOOLEAN, [](const MUTATIONSTYP& m) { return int64_t(m.PROTOKOLL ? 1 : 0); },
                   [](MUTATIONSTYP& m, int64_t v) { m.PROTOKOLL = v != 0; }},
-    Mutationsfeld{"EVQRBNAME", FELDTYP::NAMEN, [](const MUTATIONSTYP&) { return int64_t(0); },
+    MutationField{"EVQRBNAME", FieldType::NAMEN, [](const MUTATIONSTYP&) { return int64_t(0); },
                   [](MUTATIONSTYP&, int64_t) {}},
-    QUORB_FELD(ABGLEICH, BYTE),        QUORB_FELD(ENDEZAHL, BYTE),       QUORB_FELD(MAXDURCHLAUF, BYTE),
+    QUORB_FIELD(ABGLEICH, BYTE),        QUORB_FIELD(ENDEZAHL, BYTE),       QUORB_FIELD(MAXDURCHLAUF, BYTE),
 };
 
-#undef QUORB_FELD
+#undef QUORB_FIELD
 
 }  // namespace
 
@@ -62,30 +62,30 @@ void setMutationStartValues(MUTATIONSTYP& m) {
   m.MAXDURCHLAUF = 20;
 }
 
-std::span<const Mutationsfeld> mutationsfelder() { return FELDER; }
+std::span<const MutationField> mutationFields() { return FIELDS; }
 
-const Mutationsfeld* mutationsfeld(std::string_view name) {
-  for (const Mutationsfeld& f : FELDER)
-    if (UPWORT(name) == f.NAME) return &f;
+const MutationField* mutationField(std::string_view name) {
+  for (const MutationField& f : FIELDS)
+    if (UPWORT(name) == f.name) return &f;
   return nullptr;
 }
 
-int64_t feldMinimum(FELDTYP typ) {
-  switch (typ) {
-    case FELDTYP::INTEGER: return INT16_MIN;
-    case FELDTYP::LONGINT: return INT32_MIN;
+int64_t fieldMinimum(FieldType type) {
+  switch (type) {
+    case FieldType::INTEGER: return INT16_MIN;
+    case FieldType::LONGINT: return INT32_MIN;
     default: return 0;
   }
 }
 
-int64_t feldMaximum(FELDTYP typ) {
-  switch (typ) {
-    case FELDTYP::BYTE: return UINT8_MAX;
-    case FELDTYP::WORD: return UINT16_MAX;
-    case FELDTYP::INTEGER: return INT16_MAX;
-    case FELDTYP::LONGINT: return INT32_MAX;
-    case FELDTYP::BOOLEAN: return 1;
-    case FELDTYP::NAMEN: return 0;
+int64_t fieldMaximum(FieldType type) {
+  switch (type) {
+    case FieldType::BYTE: return UINT8_MAX;
+    case FieldType::WORD: return UINT16_MAX;
+    case FieldType::INTEGER: return INT16_MAX;
+    case FieldType::LONGINT: return INT32_MAX;
+    case FieldType::BOOLEAN: return 1;
+    case FieldType::NAMEN: return 0;
   }
   return 0;
 }
@@ -93,24 +93,24 @@ int64_t feldMaximum(FELDTYP typ) {
 const std::vector<std::string_view>& mutationFieldNames() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> out;
-    for (const Mutationsfeld& f : FELDER) out.push_back(f.NAME);
+    for (const MutationField& f : FIELDS) out.push_back(f.name);
     return out;
   }();
   return names;
 }
 
-bool isMutationField(std::string_view name) { return mutationsfeld(name) != nullptr; }
+bool isMutationField(std::string_view name) { return mutationField(name) != nullptr; }
 
 std::string mutationFieldText(const MUTATIONSTYP& m, std::string_view name) {
-  const Mutationsfeld* f = mutationsfeld(name);
+  const MutationField* f = mutationField(name);
   if (f == nullptr) return {};
-  return f->TYP == FELDTYP::NAMEN ? m.EVQRBNAME.str() : std::to_string(f->lies(m));
+  return f->type == FieldType::NAMEN ? m.EVQRBNAME.str() : std::to_string(f->read(m));
 }
 
 std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string_view text) {
-  const Mutationsfeld* f = mutationsfeld(name);
+  const MutationField* f = mutationField(name);
   if (f == nullptr) return "kein Feld der Mutationswerte: " + std::string(name);
-  if (f->TYP == FELDTYP::NAMEN) {
+  if (f->type == FieldType::NAMEN) {
     if (text.empty() || text.size() > NAMENSLAENGE) return "ein Name von 1 bis 20 Zeichen";
     m.EVQRBNAME = NAMEN(text);
     return {};
@@ -118,10 +118,10 @@ std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return "keine ganze Zahl: " + std::string(text);
-  const int64_t low = feldMinimum(f->TYP), high = feldMaximum(f->TYP);
+  const int64_t low = fieldMinimum(f->type), high = fieldMaximum(f->type);
   if (value < low || value > high)
     return std::string(text) + " liegt nicht in " + std::to_string(low) + ".." + std::to_string(high);
-  f->setze(m, value);
+  f->write(m, value);
   return {};
 }
 

@@ -16,22 +16,22 @@ namespace quorb {
 // The start values of every run.
 void setMutationStartValues(MUTATIONSTYP& m);
 
-enum class FELDTYP : uint8_t { BYTE, WORD, INTEGER, LONGINT, BOOLEAN, NAMEN };
+enum class FieldType : uint8_t { BYTE, WORD, INTEGER, LONGINT, BOOLEAN, NAMEN };
 
-struct Mutationsfeld {
-  std::string_view NAME;  // as in MUTATIONSTYP
-  FELDTYP TYP;
-  int64_t (*lies)(const MUTATIONSTYP&);       // numbers and switches (0, 1)
-  void (*setze)(MUTATIONSTYP&, int64_t);      // within the type's range
+struct MutationField {
+  std::string_view name;  // as in MUTATIONSTYP
+  FieldType type;
+  int64_t (*read)(const MUTATIONSTYP&);       // numbers and switches (0, 1)
+  void (*write)(MUTATIONSTYP&, int64_t);      // within the type's range
 };
 
 // Every field, in record order (EVQRBNAME reads as 0; it is set as text).
-std::span<const Mutationsfeld> mutationsfelder();
+std::span<const MutationField> mutationFields();
 // The field of that name (upper or lower case), if there is one.
-const Mutationsfeld* mutationsfeld(std::string_view name);
+const MutationField* mutationField(std::string_view name);
 // The lowest and highest value of the type.
-int64_t feldMinimum(FELDTYP typ);
-int64_t feldMaximum(FELDTYP typ);
+int64_t fieldMinimum(FieldType type);
+int64_t fieldMaximum(FieldType type);
 
 // The same by text, for world files: the names in record order, whether a name is a field, the
 // field's value as text (EVQRBNAME as its name in code page 437), and setting it from text: a

@@ -93,13 +93,16 @@ NetworkCopy::NetworkCopy(const EDITTYP& original) {
 NetworkCopy::~NetworkCopy() { release(); }
 
 NetworkCopy::NetworkCopy(NetworkCopy&& other) noexcept
-    : network_(std::exchange(other.network_, {})), byteRecords_(std::exchange(other.byteRecords_, nullptr)) {}
+    : network_(std::exchange(other.network_, {})),
+      byteRecords_(std::exchange(other.byteRecords_, nullptr)),
+      ownsSpecies_(std::exchange(other.ownsSpecies_, true)) {}
 
 NetworkCopy& NetworkCopy::operator=(NetworkCopy&& other) noexcept {
   if (this != &other) {
     release();
     network_ = std::exchange(other.network_, {});
     byteRecords_ = std::exchange(other.byteRecords_, nullptr);
+    ownsSpecies_ = std::exchange(other.ownsSpecies_, true);
   }
   return *this;
 }
@@ -136,13 +139,35 @@ void NetworkCopy::copyByteRecords() {
   }
 }
 
+STAMMZ NetworkCopy::handOverSpecies() {
+  QUORBBIB& q = quorbbib();
+  if (byteRecords_ != nullptr) {
+    BYTEZ last = byteRecords_;
+    while (last->WEITER != nullptr) last = last->WEITER;
+    last->WEITER = q.BYTEHANDLE;
+    q.BYTEHANDLE = byteRecords_;
+    byteRecords_ = nullptr;
+  }
+  ownsSpecies_ = false;
+  return network_.STAMM;
+}
+
+void NetworkCopy::swapLists(EDITTYP& other) {
+  std::swap(network_.NEURODEN, other.NEURODEN);
+  std::swap(network_.PFEILE, other.PFEILE);
+  std::swap(network_.SCHRIFT, other.SCHRIFT);
+  network_.NEUZ = other.NEUZ = nullptr;
+  network_.PFEIZ = other.PFEIZ = nullptr;
+  network_.SCHRIFTZ = other.SCHRIFTZ = nullptr;
+}
+
 void NetworkCopy::release() {
   releaseNetworkLists(network_);
-  if (network_.STAMM != nullptr) {
+  if (network_.STAMM != nullptr && ownsSpecies_) {
     // Items whose byte record was not copied yet refer to the original's; they are not freed here.
     releaseSpeciesRecord(network_.STAMM);
-    network_.STAMM = nullptr;
   }
+  network_.STAMM = nullptr;
   releaseList(byteRecords_);
 }
 

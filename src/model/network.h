@@ -46,6 +46,12 @@ class NetworkCopy {
   BYTEZ byteRecords() const { return byteRecords_; }
   BYTEZ& byteRecords() { return byteRecords_; }
 
+  // The species record has joined the library: its byte records go to the front of BYTEHANDLE and
+  // the library owns the record from now on. The copy keeps and frees only its network lists.
+  STAMMZ handOverSpecies();
+  // Exchanges the neurode, arrow and remark lists with `other` (the species records stay).
+  void swapLists(EDITTYP& other);
+
  private:
   void copySpecies(const STAMMBIBLIOTHEK& original);
   void copyByteRecords();
@@ -53,6 +59,7 @@ class NetworkCopy {
 
   EDITTYP network_;
   BYTEZ byteRecords_ = nullptr;
+  bool ownsSpecies_ = true;
 };
 
 }  // namespace quorb

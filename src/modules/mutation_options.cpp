@@ -61,15 +61,15 @@ class Mutationswerte {
   void run();
 
  private:
-  const Mutationsfeld& feld(std::size_t i) const { return mutationsfelder()[i]; }
-  std::string wertText(const MUTATIONSTYP& m, const Mutationsfeld& f) const;
+  const MutationField& feld(std::size_t i) const { return mutationFields()[i]; }
+  std::string wertText(const MUTATIONSTYP& m, const MutationField& f) const;
   void zeichnen() const;
   void eintrag(std::size_t i) const;
   void erklaerung() const;
   void taste(uint8_t code);
-  void aendere(const Mutationsfeld& f);
-  void schritt(const Mutationsfeld& f, int um);
-  void standard(const Mutationsfeld& f);
+  void aendere(const MutationField& f);
+  void schritt(const MutationField& f, int um);
+  void standard(const MutationField& f);
 
   MUTATIONSTYP& m_;
   MUTATIONSTYP start_;
@@ -98,10 +98,10 @@ void Mutationswerte::run() {
   SCHLIESE(0, 24);
 }
 
-std::string Mutationswerte::wertText(const MUTATIONSTYP& m, const Mutationsfeld& f) const {
-  if (f.TYP == FELDTYP::NAMEN) return m.EVQRBNAME.str();
-  if (f.TYP == FELDTYP::BOOLEAN) return f.lies(m) != 0 ? "Ja" : "Nein";
-  return std::to_string(f.lies(m));
+std::string Mutationswerte::wertText(const MUTATIONSTYP& m, const MutationField& f) const {
+  if (f.type == FieldType::NAMEN) return m.EVQRBNAME.str();
+  if (f.type == FieldType::BOOLEAN) return f.read(m) != 0 ? "Ja" : "Nein";
+  return std::to_string(f.read(m));
 }
 
 void Mutationswerte::zeichnen() const {
@@ -114,7 +114,7 @@ void Mutationswerte::zeichnen() const {
   FUNK();
   for (int zeile = 3; zeile <= 24; ++zeile) PRINT(std::string(80, ' '), 0, zeile, q.PICKVA.TEXT[2]);
   kasten(LISTE_OBEN, SPALTEN_ZEILEN + 2, "Mutation, Evolution und Lernen");
-  for (std::size_t i = 0; i < mutationsfelder().size(); ++i) eintrag(i);
+  for (std::size_t i = 0; i < mutationFields().size(); ++i) eintrag(i);
   erklaerung();
   PRINT(cp(" ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte"), 0, HINWEIS_ZEILE,
         q.PICKVA.TEXT[2]);
@@ -137,23 +137,23 @@ void Mutationswerte::eintrag(std::size_t i) const {
 // The selected field by its name, its meaning, its range and start value.
 void Mutationswerte::erklaerung() const {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  const Mutationsfeld& f = feld(auswahl_);
-  kasten(ERKLAERUNG_OBEN, 6, f.NAME);
+  const MutationField& f = feld(auswahl_);
+  kasten(ERKLAERUNG_OBEN, 6, f.name);
   const std::string text = cp(BEDEUTUNGEN[auswahl_].LANG);
   const auto umbruch = text.find('\n');
   PRINT(text.substr(0, umbruch), 2, ERKLAERUNG_OBEN + 1, box);
   if (umbruch != std::string::npos) PRINT(text.substr(umbruch + 1), 2, ERKLAERUNG_OBEN + 2, box);
   std::string bereich = "Ja oder Nein";
-  if (f.TYP == FELDTYP::NAMEN) bereich = "bis 20 Zeichen";
-  if (f.TYP != FELDTYP::NAMEN && f.TYP != FELDTYP::BOOLEAN)
-    bereich = std::to_string(feldMinimum(f.TYP)) + " bis " + std::to_string(feldMaximum(f.TYP));
+  if (f.type == FieldType::NAMEN) bereich = "bis 20 Zeichen";
+  if (f.type != FieldType::NAMEN && f.type != FieldType::BOOLEAN)
+    bereich = std::to_string(fieldMinimum(f.type)) + " bis " + std::to_string(fieldMaximum(f.type));
   PRINT("Bereich: " + bereich + "   Startwert: " + wertText(start_, f) + "   Wert: " + wertText(m_, f), 2,
         ERKLAERUNG_OBEN + 4, box);
 }
 
 void Mutationswerte::taste(uint8_t code) {
-  const std::size_t anzahl = mutationsfelder().size();
-  const Mutationsfeld& f = feld(auswahl_);
+  const std::size_t anzahl = mutationFields().size();
+  const MutationField& f = feld(auswahl_);
   switch (code) {
     case key::UP: auswahl_ = (auswahl_ + anzahl - 1) % anzahl; break;
     case key::DOWN: auswahl_ = (auswahl_ + 1) % anzahl; break;
@@ -163,45 +163,45 @@ void Mutationswerte::taste(uint8_t code) {
     case key::RIGHT: schritt(f, 1); break;
     case key::F5: standard(f); break;
     case key::F6:
-      for (const Mutationsfeld& g : mutationsfelder()) standard(g);
+      for (const MutationField& g : mutationFields()) standard(g);
       break;
     default: break;
   }
 }
 
-void Mutationswerte::aendere(const Mutationsfeld& f) {
-  if (f.TYP == FELDTYP::BOOLEAN) {
-    f.setze(m_, f.lies(m_) == 0 ? 1 : 0);
-  } else if (f.TYP == FELDTYP::NAMEN) {
+void Mutationswerte::aendere(const MutationField& f) {
+  if (f.type == FieldType::BOOLEAN) {
+    f.write(m_, f.read(m_) == 0 ? 1 : 0);
+  } else if (f.type == FieldType::NAMEN) {
     NAMEN name = m_.EVQRBNAME;
     bool abbruch = false;
     NAM(name, "Name der Mutanten", abbruch);
     const std::string_view ohneBlank = name.view().substr(0, name.view().find(' '));
     if (!abbruch && !ohneBlank.empty()) m_.EVQRBNAME = ohneBlank;
   } else {
-    int32_t zahl = static_cast<int32_t>(f.lies(m_));
+    int32_t zahl = static_cast<int32_t>(f.read(m_));
     uint8_t ende = 0;
-    ZAHLBEREICH(zahl, static_cast<int32_t>(feldMinimum(f.TYP)), static_cast<int32_t>(feldMaximum(f.TYP)),
-                std::string(f.NAME), ende);
-    if (ende == 2) f.setze(m_, zahl);
+    ZAHLBEREICH(zahl, static_cast<int32_t>(fieldMinimum(f.type)), static_cast<int32_t>(fieldMaximum(f.type)),
+                std::string(f.name), ende);
+    if (ende == 2) f.write(m_, zahl);
   }
 }
 
-void Mutationswerte::schritt(const Mutationsfeld& f, int um) {
-  if (f.TYP == FELDTYP::NAMEN) return;
-  if (f.TYP == FELDTYP::BOOLEAN) {
-    f.setze(m_, f.lies(m_) == 0 ? 1 : 0);
+void Mutationswerte::schritt(const MutationField& f, int um) {
+  if (f.type == FieldType::NAMEN) return;
+  if (f.type == FieldType::BOOLEAN) {
+    f.write(m_, f.read(m_) == 0 ? 1 : 0);
     return;
   }
-  const int64_t neu = f.lies(m_) + um;
-  if (neu >= feldMinimum(f.TYP) && neu <= feldMaximum(f.TYP)) f.setze(m_, neu);
+  const int64_t neu = f.read(m_) + um;
+  if (neu >= fieldMinimum(f.type) && neu <= fieldMaximum(f.type)) f.write(m_, neu);
 }
 
-void Mutationswerte::standard(const Mutationsfeld& f) {
-  if (f.TYP == FELDTYP::NAMEN) {
+void Mutationswerte::standard(const MutationField& f) {
+  if (f.type == FieldType::NAMEN) {
     m_.EVQRBNAME = start_.EVQRBNAME;
   } else {
-    f.setze(m_, f.lies(start_));
+    f.write(m_, f.read(start_));
   }
 }
 

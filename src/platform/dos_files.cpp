@@ -483,6 +483,20 @@ int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& 
   return replaceHostFile(*host, bytes);
 }
 
+int DosFiles::appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {
+  const auto host = pathForWriting(dosPath);
+  if (!host) return doserror::PATH_NOT_FOUND;
+  std::error_code ec;
+  const bool existed = fs::exists(*host, ec);
+  if (existed && !fs::is_regular_file(*host, ec)) return doserror::ACCESS_DENIED;
+  const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return ioResultOf(errno);
+  int error = writeAll(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (!existed) names_.clear();
+  return error == 0 ? doserror::NONE : ioResultOf(error);
+}
+
 void DosFiles::limitDeviceSpace(std::optional<uint64_t> bytes) { deviceSpace_ = bytes; }
 
 int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& bytes) {

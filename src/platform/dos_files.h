@@ -64,6 +64,9 @@ class DosFiles {
   // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).
   int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
   int replaceHostFile(const std::filesystem::path& host, const std::vector<uint8_t>& bytes);
+  // Appends `bytes` to the file, which is made when there is none (a log). Only a regular file is
+  // appended to (ACCESS_DENIED otherwise).
+  int appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
 
   // Writes `bytes` to a new file "<baseName>-gerettet.QRB" (then -2, -3 … when taken) in the user's
   // home directory, else in the system's temporary directory. Returns its host path (UTF-8).

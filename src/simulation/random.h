@@ -1,11 +1,14 @@
-// The world's random generator: splitmix64, the same sequence on every machine for a seed.
+// The world's random generator: splitmix64, the same sequence on every machine for a seed. Mutation
+// and learning draw from it through the evolution library's RandomSource.
 #pragma once
 
 #include <cstdint>
 
+#include "evolution/random.h"
+
 namespace quorb::sim {
 
-class Random {
+class Random final : public RandomSource {
  public:
   explicit Random(uint64_t seed = 1) : state_(seed) {}
 
@@ -17,7 +20,7 @@ class Random {
     return z ^ (z >> 31);
   }
   // A number in 0..n-1 (n > 0), without the bias of a plain modulo.
-  uint32_t below(uint32_t n) {
+  uint32_t below(uint32_t n) override {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
     uint64_t value = next();
     while (value >= limit) value = next();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "compiler/program_stream.h"
+#include "evolution/mutant_species.h"
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -81,7 +82,10 @@ Simulation::Simulation() : ports_(std::make_unique<std::array<uint8_t, 65536>>()
   while (q.POSITION != nullptr) sterbe(q.POSITION, true);
 }
 
-Simulation::~Simulation() { clear(); }
+Simulation::~Simulation() {
+  clear();
+  // The species stay in the library with their programs; their networks go with the world.
+}
 
 void Simulation::seed(uint64_t seed) {
   seed_ = seed;
@@ -90,12 +94,14 @@ void Simulation::seed(uint64_t seed) {
 
 void Simulation::clear() {
   while (!creatures_.empty()) takeDown(0);
+  for (const STAMMZ s : std::vector<STAMMZ>(evolved_)) retireIfExtinct(s);
   QUORBBIB& q = quorbbib();
   releaseList(q.LICHT.UNBEWEGT);
   q.LICHT.UNZ = nullptr;
   tick_ = 0;
   highestNumber_ = 0;
   q.MAXNUMMER = 0;
+  alarm_ = false;
   key_ = nextKey_ = 0;
   ports_->fill(0);
   species_.clear();
@@ -103,6 +109,7 @@ void Simulation::clear() {
   lampsChanged_ = true;
   schedule_.clear();
   events_.clear();
+  protocolled_ = 0;
   problems_.clear();
   screen_ = {};
 }
@@ -154,15 +161,37 @@ void Simulation::forgetSpecies(STAMMZ species) {
   for (std::size_t i = creatures_.size(); i-- > 0;)
     if (creatures_[i].species->species == species) takeDown(i);
   std::erase_if(species_, [&](const auto& s) { return s->species == species; });
+  std::erase(evolved_, species);
+  std::erase(learned_, species);
+  networks_.drop(species);
 }
 
 // ---- Placing ----
 
 Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy) {
+  Placed placed = place(species, x, y, heading, energy, 0);
+  if (!stepping_) writeProtocol();
+  return placed;
+}
+
+// The next free creature number: counting up to 65535, then from 1 again past the living.
+std::optional<uint16_t> Simulation::nextNumber() {
+  uint16_t number = highestNumber_;
+  for (uint32_t tried = 0; tried < MOST; ++tried) {
+    number = number == MOST ? 1 : static_cast<uint16_t>(number + 1);
+    if (!numberTaken_[number]) return number;
+  }
+  return std::nullopt;
+}
+
+Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy,
+                         uint16_t parent) {
   QUORBBIB& q = quorbbib();
   if (outside(x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
   const auto run = programFor(species);
   if (!run->runs()) return {nullptr, run->problem};
+  const std::optional<uint16_t> number = nextNumber();
+  if (!number) return {nullptr, "Alle 65535 Quorbnummern sind vergeben"};
   // The flat side is made first, so that it lies beside the record and its first wire block.
   Creature c;
   const FlatProgram& p = run->program;
@@ -182,7 +211,8 @@ Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t h
   record->Y = record->ALTY = y;
   record->WINKEL = static_cast<int16_t>(wholeDegrees(heading));
   record->ENERGIE = energy.value_or(q.MUTATIONVAR.ABWANNTEILEN / 2);
-  record->QUORBNUMMER = ++highestNumber_;
+  highestNumber_ = *number;
+  record->QUORBNUMMER = highestNumber_;
   q.MAXNUMMER = highestNumber_;
   linkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
   c.record = record;
@@ -198,9 +228,11 @@ Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t h
     return {nullptr, "Der Speicher ist voll"};
   }
   creatures_.push_back(std::move(c));
+  numberTaken_[highestNumber_] = true;
+  ++run->living;
   lampsChanged_ = true;
-  if (species->BEWERTUNG < MOST) ++species->BEWERTUNG;
-  event(Event::Kind::BIRTH, creatures_.back());
+  noteBirth(species);
+  event(Event::Kind::BIRTH, creatures_.back()).parent = parent;
   return {record, {}};
 }
 
@@ -243,6 +275,8 @@ void Simulation::growWireTable(Creature& c) {
 
 void Simulation::takeDown(std::size_t index) {
   POSITZ record = creatures_[index].record;
+  numberTaken_[record->QUORBNUMMER] = false;
+  --creatures_[index].species->living;
   moveToHead(record);
   sterbe(record, true);
   creatures_.erase(creatures_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -250,7 +284,10 @@ void Simulation::takeDown(std::size_t index) {
 }
 
 void Simulation::removeCreature(std::size_t index) {
-  if (index < creatures_.size()) takeDown(index);
+  if (index >= creatures_.size()) return;
+  const STAMMZ species = creatures_[index].species->species;
+  takeDown(index);
+  retireIfExtinct(species);
 }
 
 LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end) {
@@ -314,8 +351,14 @@ void Simulation::applyScheduled() {
 // ---- The tick ----
 
 void Simulation::step(TickObserver* observer) {
+  writeProtocol();
   events_.clear();
+  protocolled_ = 0;
+  stepping_ = true;
   ++tick_;
+  MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  if (m.TIMER < std::numeric_limits<int32_t>::max()) ++m.TIMER;
+  alarm_ = m.TIMER == m.ALARM;
   applyScheduled();
   if (lampsChanged_) rebuildLamps();
   for (Creature& c : creatures_) {
@@ -329,6 +372,8 @@ void Simulation::step(TickObserver* observer) {
   updateLamps();
   if (observer != nullptr) observer->tickEnded(*this);
   takeOutTheDead();
+  stepping_ = false;
+  writeProtocol();
 }
 
 void Simulation::rebuildLamps() {
@@ -450,7 +495,9 @@ void Simulation::act(std::size_t index) {
   }
   std::swap(c.alt, c.neu);
   writeBack(c);
-  if (c.body && !c.record->TOD && afterEnergy) afterEnergy(*this, index);
+  if (!c.body || c.record->TOD) return;
+  divide(index);
+  if (afterEnergy) afterEnergy(*this, index);
 }
 
 void Simulation::actOnOutputs(const Creature& c) {
@@ -503,11 +550,17 @@ void Simulation::writeBack(Creature& c) {
 }
 
 void Simulation::takeOutTheDead() {
-  for (std::size_t i = creatures_.size(); i-- > 0;)
-    if (creatures_[i].record->TOD) takeDown(i);
+  std::vector<STAMMZ> bereaved;
+  for (std::size_t i = creatures_.size(); i-- > 0;) {
+    if (!creatures_[i].record->TOD) continue;
+    const STAMMZ species = creatures_[i].species->species;
+    takeDown(i);
+    if (std::find(bereaved.begin(), bereaved.end(), species) == bereaved.end()) bereaved.push_back(species);
+  }
+  for (const STAMMZ species : bereaved) retireIfExtinct(species);
 }
 
-void Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) {
+Event& Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) {
   Event e;
   e.kind = kind;
   e.tick = tick_;
@@ -516,6 +569,7 @@ void Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, 
   e.actor = actor;
   e.active = active;
   events_.push_back(e);
+  return events_.back();
 }
 
 // ---- State ----

@@ -16,18 +16,22 @@
 #include "simulation/flat_program.h"
 #include "simulation/geometry.h"
 #include "simulation/random.h"
+#include "simulation/species_networks.h"
 
 namespace quorb::sim {
 
-// What happened in the world; kept from the start of one tick to the start of the next.
+// What happened in the world; kept from the start of one tick to the start of the next. A division
+// gives the child's BIRTH and, when the child is a mutant, then its MUTATION.
 struct Event {
-  enum class Kind : uint8_t { BIRTH, DEATH, ACTOR };
+  enum class Kind : uint8_t { BIRTH, DEATH, ACTOR, MUTATION };
   Kind kind = Kind::BIRTH;
   uint32_t tick = 0;
   uint16_t number = 0;   // QUORBNUMMER
   NAMEN species;
   NAMEN actor;           // ACTOR: the item's name
   bool active = false;   // ACTOR: the wire's new state
+  uint16_t parent = 0;   // BIRTH: the number of the creature that divided, 0 when placed
+  NAMEN parentSpecies;   // MUTATION: the species the mutant came from (`species` is the mutant)
 };
 
 // An input given at a tick: a key, an input byte (of every species with an input byte of that common
@@ -46,6 +50,7 @@ struct SpeciesProgram {
   STAMMZ species = nullptr;
   FlatProgram program;
   std::string problem;
+  std::size_t living = 0;  // its creatures in the world
   bool runs() const { return problem.empty(); }
 };
 
@@ -63,6 +68,7 @@ struct Creature {
   WireIndex left = NO_WIRE, right = NO_WIRE;
   double light = 0;                 // the light at its position, as the tick began
   bool frozen = false;              // its species' program was refused after it was placed
+  uint8_t divisions = 0;            // children so far, at most KINDERZAHL
 };
 
 // The BILD output of programs: 80 x 25 cells of character and attribute, 0 where nothing was written.
@@ -80,6 +86,27 @@ class TickObserver {
   virtual ~TickObserver() = default;
   virtual void tickEnded(const Simulation& world) = 0;
 };
+
+// A species in the world after the last tick: its creatures and their summed energy.
+struct SpeciesCount {
+  STAMMZ species = nullptr;
+  std::size_t creatures = 0;
+  int64_t energy = 0;
+};
+
+// A species of the library in the family tree: its ancestor and descendants as the library records
+// them, and its creatures in the world.
+struct FamilyMember {
+  STAMMZ species = nullptr;
+  NAMEN ancestor;                     // VORFAHREN[1]
+  std::vector<NAMEN> descendants;     // the NACHKOMMEN places taken, in order
+  uint16_t BEWERTUNG = 0;
+  std::size_t creatures = 0;
+  bool evolved = false;               // made by this world's mutations or learning
+};
+
+// The file every birth, death and mutation is appended to while PROTOKOLL is on.
+inline constexpr const char* PROTOCOL_FILE = "QUORB.PRT";
 
 struct Placed {
   POSITZ record = nullptr;  // nil when refused
@@ -103,13 +130,16 @@ class Simulation {
   uint32_t tick() const { return tick_; }
   std::array<uint8_t, 65536>& ports() { return *ports_; }
   const std::array<uint8_t, 65536>& ports() const { return *ports_; }
-  // Every creature taken down with STERBE, every fixed lamp freed, the tick back to 0.
+  // Every creature taken down with STERBE, every fixed lamp freed, the tick back to 0. The evolved
+  // species that have no creature file leave the library with their last creatures.
   void clear();
 
   // ---- Placing ----
   // A creature of `species` at (x, y), heading 0..359; energy ABWANNTEILEN div 2 unless given.
-  // Refused outside the world's bounds, for a species whose program is damaged, and when the heap
-  // is full (nothing is left behind then).
+  // Refused outside the world's bounds, for a species whose program is damaged, when the heap is
+  // full (nothing is left behind then) and when all 65535 numbers are held by living creatures.
+  // Numbers count up from 1; after 65535 they start again at 1, passing over the numbers of the
+  // living.
   Placed placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy = {});
   void removeCreature(std::size_t index);
   // A fixed lamp, always lit, with its field of light.
@@ -120,7 +150,7 @@ class Simulation {
   // The species' program or sensors and actors have changed: decode again and rebuild the world
   // data of its creatures (STERBE without GANZ), which start again with every wire off.
   void programChanged(STAMMZ species);
-  // The species leaves the library: its creatures leave the world first.
+  // The species leaves the library: its creatures leave the world first, its network goes.
   void forgetSpecies(STAMMZ species);
   // The species as the world runs it; nil while no creature of it was placed.
   const SpeciesProgram* programOf(STAMMZ species) const;
@@ -133,6 +163,28 @@ class Simulation {
   void setPort(uint16_t port, uint8_t value) { (*ports_)[port] = value; }
   void schedule(const ScheduledInput& input);
   const std::vector<ScheduledInput>& scheduled() const { return schedule_; }
+
+  // ---- Species networks and evolution ----
+  // The networks of the species: the edited one's is EDITIERE, the others' are held here.
+  SpeciesNetworks& networks() { return networks_; }
+  const SpeciesNetworks& networks() const { return networks_; }
+  // Makes the mutated network `copy` (translated, its species record not in the library) a mutant
+  // species of `parent` (mutantName, VORFAHREN, NACHKOMMEN), whose network the world holds from now
+  // on. A mutant of a division leaves the library with its last creature (when it has no file and
+  // is not edited); a learned one (`mortal` false) stays. Nil when no name is left.
+  STAMMZ adoptMutant(STAMMZ parent, NetworkCopy&& copy, bool mortal = true);
+  // Whether the species was made by this world (mutation or learning).
+  bool evolved(const STAMMBIBLIOTHEK* species) const;
+  // The numbering of creatures goes on after `highest` (a world that continues an earlier one).
+  void continueNumbering(uint16_t highest) { highestNumber_ = highest; }
+  // The species with creatures, in the order they came into the world.
+  std::vector<SpeciesCount> speciesCounts() const;
+  // Every species of the library, in library order.
+  std::vector<FamilyMember> familyTree() const;
+  // True after the tick in which TIMER reached ALARM: an interactive run pauses then.
+  bool alarmReached() const { return alarm_; }
+  // Messages of the protocol file that could not be written (once).
+  const std::string& protocolProblem() const { return protocolProblem_; }
 
   // ---- Running ----
   void step(TickObserver* observer = nullptr);
@@ -166,6 +218,12 @@ class Simulation {
     WireIndex wire = NO_WIRE;
   };
   std::shared_ptr<SpeciesProgram> programFor(STAMMZ species);
+  Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
+  std::optional<uint16_t> nextNumber();
+  void divide(std::size_t index);
+  STAMMZ mutantOf(STAMMZ parent);
+  void retireIfExtinct(STAMMZ species);
+  void writeProtocol();
   void connect(Creature& c);
   void growWireTable(Creature& c);
   void takeDown(std::size_t index);
@@ -180,12 +238,13 @@ class Simulation {
   void writeBack(Creature& c);
   void updateLamps();
   void takeOutTheDead();
-  void event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
+  Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
 
   uint64_t seed_ = 1;
   Random random_;
   uint32_t tick_ = 0;
   uint16_t highestNumber_ = 0;
+  std::vector<bool> numberTaken_ = std::vector<bool>(65536, false);
   uint8_t key_ = 0, nextKey_ = 0;
   std::unique_ptr<std::array<uint8_t, 65536>> ports_;
   std::vector<Creature> creatures_;
@@ -196,6 +255,14 @@ class Simulation {
   std::vector<Event> events_;
   std::vector<std::string> problems_;
   ProgramScreen screen_;
+  SpeciesNetworks networks_;
+  std::vector<STAMMZ> evolved_;  // mutants of divisions
+  std::vector<STAMMZ> learned_;  // results of learning kept as new species
+  bool alarm_ = false;
+  bool stepping_ = false;
+  std::size_t protocolled_ = 0;  // events already appended to the protocol file
+  bool protocolStarted_ = false;
+  std::string protocolProblem_;
 };
 
 }  // namespace quorb::sim

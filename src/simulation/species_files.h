@@ -1,5 +1,5 @@
-// Species for a world, read from their creature files. Reading goes through the creature loader
-// without touching the edited creature; this is the one place to switch to the file codec alone.
+// Species for a world, read from their creature files with the file codec into a network of their
+// own; the edited creature and the editor's globals are never touched.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "model/records.h"
+#include "simulation/species_networks.h"
 
 namespace quorb::sim {
 
-// Reads creature file contents into a new species at the head of the library and translates it;
-// the edited creature, its network and the editor's globals stay as they were. Nil for a damaged
-// file, with the reason in `problem` (code page 437); nothing of it stays in the library then.
-STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem);
+// Reads creature file contents into a new species at the head of the library (not edited),
+// translates its network and leaves the network in `networks`. Nil for a damaged file, with the
+// reason in `problem` (code page 437); nothing of it stays in the library then.
+STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks);
 
-// Takes a species that no creature uses out of the library again.
-void dropSpecies(STAMMZ species);
+// Takes a species that no creature uses out of the library again, with its byte records and its
+// network.
+void dropSpecies(STAMMZ species, SpeciesNetworks& networks);
 
 // The first species of the library whose name equals `name` (GLEICH), nil when there is none.
 STAMMZ librarySpecies(const NAMEN& name);

@@ -173,7 +173,7 @@ struct SpeciesFound {
   std::vector<STAMMZ> ofCreature;  // per placing, in order
 };
 
-SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& files, WorldMade& made) {
+SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& files, WorldMade& made, Simulation& world) {
   SpeciesFound found;
   std::vector<std::pair<NAMEN, STAMMZ>> read;
   for (const auto& p : d.creatures) {
@@ -188,7 +188,7 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
         found.problem = {p.line, reason.empty() ? "die Artdatei " + fileName + " fehlt" : fileName + ": " + reason};
         return found;
       }
-      species = readSpecies(*bytes, p.species, reason);
+      species = readSpecies(*bytes, p.species, reason, world.networks());
       if (species == nullptr) {
         found.problem = {p.line, "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
         return found;
@@ -216,7 +216,7 @@ void applySettings(const WorldDescription& d, Simulation& world) {
 void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, WorldProblem problem) {
   world.clear();
   quorbbib().MUTATIONVAR = before;
-  for (const auto& [species, bytes] : made.speciesRead) dropSpecies(species);
+  for (const auto& [species, bytes] : made.speciesRead) dropSpecies(species, world.networks());
   made.speciesRead.clear();
   made.warnings.clear();
   made.problem = std::move(problem);
@@ -248,7 +248,7 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   QUORBBIB& q = quorbbib();
   const MUTATIONSTYP before = q.MUTATIONVAR;
   world.clear();
-  SpeciesFound species = findSpecies(d, files, made);
+  SpeciesFound species = findSpecies(d, files, made, world);
   if (!species.problem.none()) {
     refuse(made, world, before, species.problem);
     return made;

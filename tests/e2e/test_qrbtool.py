@@ -169,9 +169,49 @@ class QrbtoolSimTest(unittest.TestCase):
             self.assertEqual(result.stdout, "")
         self.assertEqual(self.sim(self.WORLD, "--ticks", "x").returncode, 2)
 
+    EVOLVING = ("zufall 5\nwert EVOLUTIONSART 1\nwert ABWANNTEILEN 4000\nwert VERANDHAUFIG 2\n"
+                "wert ENERGIEVERLOREN 60\nwert PROTOKOLL 1\nlampe 1000 500\n"
+                "quorb LIEBE 980 500 0 3000\nquorb LIEBE 1000 520 90 3000\n")
+
+    def test_an_evolving_world_divides_mutates_and_saves_its_mutants(self):
+        eyes = [("AUGELINKS", 0, 0, 3, word(350) + word(90)), ("AUGERECHTS", 0, 4, 3, word(270) + word(10))]
+        motors = [("LINKS", 4, 0, 8, b""), ("RECHTS", 4, 4, 8, b"")]
+        arrows = [(0, 0, 2, 4, False), (0, 4, 2, 0, False), (2, 0, 4, 0, True), (2, 4, 4, 4, True)]
+        with open(os.path.join(self.path, "LIEBE.QRB"), "wb") as f:
+            f.write(creature_file(neurodes=[(0, 2, 0), (0, 2, 4)], arrows=arrows, items=eyes + motors, name="LIEBE"))
+        counts = os.path.join(self.path, "arten.csv")
+        out = os.path.join(self.path, "gesichert")
+        os.mkdir(out)
+        first = self.sim(self.EVOLVING, "--ticks", "150", "--every", "50", "--species", counts, "--save", out)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        with open(counts, encoding="utf-8") as f:
+            rows = [line.split(",") for line in f.read().splitlines()]
+        self.assertEqual(rows[0], ["takt", "art", "anzahl", "energie"])
+        self.assertEqual(rows[1], ["0", "LIEBE", "2", "6000"])
+        self.assertTrue(any(r[1].startswith("EVQRB") for r in rows[1:]))
+        with open(os.path.join(self.path, "QUORB.PRT"), encoding="utf-8") as f:
+            protocol = f.read().splitlines()
+        self.assertEqual(protocol[0], "takt,ereignis,nummer,art,eltern")
+        self.assertIn("0,geburt,1,LIEBE,", protocol)
+        mutation = next(line for line in protocol if ",mutation," in line).split(",")
+        self.assertEqual(mutation[3], "EVQRB1")
+        self.assertEqual(mutation[4], "LIEBE")
+        saved = sorted(os.listdir(out))
+        self.assertIn("LIEBE.QRB", saved)
+        mutants = [name for name in saved if name.startswith("EVQRB")]
+        self.assertTrue(mutants)
+        for name in mutants:
+            shown = subprocess.run([QRBTOOL, "show", os.path.join(out, name)], capture_output=True, text=True)
+            self.assertEqual(shown.returncode, 0, shown.stderr)
+            self.assertIn("Name: " + name[:-4], shown.stdout)
+        os.remove(os.path.join(self.path, "QUORB.PRT"))
+        again = self.sim(self.EVOLVING, "--ticks", "150", "--every", "50")
+        self.assertEqual(again.stdout, first.stdout)
+
     def test_help_names_the_options_and_columns(self):
         result = subprocess.run([QRBTOOL, "--help"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0)
         for text in ("--ticks N", "--every K", "--seed S", "--actors FILE", "--wires FILE", "--save DIR",
-                     "takt,nummer,art,x,y,winkel,energie,tot", "takt,nummer,aktor,zustand"):
+                     "--species FILE", "takt,nummer,art,x,y,winkel,energie,tot", "takt,nummer,aktor,zustand",
+                     "takt,art,anzahl,energie"):
             self.assertIn(text, result.stdout)

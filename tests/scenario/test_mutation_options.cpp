@@ -55,9 +55,9 @@ TEST_F(MutationOptionsTest, ThePageShowsEveryFieldWithItsMeaningRangeAndStartVal
   EXPECT_EQ(rows[19], "║ Gewicht der Mutation, die den Schwellwert einer Neurode um höchstens         ║");
   EXPECT_EQ(rows[24], " ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte");
   ASSERT_EQ(titles.size(), 25u);
-  const auto felder = mutationsfelder();
+  const auto felder = mutationFields();
   for (std::size_t i = 0; i < felder.size(); ++i)
-    EXPECT_NE(titles[i].find(" " + std::string(felder[i].NAME) + " "), std::string::npos) << titles[i];
+    EXPECT_NE(titles[i].find(" " + std::string(felder[i].name) + " "), std::string::npos) << titles[i];
   EXPECT_EQ(ranges[NEURODENWERT], "║ Bereich: 0 bis 255   Startwert: 10   Wert: 10                                ║");
   EXPECT_EQ(ranges[ALARM], "║ Bereich: -2147483648 bis 2147483647   Startwert: 10000   Wert: 10000         ║");
   EXPECT_EQ(ranges[GRENZELINKS], "║ Bereich: -32768 bis 32767   Startwert: 0   Wert: 0                           ║");

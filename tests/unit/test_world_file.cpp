@@ -127,8 +127,8 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
   run(5);
   const std::string text = sim::worldFileText(*world);
   EXPECT_EQ(text,
-            "grenzen 0 0 2000 1000\nzufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\nlampe 5 6 0 359\n"
-            "quorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light
+            "grenzen 0 0 2000 1000\nzufall 9\nwert TIMER 5\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\n"
+            "lampe 5 6 0 359\nquorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light; TIMER goes on
   sim::WorldDescription again;
   EXPECT_TRUE(sim::parseWorld(text, again).none());
 }

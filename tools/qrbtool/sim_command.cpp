@@ -20,7 +20,7 @@ namespace quorb::tool {
 
 const char* const SIM_HELP =
     "       qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE]\n"
-    "                             [--wires FILE] [--save DIR]\n"
+    "                             [--wires FILE] [--species FILE] [--save DIR]\n"
     "\n"
     "sim runs the world file for N ticks (default ALARM) and prints to standard output\n"
     "  takt,nummer,art,x,y,winkel,energie,tot\n"
@@ -28,21 +28,25 @@ const char* const SIM_HELP =
     "last tick when it dies. --seed replaces the world's zufall. --actors FILE writes\n"
     "  takt,nummer,aktor,zustand\n"
     "whenever an actor's wire changes; --wires FILE writes takt,nummer,draehte (the active wire\n"
-    "numbers, separated by blanks) every tick. --save DIR writes every species that has creatures\n"
-    "at the end as a creature file. The species are read from their creature files beside the\n"
-    "world file. Errors go to standard error with exit code 1.\n";
+    "numbers, separated by blanks) every tick. --species FILE writes takt,art,anzahl,energie\n"
+    "at tick 0 and every K ticks, a row per species with creatures (their number and summed\n"
+    "energy). --save DIR writes every species that has creatures at the end as a creature file,\n"
+    "mutants (EVQRB1, ...) included. With wert EVOLUTIONSART 1 creatures divide and mutate; with\n"
+    "wert PROTOKOLL 1 births, deaths and mutations are appended to QUORB.PRT in the current\n"
+    "directory. The species are read from their creature files beside the world file. Errors go\n"
+    "to standard error with exit code 1.\n";
 
 namespace {
 
-// A modelled heap large enough for thousands of creatures with full wire tables.
-constexpr uint32_t SIM_HEAP = 1u << 31;
+// The program's own heap: where it is full a division fails, so a run goes as on the F5 screen.
+constexpr uint32_t SIM_HEAP = Heap::DEFAULT_SIZE;
 
 struct Options {
   std::string world;
   std::optional<uint32_t> ticks;
   uint32_t every = 1;
   std::optional<uint64_t> seed;
-  std::string actors, wires, save;
+  std::string actors, wires, species, save;
 };
 
 template <class T>
@@ -71,6 +75,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
       o.actors = argv[++i];
     } else if (arg == "--wires") {
       o.wires = argv[++i];
+    } else if (arg == "--species") {
+      o.species = argv[++i];
     } else if (arg == "--save") {
       o.save = argv[++i];
     } else if (arg.starts_with("--") || !o.world.empty()) {
@@ -115,12 +121,14 @@ class File {
 // The CSV outputs, written as each tick ends.
 class CsvWriter : public sim::TickObserver {
  public:
-  CsvWriter(uint32_t every, std::FILE* actors, std::FILE* wires) : every_(every), actors_(actors), wires_(wires) {}
+  CsvWriter(uint32_t every, std::FILE* actors, std::FILE* wires, std::FILE* species)
+      : every_(every), actors_(actors), wires_(wires), species_(species) {}
 
   void headers() {
     std::fputs("takt,nummer,art,x,y,winkel,energie,tot\n", stdout);
     if (actors_ != nullptr) std::fputs("takt,nummer,aktor,zustand\n", actors_);
     if (wires_ != nullptr) std::fputs("takt,nummer,draehte\n", wires_);
+    if (species_ != nullptr) std::fputs("takt,art,anzahl,energie\n", species_);
   }
 
   void tickEnded(const sim::Simulation& world) override {
@@ -128,6 +136,7 @@ class CsvWriter : public sim::TickObserver {
     for (std::size_t i = 0; i < world.creatureCount(); ++i)
       if (due || world.creature(i).record->TOD) row(world, i);
     writeWires(world);
+    if (due) writeSpecies(world);
     if (actors_ == nullptr) return;
     for (const sim::Event& e : world.events())
       if (e.kind == sim::Event::Kind::ACTOR)
@@ -137,6 +146,7 @@ class CsvWriter : public sim::TickObserver {
   void start(const sim::Simulation& world) {
     for (std::size_t i = 0; i < world.creatureCount(); ++i) row(world, i);
     writeWires(world);
+    writeSpecies(world);
   }
 
  private:
@@ -158,9 +168,18 @@ class CsvWriter : public sim::TickObserver {
     }
   }
 
+  // The counts as the tick ends, the dead of the tick included.
+  void writeSpecies(const sim::Simulation& world) {
+    if (species_ == nullptr) return;
+    for (const sim::SpeciesCount& s : world.speciesCounts())
+      std::fprintf(species_, "%u,%s,%zu,%lld\n", world.tick(), csv(s.species->NAME).c_str(), s.creatures,
+                   static_cast<long long>(s.energy));
+  }
+
   uint32_t every_;
   std::FILE* actors_;
   std::FILE* wires_;
+  std::FILE* species_;
 };
 
 int fail(const std::string& message) {
@@ -168,16 +187,15 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Every species with creatures at the end, as the creature file it was read from.
-int saveSpecies(const sim::Simulation& world, const sim::WorldMade& made, const std::string& directory) {
-  for (const auto& [species, bytes] : made.speciesRead) {
-    bool living = false;
-    for (std::size_t i = 0; i < world.creatureCount() && !living; ++i)
-      living = world.creature(i).species->species == species;
-    if (!living) continue;
-    const std::filesystem::path path = std::filesystem::path(directory) / utf8FromCp437(creatureFileName(species->NAME));
+// Every species with creatures at the end, written from its network as the creature file writer
+// makes it.
+int saveSpecies(const sim::Simulation& world, const std::string& directory) {
+  for (const sim::SpeciesCount& s : world.speciesCounts()) {
+    const auto bytes = world.networks().fileOf(s.species);
+    if (!bytes) return fail(utf8FromCp437(s.species->NAME.view()) + ": its network is not known");
+    const std::filesystem::path path = std::filesystem::path(directory) / utf8FromCp437(creatureFileName(s.species->NAME));
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     if (!out.flush()) return fail(path.string() + ": cannot be written");
   }
   return 0;
@@ -190,18 +208,21 @@ int run(const Options& o) {
   if (!made.problem.none()) return fail(o.world + ": " + utf8FromCp437(made.problem.message()));
   for (const std::string& warning : made.warnings) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(warning).c_str());
   if (o.seed) world.seed(*o.seed);
-  File actors(o.actors), wires(o.wires);
+  File actors(o.actors), wires(o.wires), species(o.species);
   if (!o.actors.empty() && actors.get() == nullptr) return fail(o.actors + ": cannot be written");
   if (!o.wires.empty() && wires.get() == nullptr) return fail(o.wires + ": cannot be written");
-  CsvWriter writer(o.every, actors.get(), wires.get());
+  if (!o.species.empty() && species.get() == nullptr) return fail(o.species + ": cannot be written");
+  CsvWriter writer(o.every, actors.get(), wires.get(), species.get());
   writer.headers();
   writer.start(world);
   const uint32_t ticks = o.ticks.value_or(static_cast<uint32_t>(std::max<int32_t>(q.MUTATIONVAR.ALARM, 0)));
   for (uint32_t t = 0; t < ticks; ++t) world.step(&writer);
   if (!actors.close()) return fail(o.actors + ": cannot be written");
   if (!wires.close()) return fail(o.wires + ": cannot be written");
+  if (!species.close()) return fail(o.species + ": cannot be written");
+  if (!world.protocolProblem().empty()) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(world.protocolProblem()).c_str());
   if (std::fflush(stdout) != 0) return fail("standard output cannot be written");
-  return o.save.empty() ? 0 : saveSpecies(world, made, o.save);
+  return o.save.empty() ? 0 : saveSpecies(world, o.save);
 }
 
 }  // namespace
@@ -209,7 +230,7 @@ int run(const Options& o) {
 int simCommand(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--save DIR]\n");
+    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
     return 2;
   }
   BatchHost host;

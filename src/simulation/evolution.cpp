@@ -1,0 +1,182 @@
+// Division, mutation, extinction and the protocol of the world: the parts of the tick that make and
+// remove species.
+#include <algorithm>
+#include <cmath>
+
+#include "compiler/translate.h"
+#include "evolution/mutant_species.h"
+#include "evolution/mutation.h"
+#include "model/state.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "simulation/simulation.h"
+#include "model/text.h"
+
+namespace quorb::sim {
+
+namespace {
+
+constexpr double BEHIND = 20;  // a child's distance behind its parent
+
+const char* protocolWord(Event::Kind kind) {
+  switch (kind) {
+    case Event::Kind::BIRTH: return "geburt";
+    case Event::Kind::DEATH: return "tod";
+    case Event::Kind::MUTATION: return "mutation";
+    case Event::Kind::ACTOR: break;
+  }
+  return nullptr;
+}
+
+// A CSV field in UTF-8: quoted when it holds a comma, a quote or a line break.
+std::string csvField(const NAMEN& name) {
+  const std::string text = utf8FromCp437(name.view());
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// The parent: the number of the creature that divided for a birth, the species a mutant came from.
+std::string protocolLine(const Event& e) {
+  std::string parent;
+  if (e.kind == Event::Kind::BIRTH && e.parent != 0) parent = std::to_string(e.parent);
+  if (e.kind == Event::Kind::MUTATION) parent = csvField(e.parentSpecies);
+  return std::to_string(e.tick) + "," + protocolWord(e.kind) + "," + std::to_string(e.number) + "," +
+         csvField(e.species) + "," + parent + "\r\n";
+}
+
+}  // namespace
+
+// EVOLUTIONSART other than 0: a creature whose energy reached ABWANNTEILEN divides, at most
+// KINDERZAHL times; the child, with half the energy, stands 20 units behind it with its heading.
+void Simulation::divide(std::size_t index) {
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  {
+    const Creature& c = creatures_[index];
+    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL) return;
+    if (c.record->ENERGIE < int32_t{m.ABWANNTEILEN} || c.record->ENERGIE < 2) return;
+  }
+  const Creature& c = creatures_[index];
+  const auto within = [](double v, int16_t low, int16_t high) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, static_cast<double>(low), static_cast<double>(high))));
+  };
+  const int16_t x = within(c.x - BEHIND * cosDegrees(c.heading), m.GRENZELINKS, m.GRENZERECHTS);
+  const int16_t y = within(c.y + BEHIND * sinDegrees(c.heading), m.GRENZEOBEN, m.GRENZEUNTEN);
+  const int16_t heading = static_cast<int16_t>(c.heading);
+  const int32_t energy = c.record->ENERGIE;
+  const uint16_t number = c.record->QUORBNUMMER;
+  const STAMMZ parent = c.species->species;
+  STAMMZ species = parent;
+  if (random_.oneIn(m.VERANDHAUFIG)) {
+    if (const STAMMZ mutant = mutantOf(parent)) species = mutant;
+  }
+  const Placed child = place(species, x, y, heading, energy / 2, number);
+  if (child.record == nullptr) {
+    if (species != parent) retireIfExtinct(species);
+    return;
+  }
+  Creature& divided = creatures_[index];
+  ++divided.divisions;
+  divided.record->ENERGIE = energy - energy / 2;
+  if (species == parent) return;
+  Event& e = event(Event::Kind::MUTATION, creatures_.back());
+  e.parentSpecies = parent->NAME;
+}
+
+// A copy of the parent's network with VERANDZAHL changes, translated; nil when the parent's
+// network is not known, no change could be made, or the heap is full.
+STAMMZ Simulation::mutantOf(STAMMZ parent) {
+  const EDITTYP* network = networks_.networkOf(parent);
+  if (network == nullptr) return nullptr;
+  try {
+    NetworkCopy copy(*network);
+    if (mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, random_) == 0) return nullptr;
+    translateNetwork(copy.network());
+    return adoptMutant(parent, std::move(copy));
+  } catch (const HeapFull&) {
+    return nullptr;
+  }
+}
+
+STAMMZ Simulation::adoptMutant(STAMMZ parent, NetworkCopy&& copy, bool mortal) {
+  const STAMMZ species = makeMutantSpecies(parent, copy.network().STAMM);
+  if (species == nullptr) return nullptr;
+  copy.network().NAME = species->NAME;
+  copy.handOverSpecies();
+  const EditorPlace place = networks_.placeOf(parent);
+  networks_.hold(std::move(copy), place);
+  (mortal ? evolved_ : learned_).push_back(species);
+  return species;
+}
+
+bool Simulation::evolved(const STAMMBIBLIOTHEK* species) const {
+  const auto in = [&](const std::vector<STAMMZ>& list) { return std::find(list.begin(), list.end(), species) != list.end(); };
+  return in(evolved_) || in(learned_);
+}
+
+// An evolved species whose last creature is gone leaves the library, unless it is the edited one
+// or was saved as a creature file.
+void Simulation::retireIfExtinct(STAMMZ species) {
+  if (std::find(evolved_.begin(), evolved_.end(), species) == evolved_.end()) return;
+  if (species == quorbbib().EDITIERE.STAMM) return;
+  const SpeciesProgram* run = programOf(species);
+  if (run != nullptr && run->living > 0) return;
+  if (hasCreatureFile(species)) return;
+  std::erase_if(species_, [&](const auto& s) { return s->species == species; });
+  std::erase(evolved_, species);
+  networks_.drop(species);
+  removeIfExtinct(species, false);
+}
+
+std::vector<SpeciesCount> Simulation::speciesCounts() const {
+  std::vector<SpeciesCount> counts;
+  for (const auto& s : species_)
+    if (s->living > 0) counts.push_back({s->species, 0, 0});
+  for (const Creature& c : creatures_) {
+    for (SpeciesCount& count : counts) {
+      if (count.species != c.species->species) continue;
+      ++count.creatures;
+      count.energy += c.record->ENERGIE;
+      break;
+    }
+  }
+  return counts;
+}
+
+std::vector<FamilyMember> Simulation::familyTree() const {
+  std::vector<FamilyMember> tree;
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) {
+    FamilyMember member;
+    member.species = s;
+    member.ancestor = s->VORFAHREN[1];
+    for (const NAMEN& d : s->NACHKOMMEN)
+      if (!d.empty()) member.descendants.push_back(d);
+    member.BEWERTUNG = s->BEWERTUNG;
+    const SpeciesProgram* run = programOf(s);
+    member.creatures = run == nullptr ? 0 : run->living;
+    member.evolved = evolved(s);
+    tree.push_back(std::move(member));
+  }
+  return tree;
+}
+
+// PROTOKOLL: the births, deaths and mutations not yet written are appended to QUORB.PRT in the
+// current directory, with a header when the file is new.
+void Simulation::writeProtocol() {
+  const std::size_t from = protocolled_;
+  protocolled_ = events_.size();
+  if (!quorbbib().MUTATIONVAR.PROTOKOLL) return;
+  std::string text;
+  for (std::size_t i = from; i < events_.size(); ++i)
+    if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);
+  if (text.empty()) return;
+  DosFiles& files = machine().files;
+  if (!protocolStarted_ && !files.locate(PROTOCOL_FILE)) text = "takt,ereignis,nummer,art,eltern\r\n" + text;
+  protocolStarted_ = true;
+  const int error = files.appendFile(PROTOCOL_FILE, std::vector<uint8_t>(text.begin(), text.end()));
+  if (error != doserror::NONE && protocolProblem_.empty())
+    protocolProblem_ = std::string(PROTOCOL_FILE) + " ist nicht schreibbar (DOS-Fehler " + std::to_string(error) + ")";
+}
+
+}  // namespace quorb::sim

@@ -1,0 +1,135 @@
+#include "simulation/learning_run.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "compiler/translate.h"
+#include "evolution/mutation.h"
+#include "model/state.h"
+#include "platform/machine.h"
+#include "simulation/flat_program.h"
+#include "model/text.h"
+
+namespace quorb::sim {
+
+namespace {
+
+bool inGroup(const IOTEXT& item, const NAMEN& group) {
+  return item.NAME.size() > 1 && GLEICH(NAMEN(item.NAME.view().substr(1)), group);
+}
+
+// The items of each column, found once per program.
+template <class Items>
+std::vector<std::vector<const FlatItem*>> itemsOf(const std::vector<LearningColumn>& columns, const Items& items) {
+  std::vector<std::vector<const FlatItem*>> found(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    for (const FlatItem& item : items)
+      if (inGroup(*item.item, columns[i].name)) found[i].push_back(&item);
+  return found;
+}
+
+}  // namespace
+
+uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH) {
+  const DecodedProgram decoded = decodeProgram(species);
+  if (!decoded.sound()) return 0;
+  const FlatProgram& p = decoded.program;
+  const auto inputs = itemsOf(table.inputs, p.sensors);
+  const auto outputs = itemsOf(table.outputs, p.actors);
+  auto ports = std::make_unique<std::array<uint8_t, 65536>>();
+  ports->fill(0);
+  const RowRun run = [&](const std::vector<uint8_t>& values) {
+    uint8_t key = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      for (const FlatItem* s : inputs[i]) {
+        if (s->art == ARTEN::TASTE) key = values[i];
+        if (s->art == ARTEN::POR) (*ports)[s->item->NUMMER] = values[i];
+        if (s->art == ARTEN::BYT && s->item->BYTEHAND != nullptr) s->item->BYTEHAND->EINAUS = values[i];
+      }
+    }
+    const std::vector<uint8_t> wires = runProgram(p, ABGLEICH, key, ports->data());
+    std::vector<uint8_t> read(outputs.size(), 0);
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+      for (const FlatItem* a : outputs[i])
+        if (a->wire != NO_WIRE && a->bit < NO_BIT && wires[a->wire] != 0) read[i] |= static_cast<uint8_t>(1 << a->bit);
+    return read;
+  };
+  return accuracy(table, run);
+}
+
+LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
+    : world_(world), species_(species), table_(std::move(table)) {
+  const EDITTYP* network = world_.networks().networkOf(species);
+  problem_ = checkLearningTable(table_, *species);
+  if (problem_.empty() && network == nullptr) problem_ = "das Netz von " + species->NAME.str() + " ist nicht bekannt";
+  if (!problem_.empty()) return;
+  try {
+    current_ = std::make_unique<NetworkCopy>(*network);
+  } catch (const HeapFull&) {
+    problem_ = "der Speicher ist voll";
+    return;
+  }
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const auto size = [](const NetworkCopy& n) { return countList(n.network().NEURODEN) + countList(n.network().PFEILE); };
+  climb_ = std::make_unique<HillClimb<NetworkCopy>>(*current_, countedBits(table_), m.ENDEZAHL, m.MAXDURCHLAUF,
+                                                    [this](const NetworkCopy& n) { return rate(n); }, size);
+  publish();
+}
+
+bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_->finished(); }
+
+NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
+  NetworkCopy copy(from.network());
+  mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, world_.random());
+  translateNetwork(copy.network());
+  return copy;
+}
+
+uint32_t LearningRun::rate(const NetworkCopy& network) const {
+  return evaluateProgram(*network.network().STAMM, table_, quorbbib().MUTATIONVAR.ABGLEICH);
+}
+
+void LearningRun::pass() {
+  if (finished()) return;
+  try {
+    climb_->pass([this](const NetworkCopy& n) { return mutant(n); }, [this](const NetworkCopy& n) { return rate(n); });
+  } catch (const HeapFull&) {
+    problem_ = "der Speicher ist voll";
+    over_ = true;
+  }
+  publish();
+}
+
+void LearningRun::runToEnd() {
+  while (!finished()) pass();
+}
+
+uint16_t LearningRun::passes() const { return climb_ == nullptr ? 0 : climb_->result().DURCHLAUF; }
+uint32_t LearningRun::accuracy() const { return climb_ == nullptr ? 0 : climb_->result().GENAU; }
+uint32_t LearningRun::goal() const { return climb_ == nullptr ? 0 : climb_->goal(); }
+bool LearningRun::allRight() const { return climb_ != nullptr && climb_->result().allRight; }
+
+void LearningRun::publish() const {
+  QUORBBIB& q = quorbbib();
+  q.DURCHLAUF = passes();
+  q.GENAU = static_cast<uint16_t>(std::min<uint32_t>(accuracy(), UINT16_MAX));
+}
+
+STAMMZ LearningRun::keep() {
+  if (current_ == nullptr || over_) return nullptr;
+  over_ = true;
+  QUORBBIB& q = quorbbib();
+  if (!q.LERNART) return world_.adoptMutant(species_, std::move(*current_), false);
+  EDITTYP& target = *world_.networks().networkOf(species_);
+  current_->swapLists(target);
+  const std::optional<uint16_t> arrows = translateNetwork(target);
+  if (&target == &q.EDITIERE) {
+    q.VERAND = true;
+    if (arrows) q.PFEILANZAHL = *arrows;
+  }
+  world_.programChanged(species_);
+  return species_;
+}
+
+}  // namespace quorb::sim

@@ -1,0 +1,66 @@
+// Learning of program species from a table (SIMULATIONSART 2): a network is rated by running its
+// program on every row of the table, and hill climbing over its mutants improves it pass by pass.
+// The learning screen starts a run, calls pass() between its progress pictures, and then keeps or
+// drops the result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "evolution/hill_climbing.h"
+#include "evolution/learning.h"
+#include "model/network.h"
+#include "simulation/simulation.h"
+
+namespace quorb::sim {
+
+// GENAU of a species' translated program on the table: for each row the input groups set (byte
+// inputs, ports, the key byte), `ABGLEICH` ticks from all wires false, the output groups read from
+// the wires of their bit items. A damaged program rates 0. The species' byte records are set.
+uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH);
+
+class LearningRun {
+ public:
+  // A run of `species` (a program species of the library whose network the world knows) on the
+  // table, with ABGLEICH, ENDEZAHL and MAXDURCHLAUF of MUTATIONVAR and the world's generator. A
+  // table that does not belong to the species is refused: problem() says why and nothing runs.
+  LearningRun(Simulation& world, STAMMZ species, LearningTable table);
+  LearningRun(const LearningRun&) = delete;
+  LearningRun& operator=(const LearningRun&) = delete;
+
+  const std::string& problem() const { return problem_; }
+  bool finished() const;
+  // One pass: ENDEZAHL mutants, the best kept when it is at least as good. DURCHLAUF and GENAU go
+  // to the state after it.
+  void pass();
+  // Passes until the run is finished.
+  void runToEnd();
+
+  uint16_t passes() const;      // DURCHLAUF
+  uint32_t accuracy() const;    // GENAU of the network kept so far
+  uint32_t goal() const;        // the bits that count: all right ends the run
+  bool allRight() const;
+  const EDITTYP& network() const { return current_->network(); }
+
+  // LERNART true: the result becomes the species' network and program (and the edited creature is
+  // marked unsaved); false: a new species named as a mutant of it. Returns that species; nil when
+  // there was nothing to keep or no name is left. Afterwards the run is over.
+  STAMMZ keep();
+
+ private:
+  NetworkCopy mutant(const NetworkCopy& from);
+  uint32_t rate(const NetworkCopy& network) const;
+  void publish() const;
+
+  Simulation& world_;
+  STAMMZ species_;
+  LearningTable table_;
+  std::string problem_;
+  std::unique_ptr<NetworkCopy> current_;
+  std::unique_ptr<HillClimb<NetworkCopy>> climb_;
+  bool over_ = false;
+};
+
+}  // namespace quorb::sim

@@ -1,0 +1,78 @@
+#include "simulation/species_networks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/state.h"
+
+namespace quorb::sim {
+
+const SpeciesNetworks::Held* SpeciesNetworks::find(const STAMMBIBLIOTHEK* species) const {
+  for (const Held& h : held_)
+    if (h.copy.network().STAMM == species) return &h;
+  return nullptr;
+}
+
+const EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) const {
+  const QUORBBIB& q = quorbbib();
+  if (species == nullptr) return nullptr;
+  if (species == q.EDITIERE.STAMM) return &q.EDITIERE;
+  const Held* h = find(species);
+  return h == nullptr ? nullptr : &h->copy.network();
+}
+
+EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) {
+  return const_cast<EDITTYP*>(std::as_const(*this).networkOf(species));
+}
+
+EditorPlace SpeciesNetworks::placeOf(const STAMMBIBLIOTHEK* species) const {
+  const QUORBBIB& q = quorbbib();
+  if (species != nullptr && species == q.EDITIERE.STAMM) return {q.SEITENX, q.SEITENY, q.X, q.Y};
+  const Held* h = find(species);
+  return h == nullptr ? EditorPlace{} : h->place;
+}
+
+void SpeciesNetworks::hold(NetworkCopy&& copy, const EditorPlace& place) {
+  drop(copy.network().STAMM);
+  held_.push_back({std::move(copy), place});
+}
+
+void SpeciesNetworks::drop(const STAMMBIBLIOTHEK* species) {
+  std::erase_if(held_, [&](const Held& h) { return h.copy.network().STAMM == species; });
+}
+
+bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(species) != nullptr; }
+
+namespace {
+
+template <class T>
+void reverseList(T*& head) {
+  T* reversed = nullptr;
+  while (head != nullptr) {
+    T* next = head->WEITER;
+    head->WEITER = reversed;
+    reversed = head;
+    head = next;
+  }
+  head = reversed;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHEK* species) const {
+  const Held* h = find(species);
+  if (h == nullptr) {
+    if (species == nullptr || species != quorbbib().EDITIERE.STAMM) return std::nullopt;
+    return encodeCreature(quorbbib().EDITIERE, placeOf(species));
+  }
+  // The loader puts neurodes, arrows and remarks in the reverse of their file order: written in
+  // reverse, the file reads back as the network stands here (and a file read unchanged is written
+  // back byte for byte).
+  NetworkCopy file(h->copy.network());
+  reverseList(file.network().NEURODEN);
+  reverseList(file.network().PFEILE);
+  reverseList(file.network().SCHRIFT);
+  return encodeCreature(file.network(), h->place);
+}
+
+}  // namespace quorb::sim

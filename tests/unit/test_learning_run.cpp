@@ -1,0 +1,119 @@
+// Learning of a program species on the core: rating a network on a table, and a run that finds a
+// small truth table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulation/learning_run.h"
+#include "support/simulation_fixture.h"
+
+namespace quorb {
+namespace {
+
+using test::Net;
+
+// Bit items of a byte group: 0NAME .. 7NAME on a row.
+void addGroup(Net& net, ARTEN art, const std::string& name, int16_t x, int16_t y) {
+  for (int bit = 0; bit < 8; ++bit) net.items.push_back({art, std::to_string(bit) + name, static_cast<int16_t>(x + bit), y});
+}
+
+enum class FromB { NONE, EXCITING, INHIBITING };
+
+// Inputs A and B, output Y; bit 0 of A drives bit 0 of Y through one neurode of threshold `threshold`,
+// and bit 0 of B joins that neurode as told.
+Net gate(uint8_t threshold, FromB b) {
+  Net net;
+  net.name = "GATTER";
+  net.creature = false;
+  addGroup(net, ARTEN::BYT, "A", 0, 0);
+  addGroup(net, ARTEN::BYT, "B", 0, 2);
+  addGroup(net, ARTEN::BYTAUS, "Y", 20, 1);
+  net.neurodes = {{threshold, 10, 1}};
+  net.arrows = {{0, 0, 10, 1}, {10, 1, 20, 1}};
+  if (b != FromB::NONE) net.arrows.push_back({0, 2, 10, 1, b == FromB::EXCITING});
+  return net;
+}
+
+// Y bit 0 = A bit 0 AND B bit 0, only that bit counting.
+LearningTable andTable() {
+  LearningTable t;
+  t.species = "GATTER";
+  t.inputs = {{"A", false, 255, {0, 1, 0, 1}}, {"B", false, 255, {0, 0, 1, 1}}};
+  t.outputs = {{"Y", false, 0x01, {0, 0, 0, 1}}};
+  return t;
+}
+
+class LearningRunTest : public test::SimulationFixture {};
+
+TEST_F(LearningRunTest, RatesTheRightBitsOfEveryRow) {
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(2, FromB::EXCITING)), andTable(), 4), 4u);   // AND
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(1, FromB::EXCITING)), andTable(), 4), 2u);   // OR
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(1, FromB::NONE)), andTable(), 4), 3u);  // A
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(1, FromB::INHIBITING)), andTable(), 4), 2u);  // A AND NOT B
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(2, FromB::EXCITING)), andTable(), 1), 3u);   // the neurode too late
+  LearningTable all = andTable();
+  all.outputs[0].mask = 255;
+  EXPECT_EQ(sim::evaluateProgram(*species(gate(2, FromB::EXCITING)), all, 4), 32u);
+}
+
+// From A AND NOT B, AND needs a threshold raised and an arrow turned exciting.
+TEST_F(LearningRunTest, FindsAndWithinItsPassesAndKeepsIt) {
+  state->MUTATIONVAR.ABGLEICH = 4;
+  state->MUTATIONVAR.ENDEZAHL = 20;
+  state->MUTATIONVAR.MAXDURCHLAUF = 20;
+  for (const bool replace : {true, false}) {
+    world->seed(3);
+    state->LERNART = replace;
+    state->VERAND = false;
+    STAMMZ s = species(gate(1, FromB::INHIBITING));
+    sim::LearningRun run(*world, s, andTable());
+    ASSERT_EQ(run.problem(), "");
+    EXPECT_EQ(run.accuracy(), 2u);
+    EXPECT_EQ(run.goal(), 4u);
+    uint32_t last = run.accuracy();
+    while (!run.finished()) {
+      run.pass();
+      EXPECT_GE(run.accuracy(), last);
+      last = run.accuracy();
+      EXPECT_EQ(state->DURCHLAUF, run.passes());
+      EXPECT_EQ(state->GENAU, run.accuracy());
+    }
+    ASSERT_TRUE(run.allRight());
+    EXPECT_LE(run.passes(), 200);
+    const STAMMZ kept = run.keep();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(sim::evaluateProgram(*kept, andTable(), 4), 4u);
+    if (replace) {
+      EXPECT_EQ(kept, s);  // the edited species, now unsaved
+      EXPECT_TRUE(state->VERAND);
+      EXPECT_EQ(sim::evaluateProgram(*s, andTable(), 4), 4u);
+    } else {
+      EXPECT_NE(kept, s);
+      EXPECT_EQ(kept->NAME.str(), "EVQRB1");
+      EXPECT_EQ(kept->VORFAHREN[1].str(), "GATTER");
+      EXPECT_FALSE(state->VERAND);
+      EXPECT_EQ(sim::evaluateProgram(*s, andTable(), 4), 2u);
+      EXPECT_TRUE(world->networks().fileOf(kept).has_value());
+    }
+    state->MAXEVQRB = 1;
+  }
+}
+
+TEST_F(LearningRunTest, ATableThatDoesNotFitIsRefused) {
+  STAMMZ s = species(gate(1, FromB::NONE));
+  LearningTable wrong = andTable();
+  wrong.inputs[1].name = "C";
+  sim::LearningRun run(*world, s, wrong);
+  EXPECT_NE(run.problem().find("C"), std::string::npos) << run.problem();
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.keep(), nullptr);
+  Net creature = gate(1, FromB::NONE);
+  creature.creature = true;
+  creature.name = "TIER";
+  sim::LearningRun notAProgram(*world, species(creature), andTable());
+  EXPECT_NE(notAProgram.problem(), "");
+}
+
+}  // namespace
+}  // namespace quorb

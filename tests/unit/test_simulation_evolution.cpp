@@ -1,0 +1,454 @@
+// Division, mutation, extinction, numbering, the alarm and the protocol of an evolving world.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "compiler/program_stream.h"
+#include "compiler/translate.h"
+#include "dialogs/creature_file_dialogs.h"
+#include "evolution/mutation.h"
+#include "evolution/networks.h"
+#include "model/creature_file.h"
+#include "species/species_library.h"
+#include "simulation/world_file.h"
+#include "support/simulation_fixture.h"
+#include "model/text.h"
+
+
+namespace quorb {
+namespace {
+
+using test::Net;
+
+// A creature that can take every kind of change: a diode feeding two neurodes in a row, which drive
+// the left motor and (inhibiting) a lamp; the right motor is not fed yet. Without light it stands.
+Net beetle() {
+  Net net;
+  net.name = "KAEFER";
+  net.items = {{ARTEN::DIODE, "AUGE", 0, 2, 180, 0},
+               {ARTEN::MOTOR, "LINKS", 6, 1, 0, 0},
+               {ARTEN::MOTOR, "RECHTS", 6, 3, 0, 0},
+               {ARTEN::LICH, "LAMPE", 6, 5, 0, 90}};
+  net.neurodes = {{1, 2, 2}, {2, 4, 2}};
+  net.arrows = {{0, 2, 2, 2}, {2, 2, 4, 2}, {4, 2, 6, 1}, {4, 2, 6, 5, false}};
+  return net;
+}
+
+std::vector<uint8_t*> weightsOf(MUTATIONSTYP& m) {
+  return {&m.NEURODENWERT, &m.PFEILART, &m.NEUPFEIL, &m.NEUNEUROD, &m.ANDERELICHT, &m.ANDERESENSOR, &m.NEULICHT, &m.NEUSENSOR};
+}
+
+std::vector<uint8_t> programOf(const STAMMBIBLIOTHEK& s) {
+  const ProgramStream walked = readProgramStream(s.PROGRAMM, countList(s.SENSOREN));
+  return programBytes(s.PROGRAMM, walked.length);
+}
+
+class EvolvingWorld : public test::SimulationFixture {
+ protected:
+  EvolvingWorld() {
+    MUTATIONSTYP& m = state->MUTATIONVAR;
+    m.EVOLUTIONSART = 1;
+    m.ABWANNTEILEN = 100;
+    state->MAXEVQRB = 1;
+  }
+  void noMutations() {
+    for (uint8_t* w : weightsOf(state->MUTATIONVAR)) *w = 0;
+  }
+  void onlyKind(MutationKind kind) {
+    noMutations();
+    *weightsOf(state->MUTATIONVAR)[static_cast<std::size_t>(kind)] = 100;
+    state->MUTATIONVAR.VERANDZAHL = 1;
+  }
+  std::vector<const sim::Event*> eventsOf(sim::Event::Kind kind) const {
+    std::vector<const sim::Event*> found;
+    for (const sim::Event& e : world->events())
+      if (e.kind == kind) found.push_back(&e);
+    return found;
+  }
+  // The events of a run as text, every tick.
+  std::vector<std::string> runLogged(int ticks) {
+    std::vector<std::string> log;
+    for (int t = 0; t < ticks; ++t) {
+      world->step();
+      for (const sim::Event& e : world->events())
+        if (e.kind != sim::Event::Kind::ACTOR)
+          log.push_back(std::to_string(e.tick) + " " + std::to_string(static_cast<int>(e.kind)) + " " +
+                        std::to_string(e.number) + " " + e.species.str() + " " + std::to_string(e.parent));
+    }
+    return log;
+  }
+};
+
+struct DivisionCase {
+  uint8_t evolutionsart;
+  int32_t energy;
+  int16_t x, y, heading;
+  bool divides;
+  int32_t parentEnergy, childEnergy;
+  int16_t childX, childY;
+};
+
+std::ostream& operator<<(std::ostream& out, const DivisionCase& c) {
+  return out << "EVOLUTIONSART " << int{c.evolutionsart} << " energy " << c.energy << " at " << c.x << "," << c.y
+             << " heading " << c.heading;
+}
+
+class Division : public EvolvingWorld, public ::testing::WithParamInterface<DivisionCase> {};
+
+TEST_P(Division, HalvesTheEnergyAndPlacesTheChildBehind) {
+  const DivisionCase& c = GetParam();
+  noMutations();
+  state->MUTATIONVAR.EVOLUTIONSART = c.evolutionsart;
+  STAMMZ s = species(beetle());
+  place(s, c.x, c.y, c.heading, c.energy);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), c.divides ? 2u : 1u);
+  EXPECT_EQ(world->creature(0).record->ENERGIE, c.parentEnergy);
+  if (!c.divides) return;
+  const POSITIONSBIBLIOTHEK& child = *world->creature(1).record;
+  EXPECT_EQ(child.ENERGIE, c.childEnergy);
+  EXPECT_EQ(child.X, c.childX);
+  EXPECT_EQ(child.Y, c.childY);
+  EXPECT_EQ(child.WINKEL, c.heading);
+  EXPECT_TRUE(GLEICH(child.NAME, s->NAME));
+  const auto births = eventsOf(sim::Event::Kind::BIRTH);
+  ASSERT_EQ(births.size(), 1u);
+  EXPECT_EQ(births[0]->parent, 1);
+  EXPECT_EQ(births[0]->number, 2);
+  EXPECT_EQ(s->BEWERTUNG, 2);  // the placing and the birth
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Division,
+    ::testing::Values(DivisionCase{0, 100, 700, 500, 0, false, 100, 0, 0, 0},
+                      DivisionCase{1, 99, 700, 500, 0, false, 99, 0, 0, 0},
+                      DivisionCase{1, 100, 700, 500, 0, true, 50, 50, 680, 500},
+                      DivisionCase{1, 101, 700, 500, 90, true, 51, 50, 700, 520},
+                      DivisionCase{1, 100, 700, 500, 270, true, 50, 50, 700, 480},
+                      DivisionCase{7, 100, 700, 500, 0, true, 50, 50, 680, 500},      // other values act as 1
+                      DivisionCase{1, 1000, 1990, 500, 180, true, 500, 500, 2000, 500}, // stops at the edge
+                      DivisionCase{1, 100, 10, 500, 0, true, 50, 50, 0, 500}));
+
+TEST_F(EvolvingWorld, ACreatureDividesAtMostKinderzahlTimes) {
+  noMutations();
+  state->MUTATIONVAR.ABWANNTEILEN = 1;
+  place(species(beetle()), 700, 500, 0, 1'000'000);
+  int children = 0;
+  for (int t = 0; t < 10; ++t) {
+    run(1);
+    for (const sim::Event* e : eventsOf(sim::Event::Kind::BIRTH)) children += e->parent == 1;
+  }
+  EXPECT_EQ(children, KINDERZAHL);
+  EXPECT_EQ(world->creature(0).record->ENERGIE, 1'000'000 >> KINDERZAHL);
+}
+
+TEST_F(EvolvingWorld, AMutantIsANewSpeciesOfTheParentsLine) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ parent = species(beetle());
+  parent->FARBE = 5;
+  parent->MUSTER = 3;
+  place(parent, 700, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  const STAMMZ mutant = world->creature(1).species->species;
+  EXPECT_EQ(mutant->NAME.str(), "EVQRB1");
+  EXPECT_EQ(mutant, state->STAMM);  // at the head of the library, not edited
+  EXPECT_NE(mutant, state->EDITIERE.STAMM);
+  EXPECT_EQ(mutant->VORFAHREN[1].str(), "KAEFER");
+  EXPECT_EQ(mutant->VORFAHREN[2].str(), "UNBEKANNT");
+  EXPECT_EQ(mutant->FARBE, 5);
+  EXPECT_EQ(mutant->MUSTER, 3);
+  EXPECT_EQ(mutant->BEWERTUNG, 1);
+  EXPECT_EQ(parent->NACHKOMMEN[1].str(), "EVQRB1");
+  EXPECT_EQ(state->MAXEVQRB, 2);
+  EXPECT_TRUE(world->evolved(mutant));
+  const auto mutations = eventsOf(sim::Event::Kind::MUTATION);
+  ASSERT_EQ(mutations.size(), 1u);
+  EXPECT_EQ(mutations[0]->number, 2);
+  EXPECT_EQ(mutations[0]->species.str(), "EVQRB1");
+  EXPECT_EQ(mutations[0]->parentSpecies.str(), "KAEFER");
+  // The mutant's program is the translation of the network the world holds for it.
+  const EDITTYP* network = world->networks().networkOf(mutant);
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->STAMM, mutant);
+  EXPECT_EQ(networkProblem(*network), "");
+  const std::vector<uint8_t> program = programOf(*mutant);
+  NetworkCopy again(*network);
+  translateNetwork(again.network());
+  EXPECT_EQ(programOf(*again.network().STAMM), program);
+  const auto tree = world->familyTree();
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree[0].ancestor.str(), "KAEFER");
+  EXPECT_EQ(tree[0].creatures, 1u);
+  ASSERT_EQ(tree[1].descendants.size(), 1u);
+  EXPECT_EQ(tree[1].descendants[0].str(), "EVQRB1");
+}
+
+TEST_F(EvolvingWorld, VerandhaeufigIsOneMutantInSoMany) {
+  STAMMZ s = species(beetle());
+  for (const uint8_t often : {1, 4}) {
+    world->clear();
+    world->seed(often);
+    state->MUTATIONVAR.VERANDHAUFIG = often;
+    for (int i = 0; i < 200; ++i) place(s, static_cast<int16_t>(100 + i * 5), 500, 0, 100);
+    run(1);
+    const std::size_t mutants = eventsOf(sim::Event::Kind::MUTATION).size();
+    EXPECT_EQ(eventsOf(sim::Event::Kind::BIRTH).size(), 200u);
+    if (often == 1) {
+      EXPECT_EQ(mutants, 200u);
+    } else {
+      EXPECT_TRUE(mutants > 25 && mutants < 80) << mutants;
+    }
+  }
+}
+
+TEST_F(EvolvingWorld, WithAllWeightsZeroNoMutantIsMade) {
+  noMutations();
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ s = species(beetle());
+  place(s, 700, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  EXPECT_EQ(world->creature(1).species->species, s);
+  EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_EQ(state->MAXEVQRB, 1);
+}
+
+struct KindCase {
+  MutationKind kind;
+  int neurodes, arrows, lamps, diodes;  // what the change adds
+};
+
+std::ostream& operator<<(std::ostream& out, const KindCase& c) { return out << "kind " << static_cast<int>(c.kind); }
+
+class MutationKinds : public EvolvingWorld, public ::testing::WithParamInterface<KindCase> {};
+
+// Each kind alone: the mutant's network has that one change, and its file opens in the editor
+// (LADEQUORB) with the same network and, translated, the same program.
+TEST_P(MutationKinds, MakeTheirOneChangeAndTheMutantOpensInTheEditor) {
+  const KindCase& c = GetParam();
+  onlyKind(c.kind);
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ parent = species(beetle());
+  const test::NetworkPicture before = test::pictureOf(state->EDITIERE);
+  place(parent, 700, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  const STAMMZ mutant = world->creature(1).species->species;
+  ASSERT_NE(mutant, parent);
+  const EDITTYP& network = *world->networks().networkOf(mutant);
+  const test::NetworkPicture after = test::pictureOf(network);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after.neurodes.size(), before.neurodes.size() + c.neurodes);
+  EXPECT_EQ(after.arrows.size(), before.arrows.size() + c.arrows);
+  const auto count = [&](ARTEN art) {
+    int n = 0;
+    for (IOZ i = mutant->SENSOREN; i != nullptr; i = i->WEITER) n += i->ART == art;
+    return n;
+  };
+  EXPECT_EQ(count(ARTEN::LICH), 1 + c.lamps);
+  EXPECT_EQ(count(ARTEN::DIODE), 1 + c.diodes);
+  EXPECT_EQ(test::pictureOf(state->EDITIERE), before);  // the parent's network stays as it was
+
+  const auto file = world->networks().fileOf(mutant);
+  ASSERT_TRUE(file.has_value());
+  const std::vector<uint8_t> program = programOf(*mutant);
+  writeFile(creatureFileName(mutant->NAME), *file);
+  state->PICKVA.QUORB = mutant->NAME;
+  world.reset();
+  LADEQUORB();
+  ASSERT_TRUE(GLEICH(state->EDITIERE.STAMM->NAME, NAMEN("EVQRB1")));
+  const test::NetworkPicture loaded = test::pictureOf(state->EDITIERE);
+  EXPECT_EQ(loaded.neurodes, after.neurodes);
+  EXPECT_EQ(loaded.arrows, after.arrows);
+  EXPECT_EQ(loaded.items, after.items);
+  EXPECT_EQ(state->EDITIERE.STAMM->VORFAHREN[1].str(), "KAEFER");
+  EXPECT_EQ(programOf(*state->EDITIERE.STAMM), program);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAlone, MutationKinds,
+                         ::testing::Values(KindCase{MutationKind::NEURODENWERT, 0, 0, 0, 0},
+                                           KindCase{MutationKind::PFEILART, 0, 0, 0, 0},
+                                           KindCase{MutationKind::NEUPFEIL, 0, 1, 0, 0},
+                                           KindCase{MutationKind::NEUNEUROD, 1, 2, 0, 0},
+                                           KindCase{MutationKind::ANDERELICHT, 0, 0, 0, 0},
+                                           KindCase{MutationKind::ANDERESENSOR, 0, 0, 0, 0},
+                                           KindCase{MutationKind::NEULICHT, 0, 1, 1, 0},
+                                           KindCase{MutationKind::NEUSENSOR, 0, 1, 0, 1}));
+
+TEST_F(EvolvingWorld, MutantNumbersGoPast255) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  state->MAXEVQRB = 255;
+  STAMMZ s = species(beetle());
+  place(s, 700, 500, 0, 100);
+  place(s, 900, 500, 0, 100);
+  run(1);
+  const auto mutations = eventsOf(sim::Event::Kind::MUTATION);
+  ASSERT_EQ(mutations.size(), 2u);
+  EXPECT_EQ(mutations[0]->species.str(), "EVQRB255");
+  EXPECT_EQ(mutations[1]->species.str(), "EVQRB256");
+  EXPECT_EQ(state->MAXEVQRB, 257);
+}
+
+TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  state->MUTATIONVAR.PROTOKOLL = true;
+  STAMMZ s = species(beetle());
+  place(s, 700, 500, 0, 100);
+  world->removeCreature(0);  // the shared wire blocks are made once and stay
+  const uint32_t free = machine->heap.memAvail();
+  place(s, 700, 500, 0, 100);
+  place(s, 900, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(countList(state->STAMM), 3);
+  // The second mutant is saved, so it stays in the library when its creature dies.
+  const STAMMZ saved = world->creature(3).species->species;
+  writeFile(creatureFileName(saved->NAME), *world->networks().fileOf(saved));
+  state->MUTATIONVAR.ENERGIEVERLOREN = 60;
+  run(1);
+  EXPECT_EQ(world->creatureCount(), 0u);
+  ASSERT_EQ(countList(state->STAMM), 2);
+  EXPECT_EQ(state->STAMM, saved);
+  EXPECT_EQ(s->NACHKOMMEN[1].str(), "");  // the place of the extinct one is free again
+  EXPECT_EQ(s->NACHKOMMEN[2].str(), "EVQRB2");
+  world->forgetSpecies(saved);
+  DELQUORBSTAMM(saved, false, false);
+  EXPECT_EQ(machine->heap.memAvail(), free);
+
+  const std::vector<uint8_t> bytes = fileBytes("QUORB.PRT");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "takt,ereignis,nummer,art,eltern\r\n"
+            "0,geburt,1,KAEFER,\r\n"
+            "0,geburt,2,KAEFER,\r\n"
+            "0,geburt,3,KAEFER,\r\n"
+            "1,geburt,4,EVQRB1,2\r\n"
+            "1,mutation,4,EVQRB1,KAEFER\r\n"
+            "1,geburt,5,EVQRB2,3\r\n"
+            "1,mutation,5,EVQRB2,KAEFER\r\n"
+            "2,tod,2,KAEFER,\r\n"
+            "2,tod,3,KAEFER,\r\n"
+            "2,tod,4,EVQRB1,\r\n"
+            "2,tod,5,EVQRB2,\r\n");
+}
+
+TEST_F(EvolvingWorld, ClearingTheWorldTakesTheUnsavedMutantsAlong) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ s = species(beetle());
+  place(s, 700, 500, 0, 100);
+  world->removeCreature(0);
+  const uint32_t free = machine->heap.memAvail();
+  place(s, 700, 500, 0, 100);
+  run(5);
+  EXPECT_GT(countList(state->STAMM), 1);
+  world->clear();
+  EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_EQ(machine->heap.memAvail(), free);
+}
+
+TEST_F(EvolvingWorld, ASeededEvolvingRunRepeats) {
+  state->MUTATIONVAR.VERANDHAUFIG = 2;
+  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
+  state->MUTATIONVAR.ABWANNTEILEN = 1000;
+  STAMMZ s = species(beetle());
+  const auto once = [&] {
+    world->clear();
+    world->seed(77);
+    state->MAXEVQRB = 1;
+    world->placeLamp(800, 500);
+    for (int i = 0; i < 6; ++i) place(s, static_cast<int16_t>(700 + 30 * i), 480, static_cast<int16_t>(60 * i), 900);
+    return runLogged(25);
+  };
+  const std::vector<std::string> first = once();
+  EXPECT_GT(std::count_if(first.begin(), first.end(), [](const std::string& l) { return l.find("EVQRB") != std::string::npos; }), 0);
+  EXPECT_EQ(once(), first);
+}
+
+TEST_F(EvolvingWorld, TheAlarmComesWhenTimerReachesAlarm) {
+  state->MUTATIONVAR.ALARM = 3;
+  state->MUTATIONVAR.TIMER = 0;
+  std::vector<bool> alarms;
+  for (int t = 0; t < 4; ++t) {
+    world->step();
+    alarms.push_back(world->alarmReached());
+  }
+  EXPECT_EQ(alarms, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(state->MUTATIONVAR.TIMER, 4);
+  state->MUTATIONVAR.TIMER = std::numeric_limits<int32_t>::max();
+  world->step();
+  EXPECT_EQ(state->MUTATIONVAR.TIMER, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(EvolvingWorld, CreatureNumbersStartAgainAt1PastTheLiving) {
+  state->MUTATIONVAR.EVOLUTIONSART = 0;
+  STAMMZ s = species(beetle());
+  world->continueNumbering(65534);
+  EXPECT_EQ(place(s, 100, 100)->QUORBNUMMER, 65535);
+  EXPECT_EQ(place(s, 110, 100)->QUORBNUMMER, 1);
+  EXPECT_EQ(state->MAXNUMMER, 1);
+  world->continueNumbering(65535);
+  EXPECT_EQ(place(s, 120, 100)->QUORBNUMMER, 2);  // 1 is alive
+  world->removeCreature(1);
+  world->continueNumbering(0);
+  EXPECT_EQ(place(s, 130, 100)->QUORBNUMMER, 1);
+}
+
+TEST_F(EvolvingWorld, EnergyAndRatingSaturate) {
+  noMutations();
+  state->MUTATIONVAR.EVOLUTIONSART = 0;
+  STAMMZ s = species(beetle());
+  s->BEWERTUNG = 65534;
+  world->placeLamp(700, 500);
+  place(s, 700, 500, 0, std::numeric_limits<int32_t>::max() - 10);
+  place(s, 800, 500);
+  run(1);
+  EXPECT_EQ(world->creature(0).record->ENERGIE, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(s->BEWERTUNG, 65535);
+}
+
+TEST_F(EvolvingWorld, SpeciesCountsSumTheirCreatures) {
+  noMutations();
+  STAMMZ a = species(beetle());
+  Net other = beetle();
+  other.name = "ANDERE";
+  STAMMZ b = species(other);
+  place(a, 100, 100, 0, 10);
+  place(b, 200, 100, 0, 20);
+  place(a, 300, 100, 0, 30);
+  const auto counts = world->speciesCounts();
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0].species, a);
+  EXPECT_EQ(counts[0].creatures, 2u);
+  EXPECT_EQ(counts[0].energy, 40);
+  EXPECT_EQ(counts[1].species, b);
+  EXPECT_EQ(counts[1].energy, 20);
+}
+
+// A species read for a world comes from its file alone: the edited creature stays as it was, and the
+// species is written back byte for byte.
+TEST_F(EvolvingWorld, ASpeciesReadForAWorldLeavesTheEditorAlone) {
+  species(beetle());
+  state->VERAND = true;
+  const test::NetworkPicture edited = test::pictureOf(state->EDITIERE);
+  const STAMMZ editedSpecies = state->EDITIERE.STAMM;
+  Net other = test::vehicle(true, false);
+  other.name = "FREMD";
+  const std::vector<uint8_t> file = test::creatureFileOf(other);
+  writeFile("FREMD.QRB", file);
+  const std::string text = "quorb FREMD 700 500\n";
+  writeFile("WELT.WLT", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_TRUE(sim::loadWorldFile(*world, "WELT.WLT").problem.none());
+  EXPECT_EQ(state->EDITIERE.STAMM, editedSpecies);
+  EXPECT_EQ(test::pictureOf(state->EDITIERE), edited);
+  EXPECT_TRUE(state->VERAND);
+  const STAMMZ fremd = world->creature(0).species->species;
+  EXPECT_EQ(fremd->NAME.str(), "FREMD");
+  EXPECT_EQ(world->networks().fileOf(fremd), file);
+}
+
+}  // namespace
+}  // namespace quorb
