@@ -7,11 +7,12 @@
 #include "evolution/learning.h"
 #include "model/state.h"
 #include "model/text.h"
-#include "modules/learning_run.h"
 #include "modules/species_choice.h"
+#include "modules/species_saving.h"
 #include "modules/world_picture.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "simulation/learning_run.h"
 #include "species/species_library.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
@@ -84,6 +85,7 @@ class LearningScreen {
   void drawProgressFrame(uint32_t goal, uint32_t passes);
   void drawProgress(uint32_t goal, uint32_t passes);
   bool askKeep();
+  bool escapePressed();
 
   QUORBBIB& q_;
   sim::Simulation& world_;
@@ -323,29 +325,36 @@ void LearningScreen::learn() {
     showError("So ist nicht zu lernen: " + problem + ".");
     return;
   }
-  std::optional<NetworkCopy> network = learningNetwork(species_, problem);
-  if (!network) {
+  if (!knowNetwork(world_, species_, problem)) {
     showError(problem);
     return;
   }
-  const uint32_t goal = countedBits(table_), passes = uint32_t{q_.MUTATIONVAR.MAXDURCHLAUF} * 10;
-  curve_ = {rateNetwork(*network, table_, q_.MUTATIONVAR.ABGLEICH)};
+  sim::LearningRun run(world_, species_, table_);
+  if (!run.problem().empty()) {
+    showError("So ist nicht zu lernen: " + run.problem() + ".");
+    return;
+  }
+  const uint32_t goal = run.goal(), passes = uint32_t{q_.MUTATIONVAR.MAXDURCHLAUF} * 10;
+  curve_ = {run.accuracy()};
   toGraphics();
   drawProgressFrame(goal, passes);
   drawProgress(goal, passes);
-  const LearningResult result = learnTable(*network, table_, world_.random(), [&](uint16_t, uint32_t value) {
-    curve_.push_back(value);
+  while (!run.finished()) {
+    run.pass();
+    curve_.push_back(run.accuracy());
     drawProgress(goal, passes);
-    Keyboard& keyboard = machine().keyboard;
-    while (keyboard.keyWaitingNow())
-      if (keyboard.readKey() == key::ESC) return false;
-    return true;
-  });
-  result_ = " Durchlauf " + std::to_string(result.DURCHLAUF) + ": GENAU " + std::to_string(result.GENAU) + " von " +
-            std::to_string(goal) + (result.allRight ? ", alle Bits stimmen." : ".");
-  if (result.DURCHLAUF == 0) {
+    if (escapePressed()) break;
+  }
+  if (!run.problem().empty()) {
     toText();
-    result_ = " Das Netz kann die Tabelle schon: GENAU " + std::to_string(result.GENAU) + " von " + std::to_string(goal) + ".";
+    showError("Das Lernen ist abgebrochen: " + run.problem() + ".");
+    return;
+  }
+  result_ = " Durchlauf " + std::to_string(run.passes()) + ": GENAU " + std::to_string(run.accuracy()) + " von " +
+            std::to_string(goal) + (run.allRight() ? ", alle Bits stimmen." : ".");
+  if (run.passes() == 0) {
+    toText();
+    result_ = " Das Netz kann die Tabelle schon: GENAU " + std::to_string(run.accuracy()) + " von " + std::to_string(goal) + ".";
     return;
   }
   const bool keep = askKeep();
@@ -354,9 +363,17 @@ void LearningScreen::learn() {
     result_ += " Verworfen.";
     return;
   }
-  const STAMMZ kept = keepLearned(std::move(*network), species_, world_, problem);
-  if (kept == nullptr) showError(problem);
+  const STAMMZ kept = run.keep();
+  if (kept == nullptr) showError(std::string("Es ist kein Name für eine neue Art mehr frei."_cp));
   else result_ += kept == species_ ? " Behalten in " + kept->NAME.str() + "." : " Behalten als neue Art " + kept->NAME.str() + ".";
+}
+
+// Keys typed while the run goes: Esc stops it after its pass.
+bool LearningScreen::escapePressed() {
+  Keyboard& keyboard = machine().keyboard;
+  while (keyboard.keyWaitingNow())
+    if (keyboard.readKey() == key::ESC) return true;
+  return false;
 }
 
 bool LearningScreen::toGraphics() {

@@ -113,6 +113,7 @@ class Session : public sim::TickObserver {
   void runSlice();
   void handle(Key key);
   void tick();
+  void knowNetworks();
   void tickEnded(const sim::Simulation& world) override;
 
   // ---- Screens ----
@@ -172,12 +173,14 @@ class Session : public sim::TickObserver {
   Screen screen_ = Screen::WORLD;
   bool graphics_ = false, graphicsRefused_ = false;
   bool running_ = false, leaving_ = false;
+  bool protocolProblemShown_ = false;
   uint32_t ticksLeft_ = 0;  // 0: no end
   RunPacing pacing_;
   STAMMZ chosen_ = nullptr;
   int cursorX_ = 0, cursorY_ = 0, heading_ = 0;
   std::optional<uint16_t> selected_;
   std::vector<Ghost> ghosts_;
+  std::vector<const STAMMBIBLIOTHEK*> withoutNetwork_;
   SpeciesHistory history_;
   std::vector<uint16_t> sounding_;
   std::size_t input_ = 0;  // the selected settable input of the program screen
@@ -250,7 +253,20 @@ void Session::handle(Key key) {
   }
 }
 
+// A species mutates from its network: the world reads the network of a library species from its
+// creature file before its creatures may divide. One whose file cannot be read does not mutate.
+void Session::knowNetworks() {
+  if (q_.MUTATIONVAR.EVOLUTIONSART == 0) return;
+  for (const sim::SpeciesCount& s : world_.speciesCounts()) {
+    if (world_.networks().networkOf(s.species) != nullptr) continue;
+    if (std::find(withoutNetwork_.begin(), withoutNetwork_.end(), s.species) != withoutNetwork_.end()) continue;
+    std::string problem;
+    if (!knowNetwork(world_, s.species, problem)) withoutNetwork_.push_back(s.species);
+  }
+}
+
 void Session::tick() {
+  knowNetworks();
   world_.step(this);
   history_.record(world_);
   const uint32_t now = world_.tick();
@@ -264,14 +280,16 @@ void Session::tick() {
       }))
     machine().console.bell();
   sounding_ = sounding;
-  MUTATIONSTYP& m = q_.MUTATIONVAR;
-  m.TIMER = static_cast<int32_t>(now);
   if (ticksLeft_ > 0 && --ticksLeft_ == 0) halt();
   if (screen_ == Screen::NETWORK) presentNetwork(3);
-  if (running_ && m.ALARM > 0 && m.TIMER == m.ALARM) {
+  if (running_ && world_.alarmReached()) {
     halt();
     present();
-    inTextMode([&] { noticeBox("Alarm: Takt " + std::to_string(now) + " ist erreicht."); });
+    inTextMode([&] { noticeBox("Alarm: TIMER hat ALARM " + std::to_string(q_.MUTATIONVAR.ALARM) + " erreicht (Takt " + std::to_string(now) + ")."); });
+  }
+  if (!world_.protocolProblem().empty() && !protocolProblemShown_) {
+    protocolProblemShown_ = true;
+    inTextMode([&] { showError(world_.protocolProblem() + "."); });
   }
 }
 

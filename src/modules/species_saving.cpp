@@ -1,48 +1,39 @@
 #include "modules/species_saving.h"
 
-#include <algorithm>
-
 #include "dialogs/creature_file_dialogs.h"
 #include "evolution/mutant_species.h"
 #include "model/creature_file.h"
 #include "model/state.h"
-#include "platform/cp437.h"
 #include "platform/machine.h"
+#include "simulation/species_files.h"
 
 namespace quorb::quorbsim {
 
 namespace {
 
-// The species with living creatures, each once, in the order of the world.
-std::vector<STAMMZ> livingSpecies(const sim::Simulation& world) {
-  std::vector<STAMMZ> species;
-  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
-    const sim::Creature& c = world.creature(i);
-    if (c.record->TOD) continue;
-    if (std::find(species.begin(), species.end(), c.species->species) == species.end()) species.push_back(c.species->species);
-  }
-  return species;
-}
-
-void save(STAMMZ species, SpeciesSaving& saving) {
+void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   QUORBBIB& q = quorbbib();
-  const std::string file = creatureFileName(species->NAME);
   if (species == q.EDITIERE.STAMM) {
     if (SAVEQUORB()) saving.written.push_back(creatureFileName(q.EDITIERE.STAMM->NAME));
     return;
   }
-  if (hasCreatureFile(species)) {
-    saving.unchanged.push_back(file);
+  const std::string file = creatureFileName(species->NAME);
+  const auto bytes = world.networks().fileOf(species);
+  if (!bytes) {
+    if (hasCreatureFile(species)) saving.unchanged.push_back(file);
+    else saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
     return;
   }
-  saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
+  const int error = machine().files.replaceFile(file, *bytes);
+  if (error == doserror::NONE) saving.written.push_back(file);
+  else saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
 }
 
 }  // namespace
 
 SpeciesSaving saveLivingSpecies(const sim::Simulation& world) {
   SpeciesSaving saving;
-  for (STAMMZ s : livingSpecies(world)) save(s, saving);
+  for (const sim::SpeciesCount& s : world.speciesCounts()) save(world, s.species, saving);
   return saving;
 }
 
@@ -52,6 +43,19 @@ std::string savingSummary(const SpeciesSaving& saving) {
   if (!saving.unchanged.empty()) text += ", " + std::to_string(saving.unchanged.size()) + " schon in ihrer Datei";
   if (!saving.problems.empty()) text += ", " + std::to_string(saving.problems.size()) + " nicht";
   return text + ".";
+}
+
+bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
+  if (world.networks().networkOf(species) != nullptr) return true;
+  const std::string file = creatureFileName(species->NAME);
+  std::vector<uint8_t> bytes;
+  if (machine().files.readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) {
+    problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
+    return false;
+  }
+  if (sim::readNetworkOf(species, bytes, problem, world.networks())) return true;
+  problem = file + ": " + problem;
+  return false;
 }
 
 }  // namespace quorb::quorbsim

@@ -1,6 +1,7 @@
-// Saving the living species: every species with creatures in the world as its creature file, in the
-// current directory. The edited species is saved as the editor's creature is; another species is
-// written from the network the world holds for it.
+// The creature files of the world's species: every living species saved as its creature file in
+// the current directory (the edited species as the editor's creature is saved, every other one,
+// evolved mutants included, from the network the world holds for it), and the network of a library
+// species read from its file when the world does not hold it yet.
 #pragma once
 
 #include <string>
@@ -12,12 +13,16 @@ namespace quorb::quorbsim {
 
 struct SpeciesSaving {
   std::vector<std::string> written;   // file names
-  std::vector<std::string> unchanged; // species whose file already holds their network
+  std::vector<std::string> unchanged; // species whose network is known only from their file
   std::vector<std::string> problems;  // code page 437, one message each
 };
 
 SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
 // One line for the box after saving (code page 437).
 std::string savingSummary(const SpeciesSaving& saving);
+
+// The world knows the species' network afterwards: it is the edited one, held already, or read now
+// from its creature file. False with the reason in `problem` (code page 437).
+bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem);
 
 }  // namespace quorb::quorbsim

@@ -38,6 +38,28 @@ STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::st
   }
 }
 
+bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::string& problem, SpeciesNetworks& networks) {
+  try {
+    NetworkCopy copy(species->NAME);
+    const DecodedCreature decoded = decodeCreature(bytes, copy.network(), copy.byteRecords());
+    if (!decoded.problem.sound()) {
+      problem = decoded.problem.what;
+      return false;
+    }
+    // The network stays, on the library's species record; the file's own record goes.
+    STAMMZ own = copy.network().STAMM;
+    releaseSpeciesRecord(own);
+    releaseList(copy.byteRecords());
+    copy.handOverSpecies();
+    copy.network().STAMM = species;
+    networks.hold(std::move(copy), decoded.trailer ? decoded.trailer->place : EditorPlace{});
+    return true;
+  } catch (const HeapFull&) {
+    problem = "der Speicher ist voll";
+    return false;
+  }
+}
+
 void dropSpecies(STAMMZ species, SpeciesNetworks& networks) {
   networks.drop(species);
   DELQUORBSTAMM(species, false, true);

@@ -16,6 +16,11 @@ namespace quorb::sim {
 // reason in `problem` (code page 437); nothing of it stays in the library then.
 STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks);
 
+// Holds in `networks` the network of `species`, a library species, read from its creature file
+// contents (the species record, its sensors, actors and program stay as the library has them).
+// False for a damaged file, with the reason in `problem` (code page 437).
+bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::string& problem, SpeciesNetworks& networks);
+
 // Takes a species that no creature uses out of the library again, with its byte records and its
 // network.
 void dropSpecies(STAMMZ species, SpeciesNetworks& networks);
