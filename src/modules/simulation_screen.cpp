@@ -114,6 +114,7 @@ class Session : public sim::TickObserver {
   void handle(Key key);
   void tick();
   void knowNetworks();
+  void showProtocolProblem();
   void tickEnded(const sim::Simulation& world) override;
 
   // ---- Screens ----
@@ -287,10 +288,14 @@ void Session::tick() {
     present();
     inTextMode([&] { noticeBox("Alarm: TIMER hat ALARM " + std::to_string(q_.MUTATIONVAR.ALARM) + " erreicht (Takt " + std::to_string(now) + ")."); });
   }
-  if (!world_.protocolProblem().empty() && !protocolProblemShown_) {
-    protocolProblemShown_ = true;
-    inTextMode([&] { showError(world_.protocolProblem() + "."); });
-  }
+  showProtocolProblem();
+}
+
+// The protocol file that cannot be written is told once.
+void Session::showProtocolProblem() {
+  if (world_.protocolProblem().empty() || protocolProblemShown_) return;
+  protocolProblemShown_ = true;
+  inTextMode([&] { showError(world_.protocolProblem() + "."); });
 }
 
 // Before the dead leave the world: they stay a few ticks as grey discs.
@@ -691,6 +696,7 @@ void Session::place() {
     return;
   }
   selected_ = placed.record->QUORBNUMMER;
+  showProtocolProblem();
   if (screen_ == Screen::WORLD) bar();  // the program key may have come
 }
 

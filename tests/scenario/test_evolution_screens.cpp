@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "compiler/program_stream.h"
 #include "model/creature_file.h"
+#include "model/mutation_fields.h"
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
@@ -92,6 +94,58 @@ class EvolutionScreenTest : public ProgramFixture {
     for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER)
       if (GLEICH(s->NAME, NAMEN(name))) return s;
     return nullptr;
+  }
+  // Sets fields on the MUTATIONVAR page (F10, M) of the world view, in page order.
+  void mutationValues(std::initializer_list<std::pair<std::string_view, const char*>> values) {
+    press(key::F10);
+    host.type("m");
+    const auto fields = mutationFields();
+    std::size_t at = 0;
+    for (const auto& [name, value] : values) {
+      const auto field = std::find_if(fields.begin(), fields.end(), [&](const MutationField& f) { return f.name == name; });
+      const auto index = static_cast<std::size_t>(field - fields.begin());
+      press(key::DOWN, static_cast<int>(index - at));
+      at = index;
+      host.key(key::ENTER);
+      if (value != nullptr) host.type(value).key(key::ENTER);
+    }
+    host.key(key::ESC);
+  }
+  // One creature of FAHRER with 20000 of energy, which divides once in the next tick and always
+  // into a mutant. `fromLibrary`: FAHRER is not edited; a world file brought it into the library,
+  // and the world made again at the next start takes it from there.
+  void evolveOnce(bool fromLibrary = false) {
+    if (fromLibrary) {
+      const std::string world = "quorb FAHRER 1000 500 0 20000\n";
+      writeFile("FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+      host.extended(key::F5);
+      press(key::F8);
+      host.type("FAHRER").key(key::ENTER).key(key::ESC);
+      host.extended(key::F5);
+    } else {
+      host.extended(key::F5).key(key::ENTER);
+    }
+    mutationValues({{"EVOLUTIONSART", "1"}, {"VERANDHAUFIG", "1"}, {"ABWANNTEILEN", "15000"}});
+    press(key::F3);
+  }
+  // The species opened in the editor at the start of a new run: its ancestor and its program.
+  struct Opened {
+    std::string name, ancestor;
+    std::vector<uint8_t> program;
+  };
+  Opened reopen(const std::string& name) {
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.PCK");  // else the settings name the creature edited last
+    host.key(key::ESC).type("J");
+    EXPECT_EQ(runQuorb({name}), 0);
+    fs::remove(directory / "QUORB.PCK");
+    const STAMMZ s = state->EDITIERE.STAMM;
+    if (s == nullptr) return {};
+    return {s->NAME.str(), s->VORFAHREN[1].str(), programOf(*s)};
+  }
+  static std::vector<uint8_t> programOf(const STAMMBIBLIOTHEK& s) {
+    return programBytes(s.PROGRAMM, readProgramStream(s.PROGRAMM, countList(s.SENSOREN)).length);
   }
   // Places two creatures of the edited species, 10 cursor steps apart.
   void placeTwo() {
@@ -233,6 +287,112 @@ TEST_F(EvolutionScreenTest, SavingWritesEveryLivingSpeciesAsItsCreatureFile) {
   EXPECT_FALSE(state->VERAND);
 }
 
+TEST_F(EvolutionScreenTest, AnEvolvingRunShowsItsMutantInTheFamilyTreeAndThePicture) {
+  std::vector<std::string> tree, shown;
+  std::string status;
+  evolveOnce();
+  then([&] { status = row(3); });
+  press(key::F10);
+  host.type("s");
+  then([&] {
+    for (int r = 4; r <= 6; ++r) tree.push_back(row(r));
+  });
+  host.key(key::ESC);
+  press(key::F10);
+  host.type("b");
+  then([&] { shown = texts(); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_EQ(status.substr(0, 37), " Takt      1  Quorbs    2  Arten  2  ");
+  ASSERT_EQ(tree.size(), 3u);
+  EXPECT_EQ(tree[0], treeRow(" FAHRER", "        1", "ja, 1 Quorb"));
+  EXPECT_EQ(tree[1], treeRow("   └─ EVQRB1", "        1", "ja, 1 Quorb"));
+  EXPECT_EQ(tree[2], std::string(80, ' '));
+  const auto has = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
+  EXPECT_TRUE(has("FAHRER           1")) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("EVQRB1           1")) << ::testing::PrintToString(shown);
+}
+
+// FAHRER edited, or only in the library: then the world reads its network from FAHRER.QRB to
+// mutate it, and writes it back as it was read.
+TEST_F(EvolutionScreenTest, SavingWritesTheEvolvedMutantAndItOpensInTheEditor) {
+  const struct {
+    const char* name;
+    std::vector<std::string> creatures;
+    bool fromLibrary;
+  } cases[] = {{"the edited species", {"FAHRER"}, false}, {"a species of the library", {"UND"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.PCK");
+    fs::remove(directory / "EVQRB1.QRB");
+    writeFile("FAHRER.QRB", creatureFileOf(driver()));  // the edited one is saved as the editor saves
+    std::string notice;
+    std::vector<uint8_t> program;
+    evolveOnce(c.fromLibrary);
+    press(key::F10);
+    host.type("a");
+    then([&] {
+      notice = rowTrimmed(11);
+      if (species("EVQRB1") != nullptr) program = programOf(*species("EVQRB1"));
+    });
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(runQuorb(c.creatures), 0);
+    EXPECT_NE(notice.find("2 Arten gesichert."), std::string::npos) << notice;
+    ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
+    EXPECT_NE(species("EVQRB1"), nullptr);  // saved, it stays in the library when its creatures go
+    if (c.fromLibrary) EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));  // written back as it was read
+    const Opened opened = reopen("EVQRB1");
+    EXPECT_EQ(opened.name, "EVQRB1");
+    EXPECT_EQ(opened.ancestor, "FAHRER");
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(opened.program, program);
+  }
+}
+
+TEST_F(EvolutionScreenTest, TheAlarmHaltsTheRunWithABoxWhenTimerReachesAlarm) {
+  std::string box, status;
+  int32_t timer = 0;
+  host.extended(key::F5).key(key::ENTER);
+  mutationValues({{"ALARM", "5"}});
+  press(key::F2);
+  host.idle(500);
+  then([&] {
+    box = rowTrimmed(11);
+    timer = state->MUTATIONVAR.TIMER;
+  });
+  host.key(key::ENTER);
+  then([&] { status = row(3); });
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(box.find("Alarm: TIMER hat ALARM 5 erreicht (Takt 5)."), std::string::npos) << box;
+  EXPECT_EQ(timer, 5);
+  EXPECT_EQ(status.substr(0, 14), " Takt      5  ");
+  EXPECT_EQ(status.substr(70), "angehalten");
+}
+
+TEST_F(EvolutionScreenTest, AProtocolThatCannotBeWrittenIsShownOnce) {
+  fs::create_directory(directory / "QUORB.PRT");
+  std::string top, message, afterwards;
+  host.extended(key::F5);
+  mutationValues({{"PROTOKOLL", nullptr}});
+  host.key(key::ENTER);  // the birth of the placed creature is the first line
+  then([&] {
+    top = row(1);
+    message = rowTrimmed(2);
+  });
+  press(key::F3, 3);  // the first closes the box
+  then([&] { afterwards = row(1) + row(2); });
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(top.find(" Fehler "), std::string::npos) << top;
+  EXPECT_NE(message.find("QUORB.PRT ist nicht schreibbar"), std::string::npos) << message;
+  EXPECT_EQ(afterwards.find("QUORB.PRT"), std::string::npos) << afterwards;
+}
+
 TEST_F(EvolutionScreenTest, F1OpensThePageOfEachScreen) {
   fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
   const struct {
@@ -367,6 +527,42 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(state->GENAU, 4);
   }
+}
+
+// LERNART false: the result is a new species whose network the world holds; placed, it is saved as
+// its creature file and opens in the editor with the learned program.
+TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
+  std::string result, notice;
+  std::vector<uint8_t> learned, parent;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  typeAndTable(host);
+  press(key::F9);
+  press(key::F2);
+  host.idle(3000);
+  host.type("J");
+  then([&] { result = row(23); });
+  host.key(key::ESC);
+  host.extended(key::F5).extended(key::UP).key(key::ENTER);  // the new species heads the library
+  host.key(key::ENTER);
+  press(key::F10);
+  host.type("a");
+  then([&] {
+    notice = rowTrimmed(11);
+    learned = programOf(*species("EVQRB1"));
+    parent = programOf(*species("UND"));
+  });
+  host.key(key::ENTER);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(result.find(" Behalten als neue Art EVQRB1."), std::string::npos) << result;
+  EXPECT_NE(notice.find("1 Art gesichert."), std::string::npos) << notice;
+  ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
+  EXPECT_NE(learned, parent);
+  const Opened opened = reopen("EVQRB1");
+  EXPECT_EQ(opened.ancestor, "UND");
+  EXPECT_EQ(opened.program, learned);
 }
 
 // A table that no network of UND can learn (bit 1 of AUS has no item) runs until Esc.
