@@ -1,6 +1,11 @@
 // Headless ticks of the simulation: 1,000 and 2,000 two-eyed vehicles among 10 fixed lamps
 // (goals: 1,000,000 creature-ticks per second, at most 2.2 times the time for twice the creatures),
-// and 1,000 creatures that each carry a lit lamp and see every other (goal: 50 ticks per second).
+// and 1,000 creatures that each carry a lit lamp and see every other (goal: 50 ticks per second);
+// and an evolution run of 100,000 ticks from 50 creatures of one species round a lamp, dividing and
+// mutating on the program's own 16 MB heap, with its peak memory.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -84,6 +89,65 @@ STAMMZ lampBearer() {
   return s;
 }
 
+// A diode feeding two neurodes in a row, which drive the left motor; the right motor is not fed. The
+// second neurode needs two inputs, so the creature stands until mutations change it. It carries no
+// lamp (new lamps are off in the start values), so creatures see only the fixed lamps.
+STAMMZ beetle() {
+  STAMMZ s = newSpecies("KAEFER");
+  item(s, ARTEN::DIODE, "AUGE", 0, 2, 180, 0);
+  item(s, ARTEN::MOTOR, "LINKS", 6, 1);
+  item(s, ARTEN::MOTOR, "RECHTS", 6, 3);
+  neurode(1, 2, 2);
+  neurode(2, 4, 2);
+  arrow(0, 2, 2, 2);
+  arrow(2, 2, 4, 2);
+  arrow(4, 2, 6, 1);
+  UBERSETZE();
+  return s;
+}
+
+void evolution(int ticks) {
+  QUORBBIB& q = quorbbib();
+  MUTATIONSTYP& m = q.MUTATIONVAR;
+  m.EVOLUTIONSART = 1;
+  m.ABWANNTEILEN = 2000;
+  m.ENERGIEVERLOREN = 90;  // only near the lamp does a creature gain more than it loses
+  m.VERANDHAUFIG = 4;
+  q.MAXEVQRB = 1;
+  const Heap& heap = machine().heap;
+  sim::Simulation world;
+  world.seed(1994);
+  std::mt19937 random(1994);
+  world.placeLamp(1000, 500);
+  const STAMMZ s = beetle();
+  for (int i = 0; i < 50; ++i)
+    world.placeCreature(s, static_cast<int16_t>(970 + random() % 61), static_cast<int16_t>(470 + random() % 61),
+                        static_cast<int16_t>(random() % 360), 1000);
+  uint32_t leastFree = heap.memAvail();
+  std::size_t mostCreatures = 0, mostSpecies = 0, births = 0, mutants = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int t = 1; t <= ticks; ++t) {
+    world.step();
+    for (const sim::Event& e : world.events()) {
+      births += e.kind == sim::Event::Kind::BIRTH;
+      mutants += e.kind == sim::Event::Kind::MUTATION;
+    }
+    leastFree = std::min(leastFree, heap.memAvail());
+    mostCreatures = std::max(mostCreatures, world.creatureCount());
+    mostSpecies = std::max(mostSpecies, static_cast<std::size_t>(countList(q.STAMM)));
+    if (t % (ticks / 5) == 0)
+      std::printf("evolution: tick %6d: %5zu creatures, %4d species, %7u heap bytes in use\n", t, world.creatureCount(),
+                  countList(q.STAMM), heap.size() - heap.memAvail());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("evolution: %d ticks from 50 creatures: %.0f ticks/s; %zu births, %zu mutants; at most %zu creatures and "
+              "%zu species\n", ticks, ticks / seconds, births, mutants, mostCreatures, mostSpecies);
+  std::printf("evolution: peak modelled heap %u of %u bytes, peak resident set %ld KB\n", heap.size() - leastFree,
+              heap.size(), usage.ru_maxrss);
+}
+
 double secondsFor(sim::Simulation& world, int ticks) {
   const auto start = std::chrono::steady_clock::now();
   for (int t = 0; t < ticks; ++t) world.step();
@@ -118,6 +182,13 @@ double lampBearers(int creatures, int ticks) {
 
 int main() {
   ScriptedHost host;
+  {
+    // The program's own heap: where it is full, divisions fail, as on the F5 screen.
+    Machine machine(host);
+    QUORBBIB state;
+    setMutationStartValues(state.MUTATIONVAR);
+    evolution(100'000);
+  }
   // Each vehicle's wire table is what VARIABL builds from the program's first bytes: 256 blocks.
   Machine machine(host, 1u << 31);
   QUORBBIB state;

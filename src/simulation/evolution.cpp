@@ -54,7 +54,7 @@ void Simulation::divide(std::size_t index) {
   const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
   {
     const Creature& c = creatures_[index];
-    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL) return;
+    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL || heapFullAt_ == tick_) return;
     if (c.record->ENERGIE < int32_t{m.ABWANNTEILEN} || c.record->ENERGIE < 2) return;
   }
   const Creature& c = creatures_[index];
@@ -74,6 +74,8 @@ void Simulation::divide(std::size_t index) {
   const Placed child = place(species, x, y, heading, energy / 2, number);
   if (child.record == nullptr) {
     if (species != parent) retireIfExtinct(species);
+    // Nothing is freed before the tick ends: the other divisions of this tick wait.
+    heapFullAt_ = tick_;
     return;
   }
   Creature& divided = creatures_[index];

@@ -99,6 +99,7 @@ void Simulation::clear() {
   releaseList(q.LICHT.UNBEWEGT);
   q.LICHT.UNZ = nullptr;
   tick_ = 0;
+  heapFullAt_ = 0;
   highestNumber_ = 0;
   q.MAXNUMMER = 0;
   alarm_ = false;

@@ -259,6 +259,7 @@ class Simulation {
   std::vector<STAMMZ> evolved_;  // mutants of divisions
   std::vector<STAMMZ> learned_;  // results of learning kept as new species
   bool alarm_ = false;
+  uint32_t heapFullAt_ = 0;  // the tick in which a child found no room
   bool stepping_ = false;
   std::size_t protocolled_ = 0;  // events already appended to the protocol file
   bool protocolStarted_ = false;
