@@ -191,18 +191,31 @@ bool flipArrowKind(EDITTYP& network, RandomSource& random) {
   return true;
 }
 
+// The cells a new arrow may join and its kind; none when no source or no target is left.
+struct ArrowChoice {
+  std::vector<Place> from, to;
+  bool exciting = true;
+};
+
+std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPicture& picture, RandomSource& random) {
+  ArrowChoice choice;
+  choice.from = arrowSources(network);
+  if (choice.from.empty()) return std::nullopt;
+  choice.exciting = coinFlip(random);
+  choice.to = arrowTargets(network, picture, choice.exciting);
+  if (choice.to.empty()) return std::nullopt;
+  return choice;
+}
+
 bool newArrow(EDITTYP& network, RandomSource& random) {
   if (!fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
-  const std::vector<Place> from = arrowSources(network);
-  if (from.empty()) return false;
-  const bool exciting = coinFlip(random);
-  const std::vector<Place> to = arrowTargets(network, picture, exciting);
-  if (to.empty()) return false;
+  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random);
+  if (!choice) return false;
   for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
-    const Place a = pick(from, random), b = pick(to, random);
+    const Place a = pick(choice->from, random), b = pick(choice->to, random);
     if (picture.joined(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
-    linkArrow(network, a, b, exciting);
+    linkArrow(network, a, b, choice->exciting);
     return true;
   }
   return false;
@@ -212,17 +225,14 @@ bool newArrow(EDITTYP& network, RandomSource& random) {
 bool newNeurode(EDITTYP& network, RandomSource& random) {
   if (!fitsInList(countList(network.NEURODEN), 1) || !fitsInList(countList(network.PFEILE), 2)) return false;
   const NetworkPicture picture(network);
-  const std::vector<Place> from = arrowSources(network);
-  if (from.empty()) return false;
-  const bool exciting = coinFlip(random);
-  const std::vector<Place> to = arrowTargets(network, picture, exciting);
-  if (to.empty()) return false;
-  const Place a = pick(from, random), b = pick(to, random);
+  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random);
+  if (!choice) return false;
+  const Place a = pick(choice->from, random), b = pick(choice->to, random);
   const std::optional<Place> fresh = freeCellNear(picture, a, random);
   if (!fresh) return false;
   placeNeurode(network, *fresh, NEW_THRESHOLD);
   linkArrow(network, a, *fresh, true);
-  linkArrow(network, *fresh, b, exciting);
+  linkArrow(network, *fresh, b, choice->exciting);
   return true;
 }
 

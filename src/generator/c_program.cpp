@@ -43,15 +43,6 @@ std::string inputKey(const NAMEN& name) {
   return upper.substr(0, upper.find(' '));
 }
 
-// A field of the actor CSV, exactly as qrbtool sim writes it.
-std::string csvField(const NAMEN& name) {
-  const std::string text = utf8FromCp437(name.view());
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 // Identifiers made unique by a number behind the second and later of one spelling.
 class Names {
  public:

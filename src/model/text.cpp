@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 namespace quorb {
 
 std::string UPWORT(std::string_view WORT) {
@@ -51,6 +53,14 @@ uint8_t capitalKey(uint8_t code) {
     case 148: return 153;
     default: return code;
   }
+}
+
+std::string csvField(const NAMEN& name) {
+  const std::string text = utf8FromCp437(name.view());
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 }  // namespace quorb

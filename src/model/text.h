@@ -23,5 +23,7 @@ std::string rightAligned(long value, int width);
 std::string cutAfterFirstBlank(std::string_view text);
 // a–z → A–Z and the lower-case umlauts to their capitals, as the line editor reads keys.
 uint8_t capitalKey(uint8_t code);
+// A name as a field of a UTF-8 CSV line: quoted when it holds a comma, a quote or a line break.
+std::string csvField(const NAMEN& name);
 
 }  // namespace quorb

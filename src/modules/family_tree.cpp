@@ -6,7 +6,6 @@
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "simulation/species_files.h"
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -20,30 +19,30 @@ constexpr int PAGE = LAST_ROW - FIRST_ROW + 1;
 constexpr int RATING_COLUMN = 44, LIVING_COLUMN = 56;
 constexpr int MAX_DEPTH = 30;  // deeper rows are shown at this indentation
 
-std::size_t livingOf(const sim::Simulation& world, const NAMEN& name) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < world.creatureCount(); ++i) n += GLEICH(world.creature(i).record->NAME, name);
-  return n;
-}
-
+// The rows of the trees, from the core's view of the library: heads first, each descendant below it.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(const sim::Simulation& world) : world_(world) {
-    for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) library_.push_back(s);
+  explicit TreeBuilder(const sim::Simulation& world) : members_(world.familyTree()) {
     // The oldest species first: the library holds the newest at its head.
-    std::reverse(library_.begin(), library_.end());
+    std::reverse(members_.begin(), members_.end());
   }
 
   std::vector<FamilyRow> rows() {
-    for (STAMMZ s : library_)
-      if (sim::librarySpecies(s->VORFAHREN[1]) == nullptr || GLEICH(s->VORFAHREN[1], s->NAME)) add(s->NAME, 0);
+    for (const sim::FamilyMember& m : members_)
+      if (member(m.ancestor) == nullptr || GLEICH(m.ancestor, m.species->NAME)) add(m.species->NAME, 0);
     // Species in a circle of ancestors have no head: each that is left heads its own tree.
-    for (STAMMZ s : library_)
-      if (!seen(s->NAME)) add(s->NAME, 0);
+    for (const sim::FamilyMember& m : members_)
+      if (!seen(m.species->NAME)) add(m.species->NAME, 0);
     return std::move(rows_);
   }
 
  private:
+  const sim::FamilyMember* member(const NAMEN& name) const {
+    const auto found = std::find_if(members_.begin(), members_.end(),
+                                    [&](const sim::FamilyMember& m) { return GLEICH(m.species->NAME, name); });
+    return found == members_.end() ? nullptr : &*found;
+  }
+
   bool seen(const NAMEN& name) const {
     return std::any_of(shown_.begin(), shown_.end(), [&](const NAMEN& n) { return GLEICH(n, name); });
   }
@@ -51,22 +50,18 @@ class TreeBuilder {
   void add(const NAMEN& name, int depth) {
     if (seen(name)) return;
     shown_.push_back(name);
-    FamilyRow row{depth, name, false, 0, livingOf(world_, name)};
-    const STAMMZ s = sim::librarySpecies(name);
-    if (s != nullptr) {
-      row.inLibrary = true;
-      row.BEWERTUNG = s->BEWERTUNG;
+    const sim::FamilyMember* m = member(name);
+    if (m == nullptr) {
+      rows_.push_back({depth, name, false, 0, 0});
+      return;
     }
-    rows_.push_back(row);
-    if (s == nullptr) return;
-    for (const NAMEN& child : s->NACHKOMMEN)
-      if (!child.empty()) add(child, depth + 1);
-    for (STAMMZ c : library_)
-      if (GLEICH(c->VORFAHREN[1], name) && !GLEICH(c->NAME, name)) add(c->NAME, depth + 1);
+    rows_.push_back({depth, name, true, m->BEWERTUNG, m->creatures});
+    for (const NAMEN& child : m->descendants) add(child, depth + 1);
+    for (const sim::FamilyMember& c : members_)
+      if (GLEICH(c.ancestor, name) && !GLEICH(c.species->NAME, name)) add(c.species->NAME, depth + 1);
   }
 
-  const sim::Simulation& world_;
-  std::vector<STAMMZ> library_;
+  std::vector<sim::FamilyMember> members_;
   std::vector<NAMEN> shown_;
   std::vector<FamilyRow> rows_;
 };

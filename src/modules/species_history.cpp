@@ -35,17 +35,16 @@ void SpeciesHistory::sample(const sim::Simulation& world) {
   for (std::size_t i = 0; i < series_.size(); ++i) index.emplace(series_[i].name, i);
   for (Series& s : series_) s.counts.push_back(0);
   ticks_.push_back(world.tick());
-  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
-    const STAMMBIBLIOTHEK& species = *world.creature(i).species->species;
-    const std::string name = species.NAME.str();
+  for (const sim::SpeciesCount& count : world.speciesCounts()) {
+    const std::string name = count.species->NAME.str();
     auto found = index.find(name);
     if (found == index.end()) {
       found = index.emplace(name, series_.size()).first;
       series_.push_back({name, 15, std::vector<uint32_t>(ticks_.size(), 0)});
     }
     Series& s = series_[found->second];
-    s.colour = speciesColour(species);
-    ++s.counts.back();
+    s.colour = speciesColour(*count.species);
+    s.counts.back() += static_cast<uint32_t>(count.creatures);
   }
 }
 

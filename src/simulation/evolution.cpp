@@ -2,12 +2,12 @@
 // remove species.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "compiler/translate.h"
 #include "evolution/mutant_species.h"
 #include "evolution/mutation.h"
 #include "model/state.h"
-#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "simulation/simulation.h"
 #include "model/text.h"
@@ -26,15 +26,6 @@ const char* protocolWord(Event::Kind kind) {
     case Event::Kind::ACTOR: break;
   }
   return nullptr;
-}
-
-// A CSV field in UTF-8: quoted when it holds a comma, a quote or a line break.
-std::string csvField(const NAMEN& name) {
-  const std::string text = utf8FromCp437(name.view());
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
 }
 
 // The parent: the number of the creature that divided for a birth, the species a mutant came from.
@@ -125,23 +116,20 @@ void Simulation::retireIfExtinct(STAMMZ species) {
   const SpeciesProgram* run = programOf(species);
   if (run != nullptr && run->living > 0) return;
   if (hasCreatureFile(species)) return;
-  std::erase_if(species_, [&](const auto& s) { return s->species == species; });
-  std::erase(evolved_, species);
-  networks_.drop(species);
+  dropRecordsOf(species);
   removeIfExtinct(species, false);
 }
 
 std::vector<SpeciesCount> Simulation::speciesCounts() const {
   std::vector<SpeciesCount> counts;
+  std::unordered_map<STAMMZ, std::size_t> place;
   for (const auto& s : species_)
-    if (s->living > 0) counts.push_back({s->species, 0, 0});
+    if (s->living > 0 && place.emplace(s->species, counts.size()).second) counts.push_back({s->species, 0, 0});
   for (const Creature& c : creatures_) {
-    for (SpeciesCount& count : counts) {
-      if (count.species != c.species->species) continue;
-      ++count.creatures;
-      count.energy += c.record->ENERGIE;
-      break;
-    }
+    const auto found = place.find(c.species->species);
+    if (found == place.end()) continue;
+    ++counts[found->second].creatures;
+    counts[found->second].energy += c.record->ENERGIE;
   }
   return counts;
 }

@@ -161,6 +161,10 @@ void Simulation::programChanged(STAMMZ species) {
 void Simulation::forgetSpecies(STAMMZ species) {
   for (std::size_t i = creatures_.size(); i-- > 0;)
     if (creatures_[i].species->species == species) takeDown(i);
+  dropRecordsOf(species);
+}
+
+void Simulation::dropRecordsOf(STAMMZ species) {
   std::erase_if(species_, [&](const auto& s) { return s->species == species; });
   std::erase(evolved_, species);
   std::erase(learned_, species);

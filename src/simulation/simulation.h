@@ -223,6 +223,8 @@ class Simulation {
   void divide(std::size_t index);
   STAMMZ mutantOf(STAMMZ parent);
   void retireIfExtinct(STAMMZ species);
+  // The world's records of a species: its program, its network, its mark as evolved or learned.
+  void dropRecordsOf(STAMMZ species);
   void writeProtocol();
   void connect(Creature& c);
   void growWireTable(Creature& c);

@@ -12,6 +12,7 @@
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
@@ -88,15 +89,6 @@ bool parseOptions(int argc, char** argv, Options& o) {
   return !o.world.empty();
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string csv(const NAMEN& name) {
-  const std::string text = utf8FromCp437(name.view());
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 class File {
  public:
   explicit File(const std::string& path) : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {}
@@ -140,7 +132,7 @@ class CsvWriter : public sim::TickObserver {
     if (actors_ == nullptr) return;
     for (const sim::Event& e : world.events())
       if (e.kind == sim::Event::Kind::ACTOR)
-        std::fprintf(actors_, "%u,%u,%s,%d\n", e.tick, e.number, csv(e.actor).c_str(), e.active ? 1 : 0);
+        std::fprintf(actors_, "%u,%u,%s,%d\n", e.tick, e.number, csvField(e.actor).c_str(), e.active ? 1 : 0);
   }
 
   void start(const sim::Simulation& world) {
@@ -152,7 +144,7 @@ class CsvWriter : public sim::TickObserver {
  private:
   void row(const sim::Simulation& world, std::size_t i) {
     const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
-    std::fprintf(stdout, "%u,%u,%s,%d,%d,%d,%d,%d\n", world.tick(), r.QUORBNUMMER, csv(r.NAME).c_str(), r.X, r.Y,
+    std::fprintf(stdout, "%u,%u,%s,%d,%d,%d,%d,%d\n", world.tick(), r.QUORBNUMMER, csvField(r.NAME).c_str(), r.X, r.Y,
                  r.WINKEL, r.ENERGIE, r.TOD ? 1 : 0);
   }
   void writeWires(const sim::Simulation& world) {
@@ -172,7 +164,7 @@ class CsvWriter : public sim::TickObserver {
   void writeSpecies(const sim::Simulation& world) {
     if (species_ == nullptr) return;
     for (const sim::SpeciesCount& s : world.speciesCounts())
-      std::fprintf(species_, "%u,%s,%zu,%lld\n", world.tick(), csv(s.species->NAME).c_str(), s.creatures,
+      std::fprintf(species_, "%u,%s,%zu,%lld\n", world.tick(), csvField(s.species->NAME).c_str(), s.creatures,
                    static_cast<long long>(s.energy));
   }
 
