@@ -14,6 +14,7 @@
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
+#include "support/simulation_screen_fixture.h"
 #include "support/simulation_fixture.h"
 #include "toolkit/keys.h"
 
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 namespace quorb::test {
 namespace {
 
-// Two neurodes that fire on every tick, each driving one motor.
-Net driver() {
-  Net net;
-  net.name = "FAHRER";
-  net.neurodes = {{0, 0, 0}, {0, 0, 1}};
-  net.items = {{ARTEN::MOTOR, "LINKS", 1, 0}, {ARTEN::MOTOR, "RECHTS", 1, 1}};
-  net.arrows = {{0, 0, 1, 0}, {0, 1, 1, 1}};
-  return net;
-}
 
 // A species whose first ancestor is `parent`, in colour `colour`.
 std::vector<uint8_t> descendantFile(const std::string& name, const std::string& parent, uint16_t colour) {
@@ -68,21 +60,12 @@ std::string treeRow(const std::string& name, const std::string& rating, const st
   return utf8FromCp437(row);
 }
 
-class EvolutionScreenTest : public ProgramFixture {
+class EvolutionScreenTest : public SimulationScreenFixture {
  protected:
-  EvolutionScreenTest() {
-    machine->graphics.hostShowsGraphics = true;
-    writeFile("FAHRER.QRB", creatureFileOf(driver()));
-    writeFile("UND.QRB", andProgramFile());
-  }
-  void then(std::function<void()> check) { host.idle(1).then(std::move(check)); }
-  void press(uint8_t scanCode, int times = 1) {
-    for (int i = 0; i < times; ++i) host.extended(scanCode);
-  }
-  void leave() { host.key(key::ESC).key(key::ESC).type("J"); }
+  EvolutionScreenTest() { writeFile("UND.QRB", andProgramFile()); }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
-    for (const auto& t : machine->graphics.pageTexts(0)) out.push_back(utf8FromCp437(t.text));
+    for (const std::string& t : graphicsTexts()) out.push_back(utf8FromCp437(t));
     return out;
   }
   std::string screen() const {

@@ -11,6 +11,7 @@
 #include "model/creature_file.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
+#include "support/simulation_screen_fixture.h"
 #include "support/simulation_fixture.h"
 #include "toolkit/keys.h"
 
@@ -19,22 +20,12 @@ namespace fs = std::filesystem;
 namespace quorb::test {
 namespace {
 
-constexpr uint8_t DEL = 83;
 // The world view at the start: ZOOMFAKTOR 5 (5 pixels for 16 units) from the world point (0, 0),
 // below pixel row 77; the cursor stands at the middle of the world, (1000, 500).
 constexpr int WORLD_TOP = 77;
 int pixelX(int x) { return x * 5 / 16; }
 int pixelY(int y) { return WORLD_TOP + y * 5 / 16; }
 
-// Two neurodes that fire on every tick, each driving one motor: both wheels drive.
-Net driver() {
-  Net net;
-  net.name = "FAHRER";
-  net.neurodes = {{0, 0, 0}, {0, 0, 1}};
-  net.items = {{ARTEN::MOTOR, "LINKS", 1, 0}, {ARTEN::MOTOR, "RECHTS", 1, 1}};
-  net.arrows = {{0, 0, 1, 0}, {0, 1, 1, 1}};
-  return net;
-}
 
 // A neurode that fires on every tick, with an arrow to a second neurode.
 Net ant() {
@@ -67,21 +58,12 @@ std::vector<uint8_t> greeterFile() {
   return creatureFileBytes();
 }
 
-class SimulationScreenTest : public ProgramFixture {
+class SimulationScreenTest : public SimulationScreenFixture {
  protected:
   SimulationScreenTest() {
-    machine->graphics.hostShowsGraphics = true;
-    writeFile("FAHRER.QRB", creatureFileOf(driver()));
     writeFile("ANT.QRB", creatureFileOf(ant()));
     writeFile("GRUSS.QRB", greeterFile());
   }
-  // Runs `check` once the keys before it are handled, while the program waits for the next one.
-  void then(std::function<void()> check) { host.idle(1).then(std::move(check)); }
-  void press(uint8_t scanCode, int times = 1) {
-    for (int i = 0; i < times; ++i) host.extended(scanCode);
-  }
-  void leave() { host.key(key::ESC).key(key::ESC).type("J"); }
-  int run(const std::string& creature) { return runQuorb({creature}); }
 
   std::vector<POSITZ> creatures() const {
     std::vector<POSITZ> out;
@@ -94,11 +76,7 @@ class SimulationScreenTest : public ProgramFixture {
     return n;
   }
   uint8_t pixel(int x, int y) const { return machine->graphics.pagePixels(0)[static_cast<std::size_t>(y * 640 + x)]; }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& t : machine->graphics.pageTexts(0)) out.push_back(t.text);
-    return out;
-  }
+  std::vector<std::string> texts() const { return graphicsTexts(); }
 };
 
 TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
@@ -144,9 +122,9 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   });
   press(key::LEFT, 20);
   then([&] { status = row(3); });
-  press(DEL);
+  press(key::DEL);
   press(key::RIGHT, 20);
-  press(DEL);
+  press(key::DEL);
   leave();
   EXPECT_EQ(run("FAHRER"), 0);
   EXPECT_EQ(placed, (std::vector<std::string>{"FAHRER@1000,500"}));
@@ -261,7 +239,7 @@ TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
   host.key(key::ENTER);
   press(key::F9);
   host.type("ZWEI").key(key::ENTER);
-  press(DEL);
+  press(key::DEL);
   then([&] {
     const auto bytes = fileBytes("ZWEI.WLT");
     text.assign(bytes.begin(), bytes.end());
