@@ -25,10 +25,7 @@ namespace {
 
 template <class T>
 T* append(T*& head) {
-  T** tail = &head;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
-  *tail = allocate<T>();
-  return *tail;
+  return endOfList(head) = allocate<T>();
 }
 
 IOZ item(STAMMZ s, ARTEN art, const char* name, int16_t x, int16_t y, int16_t from = 0, int16_t to = 359) {

@@ -14,8 +14,7 @@ namespace {
 // is taken, so a full heap leaves a list that its owner frees.
 template <class T>
 void appendCopies(const T* source, T*& target) {
-  T** tail = &target;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  T** tail = &endOfList(target);
   for (; source != nullptr; source = source->WEITER) {
     T* record = allocate<T>();
     *record = *source;

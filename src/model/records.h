@@ -253,6 +253,15 @@ struct FENSTE {
 };
 using FENSTEZ = FENSTE*;
 
+// The link at the end of a list linked through WEITER: the head when the list is empty, else the
+// last record's WEITER.
+template <class T>
+T*& endOfList(T*& head) {
+  T** tail = &head;
+  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  return *tail;
+}
+
 // The length of a list linked through WEITER.
 template <class T>
 int countList(const T* head) {

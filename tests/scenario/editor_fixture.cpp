@@ -23,9 +23,7 @@ NEURODZ EditorFixture::addNeurode(int16_t x, int16_t y, uint8_t threshold) {
   n->X = x;
   n->Y = y;
   n->SCHWELLWERT = threshold;
-  NEURODZ* tail = &state->EDITIERE.NEURODEN;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
-  *tail = n;
+  endOfList(state->EDITIERE.NEURODEN) = n;
   return n;
 }
 
@@ -36,9 +34,7 @@ PFEILZ EditorFixture::addArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, boo
   a->XENDE = xe;
   a->YENDE = ye;
   a->ANREGEND = exciting;
-  PFEILZ* tail = &state->EDITIERE.PFEILE;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
-  *tail = a;
+  endOfList(state->EDITIERE.PFEILE) = a;
   return a;
 }
 

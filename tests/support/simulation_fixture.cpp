@@ -13,9 +13,7 @@ namespace {
 
 template <class T>
 void append(T*& head, T* record) {
-  T** tail = &head;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
-  *tail = record;
+  endOfList(head) = record;
 }
 
 // Bit items of one byte share one byte record, found by their common name.

@@ -12,10 +12,7 @@ namespace {
 
 template <class T>
 T* append(T*& head) {
-  T** tail = &head;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
-  *tail = allocate<T>();
-  return *tail;
+  return endOfList(head) = allocate<T>();
 }
 
 // The edited network: two neurodes, three arrows, a remark, a photodiode and three bits of two

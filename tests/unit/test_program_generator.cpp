@@ -120,8 +120,7 @@ STAMMZ addScreenTexts(STAMMZ s) {
       {"RAND", 75, 24, "ABCDEFGHIJ", 7},
       {"WEIT", 10, 30, "UNSICHTBAR", 7},
   };
-  IOZ* tail = &s->SENSOREN;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  IOZ* tail = &endOfList(s->SENSOREN);
   int16_t row = 0;
   for (const auto& t : texts) {
     IOZ item = allocate<IOTEXT>();

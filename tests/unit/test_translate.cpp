@@ -43,8 +43,7 @@ const PO NONE = noArrow();
 
 template <class T, class Make>
 void appendAll(T*& head, const Make& make, std::size_t count) {
-  T** tail = &head;
-  while (*tail != nullptr) tail = &(*tail)->WEITER;
+  T** tail = &endOfList(head);
   for (std::size_t i = 0; i < count; ++i) {
     *tail = make(i);
     tail = &(*tail)->WEITER;

@@ -77,9 +77,7 @@ class WorldTest : public test::MachineFixture {
     creature->X = x;
     creature->Y = y;
     creature->QUORBNUMMER = number;
-    POSITZ* tail = &q.POSITION;
-    while (*tail != nullptr) tail = &(*tail)->WEITER;
-    *tail = creature;
+    endOfList(q.POSITION) = creature;
     q.AKTPOS = creature;
     q.AKTSZ = species;
     q.MAXNUMMER = number;
