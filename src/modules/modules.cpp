@@ -5,14 +5,11 @@
 #include "modules/options.h"
 #include "modules/program_generator.h"
 #include "modules/simulation_screen.h"
-#include "shell/overlay_stamp.h"
+#include "platform/overlay.h"
 
-// The module's descriptor, and its stamp once more in a section of its own, where the program reads
-// it from the file before loading it.
+// The module's descriptor, looked up by the program once the file has passed its checks.
 extern "C" {
-extern const quorb::OverlayStamp QUORB_OVERLAY_STAMP;
-__attribute__((section(".quorb_stamp"), used)) const quorb::OverlayStamp QUORB_OVERLAY_STAMP = quorb::OVERLAY_STAMP;
 extern const quorb::OverlayDescriptor QUORB_OVERLAY;
-const quorb::OverlayDescriptor QUORB_OVERLAY = {quorb::OVERLAY_STAMP, quorb::quorbsim::SIMULATION, quorb::quorbopt::OPTIONEN,
+const quorb::OverlayDescriptor QUORB_OVERLAY = {quorb::quorbsim::SIMULATION, quorb::quorbopt::OPTIONEN,
                                              quorb::quorbprg::MACHEPROGRAMM};
 }

@@ -2,11 +2,13 @@
 // modules. A module is code, so it is looked for only where the build and the install put it (a bare
 // file name: beside the executable, then in the installed module directory lib/quorb/), never in
 // the current directory; a name with a directory is the user's own choice. Before the file is opened
-// as a module it is checked as a file (regular, not writable by others, owned by the user or root,
-// an ELF object of this machine whose size covers its headers and segments) and its build stamp is
-// read from its own section; only a file of this very build is loaded.
+// as a module it is checked as a file (not a symbolic link, regular, writable by its owner alone,
+// owned by the user or root), and its contents, read through the descriptor that is then loaded, must
+// have the SHA-256 digest of the module this program was built with: only that very file is loaded.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,22 +20,20 @@ inline constexpr int OK = 0, ERROR = -1, NOT_FOUND = -2, NO_MEMORY = -3, IO_ERRO
                      NO_EMS_DRIVER = -5, NO_EMS_MEMORY = -6;
 }
 
-// The layouts and version a module was compiled against; a module loads only with the program's own.
-struct OverlayStamp {
-  char text[160];
+// The module a program was built with: the size and SHA-256 digest of its file.
+struct OverlayDigest {
+  uint64_t size = 0;
+  std::array<unsigned char, 32> sha256{};
 };
 
-// What a module exports, under the name OVERLAY_DESCRIPTOR_NAME: its stamp, then its entry points.
+// What a module exports, under the name OVERLAY_DESCRIPTOR_NAME: its entry points.
 struct OverlayDescriptor {
-  OverlayStamp stamp;
   void (*SIMULATION)();
   void (*OPTIONEN)();
   void (*MACHEPROGRAMM)();
 };
 
 inline constexpr const char* OVERLAY_DESCRIPTOR_NAME = "QUORB_OVERLAY";
-// The ELF section that holds a copy of the stamp, read from the file before it is loaded.
-inline constexpr const char* OVERLAY_STAMP_SECTION = ".quorb_stamp";
 
 class OverlayManager {
  public:
@@ -43,8 +43,9 @@ class OverlayManager {
   OverlayManager(const OverlayManager&) = delete;
   OverlayManager& operator=(OverlayManager&& other) noexcept;
 
-  // OvrInit: returns one of the ovr codes. The names use DOS conventions (see DosFiles).
-  int init(std::string_view fileName, const OverlayStamp& expected);
+  // OvrInit: returns one of the ovr codes. The names use DOS conventions (see DosFiles). A file that
+  // is not the expected module answers IO_ERROR without any of it being run.
+  int init(std::string_view fileName, const OverlayDigest& expected);
   // OvrInitEMS: nothing to do on this machine.
   int initEms() { return ovr::OK; }
   // Enters a module through its entry point ("SIMULATION", "OPTIONEN", "MACHEPROGRAMM"); nothing
@@ -61,7 +62,7 @@ class OverlayManager {
   void failNextStartWith(int code) { nextFailure_ = code; }
 
  private:
-  int load(const std::string& hostPath, const OverlayStamp& expected);
+  int load(const std::string& hostPath, const OverlayDigest& expected);
   void unload();
 
   std::vector<std::string> moduleDirectories_;

@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "shell/overlay_stamp.h"
+#include "shell/overlay_digest.h"
 #include "shell/settings_file.h"
 #include "species/species_library.h"
 #include "toolkit/dialogs.h"
@@ -45,7 +45,7 @@ std::string_view overlayMessage(int code) {
 void startOverlay() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
-  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR", OVERLAY_STAMP));
+  q.ERRORCODE = static_cast<int16_t>(m.overlay.init("QUORB.OVR", OVERLAY_DIGEST));
   while (q.ERRORCODE != 0) {
     drawErrorBox(overlayMessage(q.ERRORCODE));
     if (q.ERRORCODE != -1 && q.ERRORCODE != -2 && q.ERRORCODE != -4) m.runTime.halt(1);
@@ -56,7 +56,7 @@ void startOverlay() {
       q.PFAD = q.PFAD.view().substr(0, q.PFAD.size() - 1);
     q.PFAD.append("\\quorb.ovr");
     if (q.ENE) m.runTime.halt(1);
-    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD, OVERLAY_STAMP));
+    q.ERRORCODE = static_cast<int16_t>(m.overlay.init(q.PFAD, OVERLAY_DIGEST));
   }
 }
 

@@ -68,13 +68,21 @@ class OverlayNotBesideTheExecutable(QuorbTestCase):
 
     def test_modules_of_other_builds_foreign_code_and_special_files_are_refused(self):
         modules = Path(build_dir()) / "test-modules"
+        def group_writable(path):
+            shutil.copy2(overlay_file(), path)
+            path.chmod(0o775)
+
         half = lambda path: path.write_bytes(overlay_file().read_bytes()[:len(overlay_file().read_bytes()) // 2])
         cases = [
-            ("another build", lambda: shutil.copy2(modules / "other-stamp" / "QUORB.OVR", self.bin / "QUORB.OVR"),
+            ("built from a state with two fields swapped",
+             lambda: shutil.copy2(modules / "swapped-fields" / "QUORB.OVR", self.bin / "QUORB.OVR"),
              "Overlay Datei I/O Fehler"),
             ("a foreign library", lambda: shutil.copy2(modules / "foreign" / "QUORB.OVR", self.bin / "QUORB.OVR"),
              "Overlay Datei I/O Fehler"),
             ("truncated", lambda: half(self.bin / "QUORB.OVR"), "Overlay Datei I/O Fehler"),
+            ("a symbolic link to the module", lambda: (self.bin / "QUORB.OVR").symlink_to(overlay_file()),
+             "Overlay Datei I/O Fehler"),
+            ("writable by the group", lambda: group_writable(self.bin / "QUORB.OVR"), "Overlay Datei I/O Fehler"),
             ("a FIFO", lambda: os.mkfifo(self.bin / "QUORB.OVR"), "Overlay Datei I/O Fehler"),
             ("only in the current directory", lambda: shutil.copy2(modules / "foreign" / "QUORB.OVR", self.work / "QUORB.OVR"),
              "Overlay Datei nicht gefunden"),
@@ -82,6 +90,7 @@ class OverlayNotBesideTheExecutable(QuorbTestCase):
         for what, plant, message in cases:
             with self.subTest(what):
                 self.new_session()
+                self.session.env["QUORB_FOREIGN_MARK"] = str(self.work / "FOREIGN-CODE-RAN")
                 self.copy_executable()
                 plant()
                 self.start(executable=self.exe)

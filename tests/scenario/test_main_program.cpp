@@ -130,7 +130,7 @@ TEST_F(MainProgramTest, OverlayMissingAsksForItsDirectoryAndEscEndsWithCodeOne) 
 TEST_F(MainProgramTest, ADirectoryTypedAtThePromptLoadsTheOverlayFromThere) {
   emptyOverlayDirectory();
   fs::create_directories(directory / "ovl");
-  fs::create_symlink(fs::path(QUORB_BUILD_DIR) / "QUORB.OVR", directory / "ovl" / "QUORB.OVR");
+  fs::copy_file(fs::path(QUORB_BUILD_DIR) / "QUORB.OVR", directory / "ovl" / "QUORB.OVR");
   host.type("ovl").key(key::ENTER);  // comes back as "OVL ": the blank stays before \quorb.ovr
   leave();
   EXPECT_EQ(runQuorb(), 0);
