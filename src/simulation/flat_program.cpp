@@ -7,6 +7,7 @@
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
 #include "platform/cp437.h"
+#include "world/world.h"
 
 namespace quorb::sim {
 
@@ -81,6 +82,8 @@ DecodedProgram decodeProgram(const STAMMBIBLIOTHEK& species) {
   for (const IOTEXT* item = species.SENSOREN; item != nullptr; item = item->WEITER) {
     (isSensor(item->ART) ? p.sensors : p.actors).push_back(flatItem(p, *item));
     if (item->ART == ARTEN::DIODE) p.diodeFields.emplace_back(item->AWINKEL, item->EWINKEL);
+    if (item->ART == ARTEN::MOTOR && p.actors.back().wire != NO_WIRE)
+      (isLeftMotor(item->NAME) ? p.leftMotors : p.rightMotors).push_back(p.actors.back().wire);
   }
   return decoded;
 }

@@ -41,6 +41,8 @@ struct FlatProgram {
   std::vector<FlatItem> sensors;      // DIODE, BYT, POR, TASTE, in list order
   std::vector<FlatItem> actors;       // LICH, MOTOR, BYTAUS, PORTAUS, BILD, LAUT, in list order
   std::vector<FieldTest> diodeFields; // the diodes' fields of view, in list order
+  // The wires of the motors of each side: a wheel turns when any of its side is active.
+  std::vector<WireIndex> leftMotors, rightMotors;
 
   std::size_t wireCount() const { return wireNumbers.size(); }
   // The index of an arrow number, NO_WIRE when the program does not use it.

@@ -26,6 +26,10 @@ void setBit(uint8_t& value, uint8_t bit, bool on) {
   value = static_cast<uint8_t>(on ? value | 1 << bit : value & ~(1 << bit));
 }
 
+bool anyActive(const std::vector<WireIndex>& wires, const std::vector<uint8_t>& state) {
+  return std::any_of(wires.begin(), wires.end(), [&](WireIndex w) { return state[w] != 0; });
+}
+
 int16_t rounded(double v) { return static_cast<int16_t>(std::lround(v)); }
 
 // The creature before `record` in POSITION, nil when it is the head.
@@ -264,8 +268,6 @@ void Simulation::connect(Creature& c) {
   for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr; z = z->WEITER) listed.push_back(z);
   c.counterRecords.assign(listed.rbegin(), listed.rend());
   c.counters.assign(c.counterRecords.size(), 0.0);
-  c.left = p.wireOf(arrowNumberOf(r.LINKS));
-  c.right = p.wireOf(arrowNumberOf(r.RECHTS));
 }
 
 void Simulation::growWireTable(Creature& c) {
@@ -342,9 +344,11 @@ void Simulation::schedule(const ScheduledInput& input) {
 void Simulation::applyScheduled() {
   key_ = nextKey_;
   nextKey_ = 0;
-  const auto first = std::lower_bound(schedule_.begin(), schedule_.end(), tick_,
+  // Inputs of tick 0 are set before the first tick.
+  const uint32_t from = tick_ == 1 ? 0 : tick_;
+  const auto first = std::lower_bound(schedule_.begin(), schedule_.end(), from,
                                       [](const ScheduledInput& s, uint32_t tick) { return s.tick < tick; });
-  for (auto s = first; s != schedule_.end() && s->tick == tick_; ++s) {
+  for (auto s = first; s != schedule_.end() && s->tick <= tick_; ++s) {
     switch (s->kind) {
       case ScheduledInput::Kind::KEY: key_ = s->value; break;
       case ScheduledInput::Kind::BYTE: setInputByte(s->name, s->value); break;
@@ -492,8 +496,8 @@ void Simulation::act(std::size_t index) {
   for (const FlatItem& a : c.species->program.actors)
     if (a.wire != NO_WIRE && c.alt[a.wire] != c.neu[a.wire]) event(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0);
   actOnOutputs(c);
-  const bool left = c.left != NO_WIRE && c.neu[c.left] != 0;
-  const bool right = c.right != NO_WIRE && c.neu[c.right] != 0;
+  const bool left = anyActive(c.species->program.leftMotors, c.neu);
+  const bool right = anyActive(c.species->program.rightMotors, c.neu);
   if (c.body) {
     move(c, left, right);
     reckonEnergy(c, int{left} + int{right});

@@ -65,7 +65,6 @@ struct Creature {
   std::vector<bool*> wireEntries;   // each wire's entry in the record's DRAHT blocks
   std::vector<double> counters;     // photodiode counters, in diode order
   std::vector<ZAHLERZEIGER> counterRecords;
-  WireIndex left = NO_WIRE, right = NO_WIRE;
   double light = 0;                 // the light at its position, as the tick began
   bool frozen = false;              // its species' program was refused after it was placed
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL

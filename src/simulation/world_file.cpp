@@ -329,7 +329,8 @@ std::string worldFileText(const Simulation& world) {
     out << "quorb " << utf8FromCp437(r.NAME.view()) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';
   }
   for (const ScheduledInput& s : world.scheduled()) {
-    if (s.tick <= world.tick()) continue;
+    // Before the first tick the inputs of tick 0 are still to come.
+    if (s.tick < world.tick() || (s.tick == world.tick() && world.tick() > 0)) continue;
     const uint32_t tick = s.tick - world.tick();
     switch (s.kind) {
       case ScheduledInput::Kind::KEY: out << "taste " << tick << ' ' << int{s.value} << '\n'; break;

@@ -35,8 +35,6 @@ DRAHTZ newWireBlock(int cleared) {
   return block;
 }
 
-bool isLeftMotor(const NAMEN& name) { return UPWORT(name.view().substr(0, 4)) == "LINK"; }
-
 void addCounter(POSITIONSBIBLIOTHEK& creature) {
   ZAHLERZEIGER counter = allocate<ZAHLERTYP>();
   counter->WEITER = creature.PULSZAHLER;
@@ -123,6 +121,8 @@ void findSpecies(const NAMEN& name) {
 }
 
 }  // namespace
+
+bool isLeftMotor(const NAMEN& name) { return UPWORT(name.view().substr(0, 4)) == "LINK"; }
 
 void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
               const NAMEN& INAME, POSITZ SEGM) {

@@ -13,6 +13,9 @@ namespace quorb {
 void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
               const NAMEN& INAME, POSITZ SEGM);
 
+// Whether a motor of this name drives the left wheel (its name begins with LINK); else the right.
+bool isLeftMotor(const NAMEN& name);
+
 // The world data of the creature AKTPOS from its species AKTSZ: motor wires, photodiode counters,
 // carried lamps at (IX, IY) and the wire table; the shared wire blocks grow as the program needs.
 void VARIABL(int16_t IX, int16_t IY);

@@ -169,6 +169,32 @@ class QrbtoolSimTest(unittest.TestCase):
             self.assertEqual(result.stdout, "")
         self.assertEqual(self.sim(self.WORLD, "--ticks", "x").returncode, 2)
 
+    def write_species(self, name, **network):
+        with open(os.path.join(self.path, name + ".QRB"), "wb") as f:
+            f.write(creature_file(name=name, **network))
+
+    def actor_events(self, world, ticks):
+        actors = os.path.join(self.path, "aktoren.csv")
+        result = self.sim(world, "--ticks", str(ticks), "--actors", actors)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(actors, encoding="utf-8") as f:
+            return result.stdout.splitlines(), f.read().splitlines()[1:]
+
+    def test_bytes_and_ports_set_at_tick_zero_act_in_the_first_tick(self):
+        items = [("0ZAHL", 0, 0, 7, b""), ("0AUS", 2, 0, 5, b""), ("0P", 0, 2, 6, word(888)),
+                 ("0PA", 2, 2, 4, word(889))]
+        self.write_species("PROG", arrows=[(0, 0, 2, 0, True), (0, 2, 2, 2, True)], items=items, creature=False)
+        _, events = self.actor_events("quorb PROG 10 10\nbyte ZAHL 0 1\nport 888 0 1\n", 2)
+        self.assertEqual(events, ["1,1,0AUS,1", "1,1,0PA,1"])
+
+    def test_a_wheel_turns_when_any_motor_of_its_side_drives(self):
+        # LINKS runs from a neurode that fires every tick; a second left motor LINKS2 is unconnected.
+        items = [("LINKS", 4, 0, 8, b""), ("LINKS2", 4, 4, 8, b"")]
+        self.write_species("ZWEI", neurodes=[(0, 2, 0)], arrows=[(2, 0, 4, 0, True)], items=items)
+        rows, events = self.actor_events("quorb ZWEI 700 500 0 20000\n", 1)
+        self.assertEqual(events, ["1,1,LINKS,1"])
+        self.assertEqual(rows[2].split(",")[3:6], ["702", "500", "350"])
+
     EVOLVING = ("zufall 5\nwert EVOLUTIONSART 1\nwert ABWANNTEILEN 4000\nwert VERANDHAUFIG 2\n"
                 "wert ENERGIEVERLOREN 60\nwert PROTOKOLL 1\nlampe 1000 500\n"
                 "quorb LIEBE 980 500 0 3000\nquorb LIEBE 1000 520 90 3000\n")

@@ -133,5 +133,17 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
   EXPECT_TRUE(sim::parseWorld(text, again).none());
 }
 
+TEST_F(WorldFileTest, InputsOfTickZeroAreWrittenBackBeforeTheFirstTick) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeWorld("quorb AMEISE 700 400\nbyte ZAHL 0 7\nport 888 0 1\nport 888 2 3\n");
+  ASSERT_TRUE(load().problem.none());
+  const std::string text = sim::worldFileText(*world);
+  EXPECT_NE(text.find("byte ZAHL 0 7\nport 888 0 1\nport 888 2 3\n"), std::string::npos) << text;
+  run(1);
+  EXPECT_EQ(world->ports()[888], 1);
+  const std::string later = sim::worldFileText(*world);
+  EXPECT_EQ(later.substr(later.find("port")), "port 888 1 3\n");
+}
+
 }  // namespace
 }  // namespace quorb
