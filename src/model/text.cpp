@@ -55,12 +55,26 @@ uint8_t capitalKey(uint8_t code) {
   }
 }
 
-std::string csvField(const NAMEN& name) {
-  const std::string text = utf8FromCp437(name.view());
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string plainName(std::string_view name) {
+  const auto last = name.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1));
+}
+
+bool sameName(std::string_view a, std::string_view b) { return UPWORT(plainName(a)) == UPWORT(plainName(b)); }
+
+namespace {
+
+std::string quotedWhenHolding(const std::string& text, const char* special) {
+  if (text.find_first_of(special) == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
+
+}  // namespace
+
+std::string quotedName(std::string_view name) { return quotedWhenHolding(plainName(name), " \t\"#"); }
+
+std::string csvField(const NAMEN& name) { return quotedWhenHolding(utf8FromCp437(plainName(name)), ",\"\r\n"); }
 
 }  // namespace quorb

@@ -23,7 +23,15 @@ std::string rightAligned(long value, int width);
 std::string cutAfterFirstBlank(std::string_view text);
 // a–z → A–Z and the lower-case umlauts to their capitals, as the line editor reads keys.
 uint8_t capitalKey(uint8_t code);
-// A name as a field of a UTF-8 CSV line: quoted when it holds a comma, a quote or a line break.
+// Names that go to or come from outside the editor (world files, learning tables, command-line
+// options, CSV, generated programs): written without trailing blanks (a name typed in a dialog ends in
+// one) and compared that way and without regard to case (UPWORT).
+std::string plainName(std::string_view name);
+bool sameName(std::string_view a, std::string_view b);
+// The plain name as a word of a world file: in double quotes when it holds a blank or a quote, a
+// quote inside doubled.
+std::string quotedName(std::string_view name);
+// A name as a field of a UTF-8 CSV line, plain: quoted when it holds a comma, a quote or a line break.
 std::string csvField(const NAMEN& name);
 
 }  // namespace quorb

@@ -331,7 +331,7 @@ void Simulation::setInputByte(const NAMEN& commonName, uint8_t value) {
   for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
     for (IOZ item = s->SENSOREN; item != nullptr; item = item->WEITER)
       if (item->ART == ARTEN::BYT && item->BYTEHAND != nullptr && item->NAME.size() > 0 &&
-          GLEICH(NAMEN(item->NAME.view().substr(1)), commonName))
+          sameName(item->NAME.view().substr(1), commonName))
         item->BYTEHAND->EINAUS = value;
 }
 

@@ -67,7 +67,7 @@ void dropSpecies(STAMMZ species, SpeciesNetworks& networks) {
 
 STAMMZ librarySpecies(const NAMEN& name) {
   for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
-    if (GLEICH(s->NAME, name)) return s;
+    if (sameName(s->NAME, name)) return s;
   return nullptr;
 }
 

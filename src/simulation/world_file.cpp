@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "model/creature_file.h"
@@ -17,19 +18,42 @@ namespace quorb::sim {
 
 namespace {
 
-using Words = std::vector<std::string_view>;
+using Words = std::vector<std::string>;
 
-Words wordsOf(std::string_view line) {
-  if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-  Words words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A word in double quotes (a name with blanks), a doubled quote inside standing for one; `at` is on the
+// opening quote and ends after the closing one. False when the line ends first.
+bool readQuoted(std::string_view line, std::size_t& at, std::string& word) {
+  for (++at; at < line.size(); ++at) {
+    if (line[at] != '"') {
+      word += line[at];
+    } else if (at + 1 < line.size() && line[at + 1] == '"') {
+      word += line[++at];
+    } else {
+      ++at;
+      return true;
+    }
   }
-  return words;
+  return false;
+}
+
+// The words of a line up to its comment; false for a quote that is not closed.
+bool wordsOf(std::string_view line, Words& words) {
+  std::size_t at = 0;
+  while (at < line.size() && line[at] != '#') {
+    if (isBlank(line[at])) {
+      ++at;
+    } else if (std::string word; line[at] == '"') {
+      if (!readQuoted(line, at, word)) return false;
+      words.push_back(std::move(word));
+    } else {
+      const std::size_t start = at;
+      while (at < line.size() && !isBlank(line[at]) && line[at] != '#') ++at;
+      words.emplace_back(line.substr(start, at - start));
+    }
+  }
+  return true;
 }
 
 // A statement's words after its keyword, read in order; the first fault is kept as the reason.
@@ -55,7 +79,7 @@ class Arguments {
   }
   std::string_view word(std::string_view what) { return next(what); }
   NAMEN name(std::string_view what) {
-    const std::string text = cp437FromUtf8(next(what));
+    const std::string text = plainName(cp437FromUtf8(next(what)));
     if (text.size() > NAMENSLAENGE) fail(std::string(what) + std::string(" ist länger als 20 Zeichen"_cp));
     return text;
   }
@@ -122,7 +146,7 @@ void readCreature(Arguments& a, WorldDescription& w, int line) {
   w.creatures.push_back(p);
 }
 
-void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind) {
+void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind, int line) {
   ScheduledInput input;
   input.kind = kind;
   if (kind == ScheduledInput::Kind::BYTE) input.name = a.name("der Name");
@@ -131,6 +155,7 @@ void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind) {
   input.value = a.number<uint8_t>(kind == ScheduledInput::Kind::KEY ? "der Tastencode" : "der Wert");
   a.end();
   w.inputs.push_back(input);
+  w.inputLines.push_back(line);
 }
 
 std::string readStatement(const Words& words, WorldDescription& w, int line) {
@@ -156,11 +181,11 @@ std::string readStatement(const Words& words, WorldDescription& w, int line) {
   } else if (keyword == "QUORB") {
     readCreature(a, w, line);
   } else if (keyword == "TASTE") {
-    readInput(a, w, ScheduledInput::Kind::KEY);
+    readInput(a, w, ScheduledInput::Kind::KEY, line);
   } else if (keyword == "BYTE") {
-    readInput(a, w, ScheduledInput::Kind::BYTE);
+    readInput(a, w, ScheduledInput::Kind::BYTE, line);
   } else if (keyword == "PORT") {
-    readInput(a, w, ScheduledInput::Kind::PORT);
+    readInput(a, w, ScheduledInput::Kind::PORT, line);
   } else {
     return "unbekannte Anweisung " + cp437FromUtf8(words[0]);
   }
@@ -175,11 +200,9 @@ struct SpeciesFound {
 
 SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& files, WorldMade& made, Simulation& world) {
   SpeciesFound found;
-  std::vector<std::pair<NAMEN, STAMMZ>> read;
   for (const auto& p : d.creatures) {
+    // A species read for an earlier line is at the head of the library by now.
     STAMMZ species = librarySpecies(p.species);
-    for (const auto& [name, s] : read)
-      if (species == nullptr && GLEICH(name, p.species)) species = s;
     if (species == nullptr) {
       const std::string fileName = creatureFileName(p.species);
       std::string reason;
@@ -193,12 +216,51 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
         found.problem = {p.line, "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
         return found;
       }
-      read.emplace_back(p.species, species);
       made.speciesRead.emplace_back(species, *bytes);
+      if (!sameName(species->NAME, p.species)) {
+        found.problem = {p.line, "die Artdatei " + fileName + std::string(" hält die Art "_cp) + plainName(species->NAME) +
+                                     ", nicht " + plainName(p.species)};
+        return found;
+      }
     }
     found.ofCreature.push_back(species);
   }
   return found;
+}
+
+// What the species of a world read: keys, input bytes by their plain upper-case name, ports.
+struct WorldReads {
+  bool keys = false;
+  std::set<std::string> bytes;
+  std::set<uint16_t> ports;
+
+  explicit WorldReads(const std::vector<STAMMZ>& species) {
+    for (STAMMZ s : std::set<STAMMZ>(species.begin(), species.end()))
+      for (IOZ item = s->SENSOREN; item != nullptr; item = item->WEITER) {
+        if (item->ART == ARTEN::TASTE) keys = true;
+        if (item->ART == ARTEN::BYT && !item->NAME.empty()) bytes.insert(UPWORT(plainName(item->NAME.view().substr(1))));
+        if (item->ART == ARTEN::POR) ports.insert(item->NUMMER);
+      }
+  }
+  // Empty when some species reads the input, else the reason: a mistyped name or port sets nothing.
+  std::string unread(const ScheduledInput& input) const {
+    switch (input.kind) {
+      case ScheduledInput::Kind::KEY: return keys ? std::string() : "keine Art der Welt liest Tasten";
+      case ScheduledInput::Kind::BYTE:
+        return bytes.contains(UPWORT(plainName(input.name))) ? std::string()
+                                                               : "keine Art der Welt hat das Eingabebyte " + plainName(input.name);
+      case ScheduledInput::Kind::PORT:
+        return ports.contains(input.port) ? std::string() : "keine Art der Welt liest den Port " + std::to_string(input.port);
+    }
+    return {};
+  }
+};
+
+WorldProblem unreadInput(const WorldDescription& d, const std::vector<STAMMZ>& species) {
+  const WorldReads reads(species);
+  for (std::size_t i = 0; i < d.inputs.size(); ++i)
+    if (std::string why = reads.unread(d.inputs[i]); !why.empty()) return {d.inputLines[i], why};
+  return {};
 }
 
 void applySettings(const WorldDescription& d, Simulation& world) {
@@ -235,8 +297,10 @@ WorldProblem parseWorld(std::string_view utf8, WorldDescription& world) {
   while (at <= utf8.size()) {
     const std::size_t end = std::min(utf8.find('\n', at), utf8.size());
     ++line;
-    const Words words = wordsOf(utf8.substr(at, end - at));
+    Words words;
+    const bool closed = wordsOf(utf8.substr(at, end - at), words);
     at = end + 1;
+    if (!closed) return {line, std::string("das Anführungszeichen wird nicht geschlossen"_cp)};
     if (words.empty()) continue;
     if (std::string reason = readStatement(words, world, line); !reason.empty()) return {line, reason};
   }
@@ -249,6 +313,7 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   const MUTATIONSTYP before = q.MUTATIONVAR;
   world.clear();
   SpeciesFound species = findSpecies(d, files, made, world);
+  if (species.problem.none()) species.problem = unreadInput(d, species.ofCreature);
   if (!species.problem.none()) {
     refuse(made, world, before, species.problem);
     return made;
@@ -326,7 +391,7 @@ std::string worldFileText(const Simulation& world) {
   for (const LAMPE* l : lamps) out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << '\n';
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {
     const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
-    out << "quorb " << utf8FromCp437(r.NAME.view()) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';
+    out << "quorb " << utf8FromCp437(quotedName(r.NAME)) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';
   }
   for (const ScheduledInput& s : world.scheduled()) {
     // Before the first tick the inputs of tick 0 are still to come.
@@ -335,7 +400,7 @@ std::string worldFileText(const Simulation& world) {
     switch (s.kind) {
       case ScheduledInput::Kind::KEY: out << "taste " << tick << ' ' << int{s.value} << '\n'; break;
       case ScheduledInput::Kind::BYTE:
-        out << "byte " << utf8FromCp437(s.name.view()) << ' ' << tick << ' ' << int{s.value} << '\n';
+        out << "byte " << utf8FromCp437(quotedName(s.name)) << ' ' << tick << ' ' << int{s.value} << '\n';
         break;
       case ScheduledInput::Kind::PORT: out << "port " << s.port << ' ' << tick << ' ' << int{s.value} << '\n'; break;
     }

@@ -39,6 +39,7 @@ struct WorldDescription {
   std::vector<Lamp> lamps;
   std::vector<Placing> creatures;
   std::vector<ScheduledInput> inputs;
+  std::vector<int> inputLines;  // the line of each input
 };
 
 // A refusal: the line (1-based; 0 for the file as a whole) and the reason, in code page 437.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/mutation_fields.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "simulation/world_file.h"
 #include "support/simulation_fixture.h"
@@ -29,8 +30,17 @@ test::Net walker(const std::string& name) {
   return net;
 }
 
+// A walker that also reads a key, the input byte ZAHL and port 888.
+test::Net reader(const std::string& name) {
+  test::Net net = walker(name);
+  net.items.push_back({ARTEN::TASTE, "0TASTE", 20, 0});
+  net.items.push_back({ARTEN::BYT, "0ZAHL", 20, 1});
+  net.items.push_back({ARTEN::POR, "0PORT", 20, 2, 0, 0, 888});
+  return net;
+}
+
 TEST_F(WorldFileTest, MakesTheWorldItDescribes) {
-  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeSpecies("AMEISE.QRB", reader("AMEISE"));
   writeWorld("# eine Welt\n"
              "grenzen 0 0 1500 800\n"
              "zufall 42\n"
@@ -91,6 +101,7 @@ class BadWorlds : public WorldFileTest, public ::testing::WithParamInterface<Bad
 TEST_P(BadWorlds, AreRefusedWithLineAndReasonAndNothingRuns) {
   writeSpecies("AMEISE.QRB", walker("AMEISE"));
   writeFile("KAPUTT.QRB", {0, 5, 0});
+  writeSpecies("ANDERS.QRB", walker("AMEISE"));
   const MUTATIONSTYP before = state->MUTATIONVAR;
   EXPECT_EQ(problem(std::string("lampe 5 5\nquorb AMEISE 1 1\n") + GetParam().text), GetParam().message);
   EXPECT_EQ(world->creatureCount(), 0u);
@@ -116,11 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"DamagedSpeciesFile", "quorb KAPUTT 1 1",
                 "Zeile 3: die Artdatei KAPUTT.QRB ist beschädigt: die Datei endet zu früh"},
         BadLine{"OutsideTheWorld", "grenzen 0 0 100 100\nquorb AMEISE 101 50",
-                "Zeile 4: Die Stelle 101,50 liegt außerhalb der Welt"}),
+                "Zeile 4: Die Stelle 101,50 liegt außerhalb der Welt"},
+        BadLine{"ByteNoSpeciesHas", "byte ZAHL 5 1", "Zeile 3: keine Art der Welt hat das Eingabebyte ZAHL"},
+        BadLine{"PortNoSpeciesReads", "port 889 5 1", "Zeile 3: keine Art der Welt liest den Port 889"},
+        BadLine{"KeyNoSpeciesReads", "taste 5 65", "Zeile 3: keine Art der Welt liest Tasten"},
+        BadLine{"FileOfAnotherSpecies", "quorb ANDERS 1 1",
+                "Zeile 3: die Artdatei ANDERS.QRB hält die Art AMEISE, nicht ANDERS"},
+        BadLine{"QuoteNotClosed", "quorb \"MY BUG 1 1", "Zeile 3: das Anführungszeichen wird nicht geschlossen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
-  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeSpecies("AMEISE.QRB", reader("AMEISE"));
   writeWorld("zufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\nlampe 5 6\nquorb AMEISE 700 400 90 777\n"
              "taste 3 65\nbyte ZAHL 20 7\n");
   ASSERT_TRUE(load().problem.none());
@@ -134,7 +151,7 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
 }
 
 TEST_F(WorldFileTest, InputsOfTickZeroAreWrittenBackBeforeTheFirstTick) {
-  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeSpecies("AMEISE.QRB", reader("AMEISE"));
   writeWorld("quorb AMEISE 700 400\nbyte ZAHL 0 7\nport 888 0 1\nport 888 2 3\n");
   ASSERT_TRUE(load().problem.none());
   const std::string text = sim::worldFileText(*world);
@@ -143,6 +160,42 @@ TEST_F(WorldFileTest, InputsOfTickZeroAreWrittenBackBeforeTheFirstTick) {
   EXPECT_EQ(world->ports()[888], 1);
   const std::string later = sim::worldFileText(*world);
   EXPECT_EQ(later.substr(later.find("port")), "port 888 1 3\n");
+}
+
+// A name typed in a dialog ends in a blank; the world file's name has none and may differ in case.
+TEST_F(WorldFileTest, NamesMatchWithoutTrailingBlanksAndCase) {
+  test::Net typed = reader("VEHIKEL ");
+  STAMMZ own = species(typed);
+  writeWorld("quorb vehikel 10 10\nquorb VEHIKEL 20 20\nbyte zahl 1 9\n");
+  ASSERT_TRUE(load().problem.none()) << load().problem.message();
+  EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_EQ(world->creature(1).species->species, own);
+  const std::string text = sim::worldFileText(*world);
+  EXPECT_NE(text.find("quorb VEHIKEL 10 10 "), std::string::npos) << text;
+  EXPECT_NE(text.find("byte zahl 1 9"), std::string::npos) << text;
+}
+
+TEST_F(WorldFileTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
+  species(walker("MY BUG "));
+  writeWorld("quorb \"MY BUG\" 10 10 0 500\n");
+  ASSERT_TRUE(load().problem.none()) << load().problem.message();
+  const std::string text = sim::worldFileText(*world);
+  EXPECT_NE(text.find("quorb \"MY BUG\" 10 10 0 500\n"), std::string::npos) << text;
+  writeWorld(text);
+  ASSERT_TRUE(load().problem.none()) << load().problem.message();
+  ASSERT_EQ(world->creatureCount(), 1u);
+  EXPECT_EQ(countList(state->STAMM), 1);
+}
+
+TEST(NameRule, PlainQuotedAndCompared) {
+  EXPECT_EQ(plainName("VEHIKEL  "), "VEHIKEL");
+  EXPECT_EQ(plainName("   "), "");
+  EXPECT_TRUE(sameName("vehikel ", "VEHIKEL"));
+  EXPECT_FALSE(sameName("MY BUG", "MY XYZ"));  // GLEICH would take both for "MY "
+  EXPECT_EQ(quotedName("MY BUG "), "\"MY BUG\"");
+  EXPECT_EQ(quotedName("A\"B"), "\"A\"\"B\"");
+  EXPECT_EQ(quotedName("AMEISE "), "AMEISE");
+  EXPECT_EQ(csvField(NAMEN("VEHIKEL ")), "VEHIKEL");
 }
 
 }  // namespace
