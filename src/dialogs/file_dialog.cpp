@@ -16,12 +16,7 @@ namespace quorb {
 namespace {
 
 // A typed name comes back with a blank after it; the comparisons here do not count that blank.
-NAMEN withoutTrailingBlank(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
-
-NAMEN firstEight(std::string_view name) { return withoutTrailingBlank(name.substr(0, 8)); }
+NAMEN firstEight(std::string_view name) { return plainName(name.substr(0, 8)); }
 
 // The listing of DATEIEN: creature files first, then directories. PFAD holds the host's current
 // directory whole, however long: the searches need all of it, only the frame's title is cut.
@@ -182,7 +177,7 @@ bool askForAnotherName() {
     bool cancelled = false;
     NAM(name, "Neuer Name", cancelled);
     if (cancelled) return false;
-    const NAMEN typed = withoutTrailingBlank(name);
+    const NAMEN typed = plainName(name);
     if (typed.empty() || GLEICH(typed, "UNBENANNT") || fileExists(creatureFileName(typed))) continue;
     q.EDITIERE.NAME = typed;
     q.EDITIERE.STAMM->NAME = typed;
@@ -204,7 +199,7 @@ void LADEN(bool NEU, bool& ENE) {
         q.PICKVA.QUORB = before;
         return;
       }
-    } while (GLEICH(withoutTrailingBlank(q.PICKVA.QUORB), "UNBENANNT"));
+    } while (GLEICH(plainName(q.PICKVA.QUORB), "UNBENANNT"));
   } else {
     std::string PFAD;
     if (!askForDirectory(PFAD, ENE)) return;

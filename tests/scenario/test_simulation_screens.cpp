@@ -253,6 +253,58 @@ TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
   EXPECT_EQ(loaded, 2u);
 }
 
+// Names in world files: the edited creature placed, the world saved with F9, F5 left and entered
+// again, the world loaded with F8; the world file's text and what the world held each time.
+class WorldNameTest : public SimulationScreenTest {
+ protected:
+  struct RoundTrip {
+    std::string text;
+    std::size_t again = 0, loaded = 0;
+    int species = 0;
+  };
+  RoundTrip roundTrip(const std::string& creature) {
+    RoundTrip r;
+    host.extended(key::F5).key(key::ENTER);
+    press(key::F9);
+    host.type("W").key(key::ENTER);
+    host.key(key::ESC);
+    host.extended(key::F5);
+    then([&] { r.again = creatures().size(); });
+    press(key::F8);
+    host.type("W").key(key::ENTER);
+    then([&] {
+      r.loaded = creatures().size();
+      r.species = countList(state->STAMM);
+      const auto bytes = fileBytes("W.WLT");
+      r.text.assign(bytes.begin(), bytes.end());
+    });
+    leave();
+    EXPECT_EQ(run(creature), 0);
+    EXPECT_EQ(r.again, 1u);
+    EXPECT_EQ(r.loaded, 1u);
+    return r;
+  }
+};
+
+// A name typed for a new creature ends in a blank; the world file holds it plain and reads back to
+// the same species.
+TEST_F(WorldNameTest, ATypedNameIsWrittenPlainAndReadsBackToTheSameSpecies) {
+  host.extended(key::F7).type("VEHIKEL").key(key::ENTER).key(key::ENTER);
+  const RoundTrip r = roundTrip("FAHRER");
+  EXPECT_NE(r.text.find("quorb VEHIKEL 1000 500 0 20000\n"), std::string::npos) << r.text;
+  EXPECT_EQ(r.species, 2);  // FAHRER and VEHIKEL
+}
+
+// A name with an inner blank (as a creature file may store it) is written quoted.
+TEST_F(WorldNameTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
+  Net net = driver();
+  net.name = "MY BUG";
+  writeFile("MYBUG.QRB", creatureFileOf(net));
+  const RoundTrip r = roundTrip("MYBUG");
+  EXPECT_NE(r.text.find("quorb \"MY BUG\" 1000 500 0 20000\n"), std::string::npos) << r.text;
+  EXPECT_EQ(r.species, 1);
+}
+
 TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) {
   std::string status, keyLine, picture, outputs;
   uint8_t pictureAttribute = 0;
