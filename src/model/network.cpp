@@ -187,6 +187,7 @@ void EDITINST() {
   q.VERAND = false;
   releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;
+  q.editedFile = {};  // a new creature has no file yet: it is saved under its own name
 }
 
 }  // namespace quorb

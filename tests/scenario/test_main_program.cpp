@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "model/creature_file.h"
+#include "model/network.h"
 #include "shell/quorb.h"
 #include "platform/cp437.h"
 #include "support/machine_fixture.h"
@@ -335,6 +336,28 @@ TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
   ASSERT_EQ(machine->runTime.notices().size(), 1u);
   EXPECT_NE(machine->runTime.notices()[0].find("ALPHA-gerettet.QRB"), std::string::npos);
   EXPECT_TRUE(fs::exists(directory / "QUORB.PCK"));
+}
+
+// Two new creatures one after the other: each goes to the file of its own name.
+TEST_F(MainProgramTest, ANewCreatureIsSavedIntoItsOwnFileNotThePreviousOne) {
+  host.extended(key::F7).type("AAA").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER).key(key::ESC);
+  host.extended(key::F7).type("BBB").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F3).extended(key::DOWN).extended(key::F5).key(key::ENTER).type("7").key(key::ENTER).key(key::ESC);
+  host.extended(key::F4).key(key::ENTER).key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  // The stored name, the number of neurodes and the first one's threshold.
+  const auto stored = [&](const char* file) {
+    NetworkCopy read(NAMEN("X"));
+    const DecodedCreature d = decodeCreature(fileBytes(file), read.network(), read.byteRecords());
+    const NEURODZ n = read.network().NEURODEN;
+    return (d.trailer ? d.trailer->name.str() : "") + "/" + std::to_string(countList(n)) + "/" +
+           (n != nullptr ? std::to_string(n->SCHWELLWERT) : "");
+  };
+  ASSERT_TRUE(fs::exists(directory / "BBB.QRB"));
+  EXPECT_EQ(stored("AAA.QRB"), "AAA /1/5");
+  EXPECT_EQ(stored("BBB.QRB"), "BBB /1/7");
 }
 
 TEST(CreatureFileName, TakesTheFirstEightCharacters) {
