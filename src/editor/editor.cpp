@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/edit_history.h"
 #include "editor/translation_progress.h"
 #include "model/state.h"
 #include "model/text.h"
@@ -51,6 +52,7 @@ void Editor::EDIEREN() {
   // The status line on the screen is still that of the last call, which may have left in another
   // arrow kind or in delete mode.
   ZEILE_SPALTE();
+  beginEditHistory();
   while (!q.ENDE) {
     do {
       DATUMUHRZEIT();
@@ -65,6 +67,10 @@ void Editor::EDIEREN() {
 
 void Editor::pass(uint8_t code) {
   QUORBBIB& q = quorbbib();
+  if (code == UNDO_KEY || code == REDO_KEY) {
+    stepHistory(code == UNDO_KEY);
+    return;
+  }
   ALTSTAT = q.PICKVA.NEURODEN;
   SAX = q.SEITENX - q.X;
   SAY = q.SEITENY - q.Y;
@@ -93,6 +99,22 @@ void Editor::pass(uint8_t code) {
     if (horizontal || vertical) ANGLEICHEN();
   }
   if (q.PICKVA.NEURODEN != ALTSTAT) ZEILE_SPALTE();
+  // A started arrow or group is one step with its end.
+  if (BIT == 255 && !PFEILA && !movesOnly(code)) recordEdit();
+}
+
+bool Editor::movesOnly(uint8_t code) {
+  return (code >= key::HOME && code <= key::PGDN) || (code >= key::CTRL_F1 && code <= key::CTRL_F10);
+}
+
+// Undo and redo wait while an arrow or a group is being placed; the view is painted afresh.
+void Editor::stepHistory(bool back) {
+  if (BIT != 255 || PFEILA || !(back ? undoEdit() : redoEdit())) {
+    machine().console.bell();
+    return;
+  }
+  EDITKOPF();
+  QUORBANZEIGEN();
 }
 
 // The commands, with the conditions of a group being placed and of a started arrow.

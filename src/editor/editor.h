@@ -127,6 +127,8 @@ class Editor {
   } act;
 
  private:
+  static bool movesOnly(uint8_t code);
+  void stepHistory(bool back);
   void firstDispatch(uint8_t code);
   void secondDispatch(uint8_t code);
   void cursorLeft();

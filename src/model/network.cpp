@@ -139,16 +139,17 @@ void NetworkCopy::copyByteRecords() {
 }
 
 STAMMZ NetworkCopy::handOverSpecies() {
-  QUORBBIB& q = quorbbib();
-  if (byteRecords_ != nullptr) {
-    BYTEZ last = byteRecords_;
-    while (last->WEITER != nullptr) last = last->WEITER;
-    last->WEITER = q.BYTEHANDLE;
-    q.BYTEHANDLE = byteRecords_;
-    byteRecords_ = nullptr;
-  }
+  handOverByteRecords();
   ownsSpecies_ = false;
   return network_.STAMM;
+}
+
+void NetworkCopy::handOverByteRecords() {
+  QUORBBIB& q = quorbbib();
+  if (byteRecords_ == nullptr) return;
+  endOfList(byteRecords_) = q.BYTEHANDLE;
+  q.BYTEHANDLE = byteRecords_;
+  byteRecords_ = nullptr;
 }
 
 void NetworkCopy::swapLists(EDITTYP& other) {

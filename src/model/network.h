@@ -49,6 +49,8 @@ class NetworkCopy {
   // The species record has joined the library: its byte records go to the front of BYTEHANDLE and
   // the library owns the record from now on. The copy keeps and frees only its network lists.
   STAMMZ handOverSpecies();
+  // The byte records alone go to the front of BYTEHANDLE (the copy's items now belong elsewhere).
+  void handOverByteRecords();
   // Exchanges the neurode, arrow and remark lists with `other` (the species records stay).
   void swapLists(EDITTYP& other);
 

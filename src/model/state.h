@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "model/records.h"
 #include "platform/run_time.h"
@@ -15,6 +17,19 @@ struct CreatureFile {
   std::string directory;
   std::string name;  // empty: the creature has no file yet
   bool readWhole = true;
+};
+
+// The editor's undo and redo: states of the edited network as creature-file contents, each with the
+// editor's place at the time. Held in host memory, not on the modelled heap.
+struct EditHistory {
+  struct Step {
+    std::vector<uint8_t> network;
+    int16_t SEITENX = 0, SEITENY = 0;
+    uint8_t X = 0, Y = 0;
+  };
+  std::deque<Step> undo, redo;
+  Step current;  // the network as last recorded
+  STAMMZ species = nullptr;  // the species record it belongs to
 };
 
 struct QUORBBIB {
@@ -62,6 +77,7 @@ struct QUORBBIB {
   IndexedArray<std::string, 0, 9> FUNKT;
   std::string KOPFZEILE;
   uint8_t EIN = 0;
+  EditHistory editHistory;
 
   // Simulation and learning state, for the overlay modules.
   MUTATIONSTYP MUTATIONVAR;

@@ -13,8 +13,10 @@ namespace quorb {
 
 namespace {
 
-// Byte records are shared by the bit items of one byte and listed once for all species. A removed
-// species' byte records go when no bit item of a remaining species refers to them.
+NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
+
+}  // namespace
+
 void releaseUnusedByteRecords(STAMMZ removed) {
   QUORBBIB& q = quorbbib();
   std::unordered_set<BYTEZ> candidates;
@@ -37,10 +39,6 @@ void releaseUnusedByteRecords(STAMMZ removed) {
     }
   }
 }
-
-NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
-
-}  // namespace
 
 void LOSCHUNNOTIG() {
   QUORBBIB& q = quorbbib();

@@ -12,6 +12,10 @@ void LOSCHUNNOTIG();
 // Removes a species; GANZ also removes its creatures from the world. Without LERNEN, learning data of
 // its name goes and the edited species stays.
 void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
+// Byte records are shared by the bit items of one byte and listed once for all species. Those of
+// `removed` leave BYTEHANDLE unless a bit item of a species in the library (other than `removed`)
+// still refers to them.
+void releaseUnusedByteRecords(STAMMZ removed);
 // Discards the learning data.
 void LOSCHEALTLERN();
 }  // namespace quorb
