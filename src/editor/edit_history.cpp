@@ -17,18 +17,6 @@ EditHistory::Step snapshot() {
   return {encodeCreature(q.EDITIERE, {}), q.SEITENX, q.SEITENY, q.X, q.Y};
 }
 
-template <class T>
-void reverseList(T*& head) {
-  T* reversed = nullptr;
-  while (head != nullptr) {
-    T* next = head->WEITER;
-    head->WEITER = reversed;
-    reversed = head;
-    head = next;
-  }
-  head = reversed;
-}
-
 // The codec reads neurodes, arrows and remarks in reverse order; turned once more they stand as
 // they were written.
 bool restore(const EditHistory::Step& step) {
@@ -36,9 +24,7 @@ bool restore(const EditHistory::Step& step) {
   try {
     NetworkCopy read(q.EDITIERE.NAME);
     decodeCreature(step.network, read.network(), read.byteRecords());
-    reverseList(read.network().NEURODEN);
-    reverseList(read.network().PFEILE);
-    reverseList(read.network().SCHRIFT);
+    reverseNetworkLists(read.network());
     read.swapLists(q.EDITIERE);
     STAMMZ edited = q.EDITIERE.STAMM;
     STAMMZ old = read.network().STAMM;

@@ -44,6 +44,12 @@ void releaseNetworkLists(EDITTYP& network) {
   network.SCHRIFTZ = nullptr;
 }
 
+void reverseNetworkLists(EDITTYP& network) {
+  reverseList(network.NEURODEN);
+  reverseList(network.PFEILE);
+  reverseList(network.SCHRIFT);
+}
+
 void releaseSpeciesRecord(STAMMZ species) {
   releaseList(species->SENSOREN);
   releaseList(species->PROGRAMM);

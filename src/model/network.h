@@ -8,6 +8,9 @@ namespace quorb {
 
 // Frees the neurodes, arrows and remarks and empties their heads and cursors.
 void releaseNetworkLists(EDITTYP& network);
+// Turns the neurodes, arrows and remarks round: the creature file's reader gives them in the reverse
+// of their file order.
+void reverseNetworkLists(EDITTYP& network);
 // Frees a species record with its sensors, actors and program blocks (not its byte records).
 void releaseSpeciesRecord(STAMMZ species);
 

@@ -262,6 +262,19 @@ T*& endOfList(T*& head) {
   return *tail;
 }
 
+// Turns a list linked through WEITER round, in place.
+template <class T>
+void reverseList(T*& head) {
+  T* reversed = nullptr;
+  while (head != nullptr) {
+    T* next = head->WEITER;
+    head->WEITER = reversed;
+    reversed = head;
+    head = next;
+  }
+  head = reversed;
+}
+
 // The length of a list linked through WEITER.
 template <class T>
 int countList(const T* head) {

@@ -61,6 +61,16 @@ constexpr std::string_view BACK_TO_THE_WORLD = "zurück zur Welt"_cp;
 constexpr int CATCH_PIXELS = 8;   // a creature or lamp this near the cursor is the one meant
 constexpr int CURSOR_STEP = 4;    // pixels per cursor key: one braille dot
 constexpr int CURSOR_LEAP = 10;   // steps of Home, End, PgUp, PgDn
+constexpr uint16_t WATCHABLE_PACE = 40;  // ms a tick when PAUSE is 0: 25 ticks a second
+constexpr uint16_t SLOWEST_PACE = 10240;
+
+// The pace as ticks a second, for the status line; 0 ms is full speed.
+std::string paceText(uint16_t ms) {
+  if (ms == 0) return "max T/s";
+  const int tenths = (10000 + ms / 2) / ms;
+  if (tenths % 10 == 0 || tenths >= 1000) return std::to_string(tenths / 10) + " T/s";
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " T/s";
+}
 
 std::string withExtension(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -156,6 +166,7 @@ class Session : public sim::TickObserver {
   void removeAtCursor();
   void askHeading();
   void askPause();
+  bool paceCommand(Key key);
   void askTicks();
   void loadWorld();
   void saveWorld();
@@ -177,6 +188,7 @@ class Session : public sim::TickObserver {
   bool protocolProblemShown_ = false;
   uint32_t ticksLeft_ = 0;  // 0: no end
   RunPacing pacing_;
+  uint16_t pace_ = WATCHABLE_PACE;  // ms a tick of a run without end
   STAMMZ chosen_ = nullptr;
   int cursorX_ = 0, cursorY_ = 0, heading_ = 0;
   std::optional<uint16_t> selected_;
@@ -196,6 +208,7 @@ Session::Session() : q_(quorbbib()) {
   cursorX_ = (m.GRENZELINKS + m.GRENZERECHTS) / 2;
   cursorY_ = (m.GRENZEOBEN + m.GRENZEUNTEN) / 2;
   if (q_.PICKVA.ZOOMFAKTOR < ZOOM_MIN || q_.PICKVA.ZOOMFAKTOR > ZOOM_MAX) q_.PICKVA.ZOOMFAKTOR = 5;
+  if (q_.PICKVA.PAUSE != 0) pace_ = q_.PICKVA.PAUSE;
   followCursor();
   history_.record(world_);
 }
@@ -231,7 +244,7 @@ void Session::runSlice() {
   const uint64_t now = m.host().milliseconds();
   if (pacing_.tickDue(now)) {
     tick();
-    pacing_.ticked(now, q_.PICKVA.PAUSE);
+    pacing_.ticked(now, ticksLeft_ > 0 ? 0 : pace_);  // N ticks run at full speed
   }
   if (!running_) return;
   if (pacing_.pictureDue(now, world_.creatureCount())) {
@@ -459,7 +472,8 @@ void Session::worldStatus() {
     info = "Setzen: " + chosen_->NAME.str() + " " + std::to_string(heading_) + std::string("°"_cp);
   }
   const std::string line = " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 5) +
-                           "  Arten" + rightAligned(static_cast<long>(species.size()), 3) + "  " + padded(info, 33);
+                           "  Arten" + rightAligned(static_cast<long>(species.size()), 3) + "  " + padded(info, 24) + " " +
+                           padded(paceText(pace_), 8);
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 
@@ -496,8 +510,10 @@ void Session::programStatus() {
 // ---- Commands ----
 
 // Run, halt, one tick, N ticks: the same keys on every screen but the program's own picture.
+// The pace keys work where the keys do not go to a program.
 bool Session::runCommand(Key key) {
-  if (screen_ == Screen::PICTURE || !key.extended) return false;
+  if (screen_ == Screen::PICTURE) return false;
+  if (!key.extended) return screen_ != Screen::PROGRAM && paceCommand(key);
   switch (key.code) {
     case key::F2:
       if (running_) halt();
@@ -756,8 +772,17 @@ void Session::askPause() {
     int32_t ms = q_.PICKVA.PAUSE;
     uint8_t end = 0;
     ZAHL(ms, 0, 65535, "Pause in ms", end);
-    if (end == 2) q_.PICKVA.PAUSE = static_cast<uint16_t>(ms);
+    if (end == 2) pace_ = q_.PICKVA.PAUSE = static_cast<uint16_t>(ms);
   });
+}
+
+// < halves the pace of a run, > doubles it up to full speed.
+bool Session::paceCommand(Key key) {
+  if (key.code != '<' && key.code != '>') return false;
+  if (key.code == '<') pace_ = pace_ == 0 ? 1 : static_cast<uint16_t>(std::min<int>(pace_ * 2, SLOWEST_PACE));
+  else pace_ = static_cast<uint16_t>(pace_ / 2);
+  pacing_.ticked(machine().host().milliseconds(), ticksLeft_ > 0 ? 0 : pace_);
+  return true;
 }
 
 void Session::askTicks() {

@@ -43,22 +43,6 @@ void SpeciesNetworks::drop(const STAMMBIBLIOTHEK* species) {
 
 bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(species) != nullptr; }
 
-namespace {
-
-template <class T>
-void reverseList(T*& head) {
-  T* reversed = nullptr;
-  while (head != nullptr) {
-    T* next = head->WEITER;
-    head->WEITER = reversed;
-    reversed = head;
-    head = next;
-  }
-  head = reversed;
-}
-
-}  // namespace
-
 std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHEK* species) const {
   const Held* h = find(species);
   if (h == nullptr) {
@@ -69,9 +53,7 @@ std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHE
   // reverse, the file reads back as the network stands here (and a file read unchanged is written
   // back byte for byte).
   NetworkCopy file(h->copy.network());
-  reverseList(file.network().NEURODEN);
-  reverseList(file.network().PFEILE);
-  reverseList(file.network().SCHRIFT);
+  reverseNetworkLists(file.network());
   return encodeCreature(file.network(), h->place);
 }
 

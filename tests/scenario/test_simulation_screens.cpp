@@ -97,7 +97,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
   EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
-  EXPECT_EQ(rows[3], " Takt      0  Quorbs    0  Arten  0  Setzen: FAHRER 0°                angehalten");
+  EXPECT_EQ(rows[3], " Takt      0  Quorbs    0  Arten  0  Setzen: FAHRER 0°        25 T/s  angehalten");
   EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
   EXPECT_TRUE(graphics);
   EXPECT_TRUE(bounds);
@@ -131,7 +131,7 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   EXPECT_EQ(lampsPlaced, 1);
   EXPECT_EQ(disc, 2);  // FARBE
   EXPECT_EQ(lamp, 14);
-  EXPECT_EQ(status, " Takt      0  Quorbs    1  Arten  1  Nr. 1  Energie 20000  FAHRER     angehalten");
+  EXPECT_EQ(status, " Takt      0  Quorbs    1  Arten  1  Nr. 1  Energie 20000  FA 25 T/s  angehalten");
 }
 
 TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {
@@ -186,12 +186,58 @@ TEST_F(SimulationScreenTest, NTicksRunAndThenTheWorldHalts) {
   EXPECT_EQ(label, "F2 Start        ");
 }
 
+// With PAUSE 0 a run goes at 25 ticks a second of the host's clock; < halves the pace, > doubles it
+// up to full speed; N ticks run at full speed whatever the pace.
+TEST_F(SimulationScreenTest, ARunStartsAtAWatchablePaceThatTwoKeysHalveAndDouble) {
+  struct Rate {
+    uint64_t ms = 0;
+    uint32_t tick = 0;
+  };
+  const auto now = [&] { return Rate{host.millis, static_cast<uint32_t>(state->MUTATIONVAR.TIMER)}; };
+  std::vector<std::string> paces;
+  const auto pace = [&] { then([&] { paces.push_back(row(3, 62, 8)); }); };
+  Rate runStart, runEnd, slowStart, slowEnd, fullStart, fullEnd, ticksStart, ticksEnd;
+  host.extended(key::F5).key(key::ENTER);
+  pace();
+  press(key::F2);
+  then([&] { runStart = now(); });
+  host.idle(200);
+  then([&] { runEnd = now(); });
+  host.type(">");
+  pace();
+  host.type("<<");
+  pace();
+  then([&] { slowStart = now(); });
+  host.idle(200);
+  then([&] { slowEnd = now(); });
+  host.type(">>>>>>>>>>");
+  pace();
+  then([&] { fullStart = now(); });
+  host.idle(20);
+  then([&] { fullEnd = now(); });
+  host.type(std::string(15, '<'));
+  press(key::F2);
+  pace();
+  then([&] { ticksStart = now(); });
+  press(key::F4);
+  host.type("100").key(key::ENTER);
+  host.idle(150);
+  then([&] { ticksEnd = now(); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(paces, (std::vector<std::string>{"25 T/s  ", "50 T/s  ", "12,5 T/s", "max T/s ", "0,1 T/s "}));
+  EXPECT_NEAR(runEnd.tick - runStart.tick, (runEnd.ms - runStart.ms) / 40.0, 1.5);
+  EXPECT_NEAR(slowEnd.tick - slowStart.tick, (slowEnd.ms - slowStart.ms) / 80.0, 1.5);
+  EXPECT_GE(fullEnd.tick - fullStart.tick, (fullEnd.ms - fullStart.ms) / 10);
+  EXPECT_EQ(ticksEnd.tick - ticksStart.tick, 100u);  // at a pace of one tick in 10 s
+}
+
 TEST_F(SimulationScreenTest, RunAndHaltWithF2) {
   uint32_t whileRunning = 0, halted = 0, later = 0;
   std::string label;
   host.extended(key::F5).key(key::ENTER);
   press(key::F2);
-  host.idle(30);
+  host.idle(60);  // at 25 ticks a second
   then([&] {
     whileRunning = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
     label = row(2, 0, 16);
