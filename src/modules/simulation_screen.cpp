@@ -141,6 +141,7 @@ class Session : public sim::TickObserver {
   void inTextMode(Dialog dialog);
 
   std::string runningMark() const;
+  std::string countsStatus(std::size_t species) const;
   void worldStatus();
   void networkStatus();
   void programStatus();
@@ -461,6 +462,12 @@ void Session::inTextMode(Dialog dialog) {
 
 std::string Session::runningMark() const { return std::string(running_ ? "läuft     "_cp : "angehalten"); }
 
+// Tick, creatures and species, each figure with a blank before it up to 65535.
+std::string Session::countsStatus(std::size_t species) const {
+  return " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 6) +
+         "  Arten" + rightAligned(static_cast<long>(species), 6);
+}
+
 void Session::worldStatus() {
   std::set<const sim::SpeciesProgram*> species;
   for (std::size_t i = 0; i < world_.creatureCount(); ++i) species.insert(world_.creature(i).species.get());
@@ -471,16 +478,13 @@ void Session::worldStatus() {
   } else if (chosen_ != nullptr) {
     info = "Setzen: " + chosen_->NAME.str() + " " + std::to_string(heading_) + std::string("°"_cp);
   }
-  const std::string line = " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 5) +
-                           "  Arten" + rightAligned(static_cast<long>(species.size()), 3) + "  " + padded(info, 24) + " " +
-                           padded(paceText(pace_), 8);
+  const std::string line = countsStatus(species.size()) + "  " + padded(info, 20) + " " + padded(paceText(pace_), 8);
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 
 void Session::speciesStatus() {
   const std::size_t species = history_.series().size();
-  const std::string line = " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 5) +
-                           "  Arten" + rightAligned(static_cast<long>(species), 4) + "  ein Punkt je " +
+  const std::string line = countsStatus(species) + "  ein Punkt je " +
                            std::to_string(history_.stride()) + (history_.stride() == 1 ? " Takt" : " Takte");
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }

@@ -1,16 +1,31 @@
 #include "platform/heap.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace quorb {
 
+void Heap::addHole(uint32_t address, uint32_t bytes) {
+  holes_.emplace(address, bytes);
+  bySize_.emplace(bytes, address);
+  inHoles_ += bytes;
+}
+
+void Heap::removeHole(std::map<uint32_t, uint32_t>::iterator hole) {
+  bySize_.erase({hole->second, hole->first});
+  inHoles_ -= hole->second;
+  holes_.erase(hole);
+}
+
 void Heap::take(const void* owner, uint32_t bytes) {
-  for (auto it = holes_.begin(); it != holes_.end(); ++it) {
-    if (it->second < bytes) continue;
-    const uint32_t address = it->first;
-    const uint32_t rest = it->second - bytes;
-    holes_.erase(it);
-    if (rest > 0) holes_.emplace(address + bytes, rest);
+  const auto fitting = bySize_.lower_bound({bytes, 0});
+  if (fitting != bySize_.end()) {
+    const auto [holeBytes, address] = *fitting;
+    removeHole(holes_.find(address));
+    if (holeBytes > bytes) addHole(address + bytes, holeBytes - bytes);
     blocks_[owner] = {address, bytes};
     return;
   }
@@ -25,37 +40,60 @@ void Heap::giveBack(const void* owner) {
   uint32_t address = found->second.address;
   uint32_t bytes = found->second.bytes;
   blocks_.erase(found);
+  ++givenBack_;
   // Merge with the neighbouring holes.
   auto next = holes_.lower_bound(address);
   if (next != holes_.end() && next->first == address + bytes) {
     bytes += next->second;
-    next = holes_.erase(next);
+    const auto after = std::next(next);
+    removeHole(next);
+    next = after;
   }
   if (next != holes_.begin()) {
-    auto previous = std::prev(next);
+    const auto previous = std::prev(next);
     if (previous->first + previous->second == address) {
       address = previous->first;
       bytes += previous->second;
-      holes_.erase(previous);
+      removeHole(previous);
     }
   }
   if (address + bytes == top_) {
     top_ = address;
   } else {
-    holes_.emplace(address, bytes);
+    addHole(address, bytes);
   }
 }
 
-uint32_t Heap::memAvail() const {
-  uint32_t free = size_ - top_;
-  for (const auto& [address, bytes] : holes_) free += bytes;
-  return free;
+uint32_t Heap::maxAvail() const {
+  const uint32_t above = size_ - top_;
+  return bySize_.empty() ? above : std::max(above, bySize_.rbegin()->first);
 }
 
-uint32_t Heap::maxAvail() const {
-  uint32_t largest = size_ - top_;
-  for (const auto& [address, bytes] : holes_) largest = std::max(largest, bytes);
-  return largest;
+HeapSetting heapSizeFor(const char* setting, uint64_t physicalBytes) {
+  constexpr uint64_t MOST = std::numeric_limits<uint32_t>::max();
+  constexpr uint64_t LEAST = 64 * 1024;
+  if (setting == nullptr || *setting == '\0') {
+    return {static_cast<uint32_t>(std::clamp<uint64_t>(physicalBytes / 4, Heap::DEFAULT_SIZE, MOST)), {}};
+  }
+  char* end = nullptr;
+  const unsigned long long number = std::strtoull(setting, &end, 10);
+  uint64_t unit = 1;
+  switch (*end) {
+    case 'k': case 'K': unit = 1024; ++end; break;
+    case 'm': case 'M': unit = 1024 * 1024; ++end; break;
+    case 'g': case 'G': unit = 1024 * 1024 * 1024; ++end; break;
+    default: break;
+  }
+  const bool tooLarge = number > (MOST + 1) / unit || number * unit > MOST + 1;
+  if (end == setting || *end != '\0' || *setting == '-' || tooLarge || number * unit < LEAST)
+    return {Heap::DEFAULT_SIZE, "QUORB_HEAP ist keine Speichergröße (Bytes, oder mit K, M, G; 64K bis 4G)"};
+  return {static_cast<uint32_t>(std::min<uint64_t>(number * unit, MOST)), {}};
+}
+
+HeapSetting machineHeapSize() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  const uint64_t physical = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+  return heapSizeFor(std::getenv("QUORB_HEAP"), physical);
 }
 
 }  // namespace quorb

@@ -1,12 +1,16 @@
 // The heap figures: records are ordinary C++ objects, but each one also takes its record size from a
 // modelled heap, so that free memory, the largest free block and fragmentation read as the original
-// heap would report them. Allocation is first fit over the holes, then from the top.
+// heap would report them. Allocation takes the smallest hole that is large enough (the lowest of
+// equal ones), then the top; every take, give-back and figure costs O(log holes) at most.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace quorb {
 
@@ -16,7 +20,7 @@ struct HeapFull : std::runtime_error {
 
 class Heap {
  public:
-  // Large enough for every record any creature file can describe.
+  // The heap of the tests: large enough for every record any creature file can describe.
   static constexpr uint32_t DEFAULT_SIZE = 16u * 1024u * 1024u;
 
   explicit Heap(uint32_t size = DEFAULT_SIZE) : size_(size) {}
@@ -26,21 +30,39 @@ class Heap {
   // Gives the record's bytes back. Unknown owners are ignored.
   void giveBack(const void* owner);
 
-  uint32_t memAvail() const;
+  uint32_t memAvail() const { return size_ - top_ + inHoles_; }
   uint32_t maxAvail() const;
   bool fragmented() const { return !holes_.empty(); }
   uint32_t size() const { return size_; }
   std::size_t liveBlocks() const { return blocks_.size(); }
+  // Counts the give-backs so far: whoever found the heap full waits until this moves.
+  uint64_t givenBack() const { return givenBack_; }
 
  private:
   struct Block {
     uint32_t address;
     uint32_t bytes;
   };
+  void addHole(uint32_t address, uint32_t bytes);
+  void removeHole(std::map<uint32_t, uint32_t>::iterator hole);
+
   uint32_t size_;
-  uint32_t top_ = 0;                      // first byte above every block
-  std::map<uint32_t, uint32_t> holes_;    // address -> bytes, free space below top_
+  uint32_t top_ = 0;                           // first byte above every block
+  uint32_t inHoles_ = 0;                       // the free bytes below top_
+  uint64_t givenBack_ = 0;
+  std::map<uint32_t, uint32_t> holes_;         // address -> bytes, free space below top_
+  std::set<std::pair<uint32_t, uint32_t>> bySize_;  // (bytes, address) of every hole
   std::unordered_map<const void*, Block> blocks_;
 };
+
+// The modelled heap of the running program: QUORB_HEAP when set (bytes, or with K, M or G), otherwise
+// a quarter of the machine's memory, at least DEFAULT_SIZE and at most 4 GB - 1. A QUORB_HEAP that is
+// no size, or below 64 K, gives the default size and a problem to tell the user.
+struct HeapSetting {
+  uint32_t bytes = Heap::DEFAULT_SIZE;
+  std::string_view problem;
+};
+HeapSetting heapSizeFor(const char* setting, uint64_t physicalBytes);
+HeapSetting machineHeapSize();
 
 }  // namespace quorb

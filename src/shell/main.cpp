@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> parameters;
   for (int i = 1; i < argc; ++i) parameters.push_back(quorb::cp437FromUtf8(argv[i]));
 
+  const quorb::HeapSetting heap = quorb::machineHeapSize();
+  if (!heap.problem.empty()) {
+    std::fprintf(stderr, "quorb: %.*s\n", static_cast<int>(heap.problem.size()), heap.problem.data());
+    return 1;
+  }
   quorb::RunTime::catchTerminatingSignals();
   quorb::TerminalHost terminal;
   std::string problem;
@@ -26,7 +31,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::vector<std::string> notices;
   {
-    quorb::Machine machine(terminal);
+    quorb::Machine machine(terminal, heap.bytes);
     quorb::QUORBBIB state;
     exitCode = quorb::QUORB(parameters);
     if (const auto* failure = machine.runTime.error())

@@ -45,7 +45,7 @@ void Simulation::divide(std::size_t index) {
   const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
   {
     const Creature& c = creatures_[index];
-    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL || heapFullAt_ == tick_) return;
+    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL || waitingForMemory()) return;
     if (c.record->ENERGIE < int32_t{m.ABWANNTEILEN} || c.record->ENERGIE < 2) return;
   }
   const Creature& c = creatures_[index];
@@ -65,8 +65,8 @@ void Simulation::divide(std::size_t index) {
   const Placed child = place(species, x, y, heading, energy / 2, number);
   if (child.record == nullptr) {
     if (species != parent) retireIfExtinct(species);
-    // Nothing is freed before the tick ends: the other divisions of this tick wait.
-    heapFullAt_ = tick_;
+    // The divisions wait until a death or a take-down gives memory or a number back.
+    heapFullSince_ = machine().heap.givenBack();
     return;
   }
   Creature& divided = creatures_[index];
@@ -75,6 +75,10 @@ void Simulation::divide(std::size_t index) {
   if (species == parent) return;
   Event& e = event(Event::Kind::MUTATION, creatures_.back());
   e.parentSpecies = parent->NAME;
+}
+
+bool Simulation::waitingForMemory() const {
+  return heapFullSince_ && *heapFullSince_ == machine().heap.givenBack();
 }
 
 // A copy of the parent's network with VERANDZAHL changes, translated; nil when the parent's
@@ -99,19 +103,18 @@ STAMMZ Simulation::adoptMutant(STAMMZ parent, NetworkCopy&& copy, bool mortal) {
   copy.handOverSpecies();
   const EditorPlace place = networks_.placeOf(parent);
   networks_.hold(std::move(copy), place);
-  (mortal ? evolved_ : learned_).push_back(species);
+  (mortal ? evolved_ : learned_).insert(species);
   return species;
 }
 
 bool Simulation::evolved(const STAMMBIBLIOTHEK* species) const {
-  const auto in = [&](const std::vector<STAMMZ>& list) { return std::find(list.begin(), list.end(), species) != list.end(); };
-  return in(evolved_) || in(learned_);
+  return evolved_.contains(species) || learned_.contains(species);
 }
 
 // An evolved species whose last creature is gone leaves the library, unless it is the edited one
 // or was saved as a creature file.
 void Simulation::retireIfExtinct(STAMMZ species) {
-  if (std::find(evolved_.begin(), evolved_.end(), species) == evolved_.end()) return;
+  if (!evolved_.contains(species)) return;
   if (species == quorbbib().EDITIERE.STAMM) return;
   const SpeciesProgram* run = programOf(species);
   if (run != nullptr && run->living > 0) return;
@@ -124,7 +127,7 @@ std::vector<SpeciesCount> Simulation::speciesCounts() const {
   std::vector<SpeciesCount> counts;
   std::unordered_map<STAMMZ, std::size_t> place;
   for (const auto& s : species_)
-    if (s->living > 0 && place.emplace(s->species, counts.size()).second) counts.push_back({s->species, 0, 0});
+    if (s != nullptr && s->living > 0 && place.emplace(s->species, counts.size()).second) counts.push_back({s->species, 0, 0});
   for (const Creature& c : creatures_) {
     const auto found = place.find(c.species->species);
     if (found == place.end()) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/program_stream.h"
 #include "evolution/mutant_species.h"
@@ -32,13 +33,6 @@ bool anyActive(const std::vector<WireIndex>& wires, const std::vector<uint8_t>& 
 
 int16_t rounded(double v) { return static_cast<int16_t>(std::lround(v)); }
 
-// The creature before `record` in POSITION, nil when it is the head.
-POSITZ predecessorOf(const POSITIONSBIBLIOTHEK* record) {
-  POSITZ before = nullptr;
-  for (POSITZ p = quorbbib().POSITION; p != record; p = p->WEITER) before = p;
-  return before;
-}
-
 void unlinkAfter(POSITZ before, POSITZ record) {
   QUORBBIB& q = quorbbib();
   (before == nullptr ? q.POSITION : before->WEITER) = record->WEITER;
@@ -49,15 +43,6 @@ void linkAfter(POSITZ before, POSITZ record) {
   POSITZ& next = before == nullptr ? q.POSITION : before->WEITER;
   record->WEITER = next;
   next = record;
-}
-
-// STERBE takes the first creature of a species at a cell; so that it takes this one, the record
-// stands at the head of the list while STERBE runs. Returns its predecessor before the move.
-POSITZ moveToHead(POSITZ record) {
-  POSITZ before = predecessorOf(record);
-  unlinkAfter(before, record);
-  linkAfter(nullptr, record);
-  return before;
 }
 
 void sterbe(POSITZ record, bool whole) {
@@ -82,8 +67,7 @@ void ProgramScreen::write(uint16_t column, uint16_t row, std::string_view text, 
 }
 
 Simulation::Simulation() : ports_(std::make_unique<std::array<uint8_t, 65536>>()) {
-  QUORBBIB& q = quorbbib();
-  while (q.POSITION != nullptr) sterbe(q.POSITION, true);
+  takeDownWhere([](const POSITIONSBIBLIOTHEK&) { return true; });
 }
 
 Simulation::~Simulation() {
@@ -97,19 +81,23 @@ void Simulation::seed(uint64_t seed) {
 }
 
 void Simulation::clear() {
-  while (!creatures_.empty()) takeDown(0);
-  for (const STAMMZ s : std::vector<STAMMZ>(evolved_)) retireIfExtinct(s);
+  for (Creature& c : creatures_) c.leaving = true;
+  takeDownLeaving();
+  for (const STAMMBIBLIOTHEK* s : std::vector<const STAMMBIBLIOTHEK*>(evolved_.begin(), evolved_.end()))
+    retireIfExtinct(const_cast<STAMMZ>(s));
   QUORBBIB& q = quorbbib();
   releaseList(q.LICHT.UNBEWEGT);
   q.LICHT.UNZ = nullptr;
   tick_ = 0;
-  heapFullAt_ = 0;
+  heapFullSince_.reset();
   highestNumber_ = 0;
   q.MAXNUMMER = 0;
   alarm_ = false;
   key_ = nextKey_ = 0;
   ports_->fill(0);
   species_.clear();
+  programs_.clear();
+  droppedSpecies_ = 0;
   lamps_.clear();
   lampsChanged_ = true;
   schedule_.clear();
@@ -122,37 +110,41 @@ void Simulation::clear() {
 // ---- Species ----
 
 std::shared_ptr<SpeciesProgram> Simulation::programFor(STAMMZ species) {
-  for (const auto& s : species_)
-    if (s->species == species) return s;
+  if (const auto found = programs_.find(species); found != programs_.end()) return found->second;
   auto run = std::make_shared<SpeciesProgram>();
   run->species = species;
   DecodedProgram decoded = decodeProgram(*species);
   run->program = std::move(decoded.program);
   run->problem = std::move(decoded.problem);
   if (!run->runs()) problems_.push_back(run->problem);
+  run->place = species_.size();
   species_.push_back(run);
+  programs_.emplace(species, run);
   return run;
 }
 
 const SpeciesProgram* Simulation::programOf(STAMMZ species) const {
-  for (const auto& s : species_)
-    if (s->species == species) return s.get();
-  return nullptr;
+  const auto found = programs_.find(species);
+  return found == programs_.end() ? nullptr : found->second.get();
 }
 
 void Simulation::programChanged(STAMMZ species) {
-  auto found = std::find_if(species_.begin(), species_.end(), [&](const auto& s) { return s->species == species; });
-  if (found == species_.end()) return;
-  SpeciesProgram& run = **found;
+  const auto found = programs_.find(species);
+  if (found == programs_.end()) return;
+  SpeciesProgram& run = *found->second;
   DecodedProgram decoded = decodeProgram(*species);
   run.program = std::move(decoded.program);
   run.problem = std::move(decoded.problem);
   if (!run.runs()) problems_.push_back(run.problem);
   QUORBBIB& q = quorbbib();
-  for (Creature& c : creatures_) {
+  for (std::size_t i = 0; i < creatures_.size(); ++i) {
+    Creature& c = creatures_[i];
     if (c.species.get() != &run) continue;
     q.MAXNUMMER = c.record->QUORBNUMMER;
-    const POSITZ before = moveToHead(c.record);
+    // POSITION runs in the order of creatures_: the predecessor is the creature before.
+    const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
+    unlinkAfter(before, c.record);
+    linkAfter(nullptr, c.record);
     sterbe(c.record, false);
     unlinkAfter(nullptr, c.record);
     linkAfter(before, c.record);
@@ -163,15 +155,24 @@ void Simulation::programChanged(STAMMZ species) {
 }
 
 void Simulation::forgetSpecies(STAMMZ species) {
-  for (std::size_t i = creatures_.size(); i-- > 0;)
-    if (creatures_[i].species->species == species) takeDown(i);
+  for (Creature& c : creatures_) c.leaving = c.leaving || c.species->species == species;
+  takeDownLeaving();
   dropRecordsOf(species);
 }
 
 void Simulation::dropRecordsOf(STAMMZ species) {
-  std::erase_if(species_, [&](const auto& s) { return s->species == species; });
-  std::erase(evolved_, species);
-  std::erase(learned_, species);
+  if (const auto found = programs_.find(species); found != programs_.end()) {
+    // Its place in species_ is emptied; the list is closed up once half of it is empty.
+    species_[found->second->place].reset();
+    programs_.erase(found);
+    if (++droppedSpecies_ * 2 > species_.size()) {
+      std::erase(species_, nullptr);
+      for (std::size_t i = 0; i < species_.size(); ++i) species_[i]->place = i;
+      droppedSpecies_ = 0;
+    }
+  }
+  evolved_.erase(species);
+  learned_.erase(species);
   networks_.drop(species);
 }
 
@@ -232,10 +233,13 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
     VARIABL(x, y);
     connect(c);
   } catch (const HeapFull&) {
-    moveToHead(record);
+    // STERBE takes the first creature of the species at the cell: this one, at the head.
+    unlinkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
+    linkAfter(nullptr, record);
     sterbe(record, true);
     return {nullptr, "Der Speicher ist voll"};
   }
+  places_[record] = creatures_.size();
   creatures_.push_back(std::move(c));
   numberTaken_[highestNumber_] = true;
   ++run->living;
@@ -280,20 +284,31 @@ void Simulation::growWireTable(Creature& c) {
   }
 }
 
-void Simulation::takeDown(std::size_t index) {
-  POSITZ record = creatures_[index].record;
-  numberTaken_[record->QUORBNUMMER] = false;
-  --creatures_[index].species->living;
-  moveToHead(record);
-  sterbe(record, true);
-  creatures_.erase(creatures_.begin() + static_cast<std::ptrdiff_t>(index));
+void Simulation::takeDownLeaving() {
+  std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
+  for (const Creature& c : creatures_) {
+    if (!c.leaving) continue;
+    numberTaken_[c.record->QUORBNUMMER] = false;
+    --c.species->living;
+    leaving.insert(c.record);
+  }
+  if (leaving.empty()) return;
+  takeDownWhere([&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
+  std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
+  indexPlaces();
   lampsChanged_ = true;
+}
+
+void Simulation::indexPlaces() {
+  places_.clear();
+  for (std::size_t i = 0; i < creatures_.size(); ++i) places_.emplace(creatures_[i].record, i);
 }
 
 void Simulation::removeCreature(std::size_t index) {
   if (index >= creatures_.size()) return;
   const STAMMZ species = creatures_[index].species->species;
-  takeDown(index);
+  creatures_[index].leaving = true;
+  takeDownLeaving();
   retireIfExtinct(species);
 }
 
@@ -318,9 +333,9 @@ void Simulation::removeLamp(LAMPZ lamp) {
 }
 
 std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record) const {
-  for (std::size_t i = 0; i < creatures_.size(); ++i)
-    if (creatures_[i].record == record) return i;
-  return std::nullopt;
+  const auto found = places_.find(record);
+  if (found == places_.end()) return std::nullopt;
+  return found->second;
 }
 
 // ---- Inputs ----
@@ -397,12 +412,9 @@ void Simulation::rebuildLamps() {
     lamp.lit = arrowNumberOf(l->HELLIGKEIT) == NO_NUMBER;
     lamps_.push_back(lamp);
   }
-  std::unordered_map<const POSITIONSBIBLIOTHEK*, std::size_t> carriers;
-  for (std::size_t i = 0; i < creatures_.size(); ++i)
-    if (creatures_[i].body) carriers.emplace(creatures_[i].record, i);
   for (LAMPZ l = licht.BEWEGT; l != nullptr; l = l->WEITER) {
-    const auto carrier = carriers.find(l->SEGMENT);
-    if (carrier == carriers.end()) continue;
+    const auto carrier = places_.find(l->SEGMENT);
+    if (carrier == places_.end() || !creatures_[carrier->second].body) continue;
     Lamp lamp;
     lamp.record = l;
     lamp.carried = true;
@@ -560,12 +572,13 @@ void Simulation::writeBack(Creature& c) {
 
 void Simulation::takeOutTheDead() {
   std::vector<STAMMZ> bereaved;
-  for (std::size_t i = creatures_.size(); i-- > 0;) {
-    if (!creatures_[i].record->TOD) continue;
-    const STAMMZ species = creatures_[i].species->species;
-    takeDown(i);
-    if (std::find(bereaved.begin(), bereaved.end(), species) == bereaved.end()) bereaved.push_back(species);
+  std::unordered_set<STAMMZ> seen;
+  for (Creature& c : creatures_) {
+    if (!c.record->TOD) continue;
+    c.leaving = true;
+    if (seen.insert(c.species->species).second) bereaved.push_back(c.species->species);
   }
+  takeDownLeaving();
   for (const STAMMZ species : bereaved) retireIfExtinct(species);
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/records.h"
@@ -51,6 +53,7 @@ struct SpeciesProgram {
   FlatProgram program;
   std::string problem;
   std::size_t living = 0;  // its creatures in the world
+  std::size_t place = 0;   // in the world's list of species
   bool runs() const { return problem.empty(); }
 };
 
@@ -68,6 +71,7 @@ struct Creature {
   double light = 0;                 // the light at its position, as the tick began
   bool frozen = false;              // its species' program was refused after it was placed
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL
+  bool leaving = false;             // marked for the next take-down
 };
 
 // The BILD output of programs: 80 x 25 cells of character and attribute, 0 where nothing was written.
@@ -220,6 +224,7 @@ class Simulation {
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
   std::optional<uint16_t> nextNumber();
   void divide(std::size_t index);
+  bool waitingForMemory() const;
   STAMMZ mutantOf(STAMMZ parent);
   void retireIfExtinct(STAMMZ species);
   // The world's records of a species: its program, its network, its mark as evolved or learned.
@@ -227,7 +232,9 @@ class Simulation {
   void writeProtocol();
   void connect(Creature& c);
   void growWireTable(Creature& c);
-  void takeDown(std::size_t index);
+  // Takes every creature marked `leaving` out of the world in one pass; the others keep their order.
+  void takeDownLeaving();
+  void indexPlaces();
   void rebuildLamps();
   void applyScheduled();
   void sense(Creature& c);
@@ -249,7 +256,10 @@ class Simulation {
   uint8_t key_ = 0, nextKey_ = 0;
   std::unique_ptr<std::array<uint8_t, 65536>> ports_;
   std::vector<Creature> creatures_;
-  std::vector<std::shared_ptr<SpeciesProgram>> species_;
+  std::unordered_map<const POSITIONSBIBLIOTHEK*, std::size_t> places_;  // record -> index in creatures_
+  std::vector<std::shared_ptr<SpeciesProgram>> species_;  // in the order they came; nil once dropped
+  std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
+  std::size_t droppedSpecies_ = 0;
   std::vector<Lamp> lamps_;
   bool lampsChanged_ = true;
   std::vector<ScheduledInput> schedule_;
@@ -257,10 +267,11 @@ class Simulation {
   std::vector<std::string> problems_;
   ProgramScreen screen_;
   SpeciesNetworks networks_;
-  std::vector<STAMMZ> evolved_;  // mutants of divisions
-  std::vector<STAMMZ> learned_;  // results of learning kept as new species
+  std::unordered_set<const STAMMBIBLIOTHEK*> evolved_;  // mutants of divisions
+  std::unordered_set<const STAMMBIBLIOTHEK*> learned_;  // results of learning kept as new species
   bool alarm_ = false;
-  uint32_t heapFullAt_ = 0;  // the tick in which a child found no room
+  // When a child found no room: the heap's give-backs then. Divisions wait until memory is freed.
+  std::optional<uint64_t> heapFullSince_;
   bool stepping_ = false;
   std::size_t protocolled_ = 0;  // events already appended to the protocol file
   bool protocolStarted_ = false;

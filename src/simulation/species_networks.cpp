@@ -8,9 +8,8 @@
 namespace quorb::sim {
 
 const SpeciesNetworks::Held* SpeciesNetworks::find(const STAMMBIBLIOTHEK* species) const {
-  for (const Held& h : held_)
-    if (h.copy.network().STAMM == species) return &h;
-  return nullptr;
+  const auto found = held_.find(species);
+  return found == held_.end() ? nullptr : &found->second;
 }
 
 const EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) const {
@@ -34,11 +33,12 @@ EditorPlace SpeciesNetworks::placeOf(const STAMMBIBLIOTHEK* species) const {
 
 void SpeciesNetworks::hold(NetworkCopy&& copy, const EditorPlace& place) {
   drop(copy.network().STAMM);
-  held_.push_back({std::move(copy), place});
+  const STAMMBIBLIOTHEK* species = copy.network().STAMM;
+  held_.emplace(species, Held{std::move(copy), place});
 }
 
 void SpeciesNetworks::drop(const STAMMBIBLIOTHEK* species) {
-  std::erase_if(held_, [&](const Held& h) { return h.copy.network().STAMM == species; });
+  held_.erase(species);
 }
 
 bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(species) != nullptr; }

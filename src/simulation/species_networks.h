@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/creature_file.h"
@@ -44,7 +45,7 @@ class SpeciesNetworks {
     EditorPlace place;
   };
   const Held* find(const STAMMBIBLIOTHEK* species) const;
-  std::vector<Held> held_;
+  std::unordered_map<const STAMMBIBLIOTHEK*, Held> held_;
 };
 
 }  // namespace quorb::sim

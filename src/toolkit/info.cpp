@@ -14,10 +14,14 @@
 
 namespace quorb {
 
-std::string heapFigureCells(uint32_t bytes) {
-  const std::string text = rightAligned(bytes, 6);
-  return text + std::string(text.size() < 19 ? 19 - text.size() : 0, ' ');
+std::string heapFigure(uint32_t bytes) {
+  if (bytes <= 999999) return rightAligned(static_cast<long>(bytes), 6);
+  const uint32_t kilobytes = bytes / 1024;
+  if (kilobytes <= 99999) return rightAligned(static_cast<long>(kilobytes), 5) + "K";
+  return rightAligned(static_cast<long>(kilobytes / 1024), 5) + "M";  // at most 4095M
 }
+
+std::string heapFigureCells(uint32_t bytes) { return heapFigure(bytes) + std::string(13, ' '); }
 
 void INFOH() {
   QUORBBIB& q = quorbbib();

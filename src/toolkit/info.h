@@ -12,8 +12,9 @@ void INFOH();
 // when graphics did not start; the screen is then in text mode.
 void GRA(bool& ENE);
 
-// A heap figure right-aligned in 6 characters and the blanks after it, 19 cells together; a larger
-// figure takes from the blanks, so the frame of a box stays whole.
+// A heap figure in 6 characters: bytes up to 999999, then whole K (1024 bytes) up to 99999K, then M, rounded down
+// so that no more is shown than there is; right-aligned, with 13 blanks after it (19 cells).
+std::string heapFigure(uint32_t bytes);
 std::string heapFigureCells(uint32_t bytes);
 
 }  // namespace quorb

@@ -1,7 +1,9 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "compiler/program_stream.h"
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/machine.h"
@@ -69,6 +71,25 @@ void buildWireTable(POSITIONSBIBLIOTHEK& creature, int blocks) {
   }
 }
 
+// The private blocks for every wire number the species' program, sensors and actors use, and no
+// more; none when they use none. Byte 2 of the first block is the first byte of the program, the end
+// marker of an empty one: it counts the blocks only of a stream that cannot be read.
+int privateBlocksOf(const STAMMBIBLIOTHEK& species, uint8_t literal) {
+  const ProgramStream stream = readProgramStream(species.PROGRAMM, static_cast<std::size_t>(countList(species.SENSOREN)));
+  if (!stream.sound()) return literal + 1;
+  int highest = -1;
+  const auto use = [&](uint16_t number) {
+    if (number != NO_NUMBER && number != NO_OUTPUT) highest = std::max<int>(highest, number);
+  };
+  for (const NeurodeRecord& r : stream.records) {
+    for (const uint16_t n : r.exciting) use(n);
+    for (const uint16_t n : r.inhibiting) use(n);
+    use(r.output);
+  }
+  for (IOZ item = species.SENSOREN; item != nullptr; item = item->WEITER) use(arrowNumberOf(item->AN_AUS));
+  return highest < 0 ? 0 : highest / 256 + 1;
+}
+
 // Shared blocks go at the head of VARIABLENZ until there are highest + 1 of them.
 void growSharedBlocks(uint8_t highest) {
   QUORBBIB& q = quorbbib();
@@ -107,11 +128,31 @@ void removeCarriedLamps(uint16_t number) {
   }
 }
 
-void takeDown(POSITIONSBIBLIOTHEK& creature) {
+void releaseWorldData(POSITIONSBIBLIOTHEK& creature) {
   releaseList(creature.VARIABLEN);
-  removeCarriedLamps(creature.QUORBNUMMER);
   releaseList(creature.PULSZAHLER);
   creature.AKTZAHLER = nullptr;
+}
+
+void takeDown(POSITIONSBIBLIOTHEK& creature) {
+  releaseWorldData(creature);
+  removeCarriedLamps(creature.QUORBNUMMER);
+}
+
+// Every carried lamp whose number is marked leaves LICHT.BEWEGT.
+void removeCarriedLampsOf(const std::vector<bool>& numbers) {
+  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  LAMPZ* link = &licht.BEWEGT;
+  while (*link != nullptr) {
+    LAMPZ lamp = *link;
+    if (numbers[lamp->LAMPENNUMMER]) {
+      *link = lamp->WEITER;
+      release(lamp);
+    } else {
+      link = &lamp->WEITER;
+    }
+  }
+  licht.BEZ = nullptr;
 }
 
 void findSpecies(const NAMEN& name) {
@@ -147,8 +188,29 @@ void VARIABL(int16_t IX, int16_t IY) {
   for (IOZ item = q.AKTSZ->SENSOREN; item != nullptr; item = item->WEITER) connectItem(creature, *item, IX, IY);
   const TEXTZ program = q.AKTSZ->PROGRAMM;
   if (program == nullptr || program->PROG[1] == 255) return;
-  buildWireTable(creature, program->PROG[2] + 1);
+  buildWireTable(creature, privateBlocksOf(*q.AKTSZ, program->PROG[2]));
   growSharedBlocks(program->PROG[0]);
+}
+
+void takeDownWhere(const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves) {
+  QUORBBIB& q = quorbbib();
+  std::vector<bool> numbers(65536, false);
+  bool any = false;
+  POSITZ* link = &q.POSITION;
+  while (*link != nullptr) {
+    POSITZ creature = *link;
+    if (!leaves(*creature)) {
+      link = &creature->WEITER;
+      continue;
+    }
+    releaseWorldData(*creature);
+    numbers[creature->QUORBNUMMER] = true;
+    any = true;
+    *link = creature->WEITER;
+    release(creature);
+  }
+  q.AKTPOS = nullptr;
+  if (any) removeCarriedLampsOf(numbers);
 }
 
 void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) {

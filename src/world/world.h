@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "model/records.h"
 
@@ -23,5 +24,10 @@ void VARIABL(int16_t IX, int16_t IY);
 // Takes down the world data of the first creature of species INAME at (IX, IY), then removes the
 // creature (GANZ) or rebuilds its data from the library's species of that name.
 void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ);
+
+// Takes down every creature of POSITION for which `leaves` holds, as STERBE with GANZ takes down one
+// (wire table, counters, carried lamps, the record), in one walk over the creatures and one over the
+// carried lamps; the others keep their order. AKTPOS and LICHT.BEZ become nil.
+void takeDownWhere(const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves);
 
 }  // namespace quorb

@@ -27,7 +27,7 @@ class EvolutionScreens(QuorbTestCase):
         s.wait_text(" Welt laden ", 12)
         s.type("welt")
         s.keys("Enter")
-        s.wait_text("Quorbs    2", 3)
+        s.wait_text("Quorbs     2", 3)
         s.keys("F4")
         s.wait_text(" Anzahl Takte ", 12)
         s.type("40")

@@ -234,6 +234,26 @@ class QrbtoolSimTest(unittest.TestCase):
         again = self.sim(self.EVOLVING, "--ticks", "150", "--every", "50")
         self.assertEqual(again.stdout, first.stdout)
 
+    def test_every_creature_the_records_can_number_fits(self):
+        # 65,535 vehicles without neurodes, on the heap sized for the machine; a small heap is full
+        # at a line of the world file, which is named, and nothing runs.
+        world = "".join("quorb FEIGLING %d %d %d\n" % (i % 2000, i // 2000 * 30, i % 360) for i in range(65535))
+        result = self.sim(world, "--ticks", "2", "--every", "2")
+        self.assertEqual(result.returncode, 0, result.stderr[:500])
+        rows = result.stdout.splitlines()
+        self.assertEqual(len(rows), 1 + 2 * 65535)
+        self.assertTrue(rows[-1].startswith("2,65535,FEIGLING,"), rows[-1])
+        small = subprocess.run([QRBTOOL, "sim", os.path.join(self.path, "WELT.WLT"), "--ticks", "1"],
+                               capture_output=True, text=True, timeout=120, cwd=self.path,
+                               env=dict(os.environ, QUORB_HEAP="1M"))
+        self.assertEqual(small.returncode, 1)
+        self.assertIn("Der Speicher ist voll", small.stderr)
+        self.assertEqual(small.stdout, "")
+        wrong = subprocess.run([QRBTOOL, "sim", os.path.join(self.path, "WELT.WLT")], capture_output=True, text=True,
+                               timeout=60, cwd=self.path, env=dict(os.environ, QUORB_HEAP="viel"))
+        self.assertEqual(wrong.returncode, 1)
+        self.assertIn("QUORB_HEAP", wrong.stderr)
+
     def test_help_names_the_options_and_columns(self):
         result = subprocess.run([QRBTOOL, "--help"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0)

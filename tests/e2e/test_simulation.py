@@ -25,13 +25,13 @@ class SimulationScreens(QuorbTestCase):
         s.keys("F5")
         screen = s.wait_text("Simulation", 0)
         self.assertEqual(screen.text(2, 0, 32), "F2 Start        F4 Takte        ")
-        self.assertIn("Quorbs    0", screen.text(3))
+        self.assertIn("Quorbs     0", screen.text(3))
 
         s.keys("F8")
         s.wait_text(" Welt laden ", 12)
         s.type("welt")
         s.keys("Enter")
-        screen = s.wait_text("Quorbs    2", 3)
+        screen = s.wait_text("Quorbs     2", 3)
         world = "".join(screen.text(row) for row in range(4, 24))
         self.assertTrue(any(ord(c) in BRAILLE for c in world), screen.dump())
 

@@ -201,7 +201,7 @@ TEST_F(EvolutionScreenTest, ThePictureCountsTheCreaturesOfEachSpeciesOverTheTick
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
-  EXPECT_EQ(status.substr(0, 60), " Takt      3  Quorbs    2  Arten   1  ein Punkt je 1 Takt   ");
+  EXPECT_EQ(status.substr(0, 63), " Takt      3  Quorbs     2  Arten     1  ein Punkt je 1 Takt   ");
   const auto has = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
   EXPECT_TRUE(has("FAHRER           2")) << ::testing::PrintToString(shown);
   EXPECT_TRUE(has("Quorbs"));
@@ -223,7 +223,7 @@ TEST_F(EvolutionScreenTest, ALongRunKeepsHalfTheSamplesAndDoublesTheTicksBetween
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
-  EXPECT_EQ(status.substr(0, 61), " Takt    600  Quorbs    2  Arten   1  ein Punkt je 2 Takte   ");
+  EXPECT_EQ(status.substr(0, 64), " Takt    600  Quorbs     2  Arten     1  ein Punkt je 2 Takte   ");
 }
 
 TEST_F(EvolutionScreenTest, TheFamilyTreeShowsDescendantsIndentedWithTheirRatingAndLife) {
@@ -287,7 +287,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingRunShowsItsMutantInTheFamilyTreeAndThePict
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
-  EXPECT_EQ(status.substr(0, 37), " Takt      1  Quorbs    2  Arten  2  ");
+  EXPECT_EQ(status.substr(0, 41), " Takt      1  Quorbs     2  Arten     2  ");
   ASSERT_EQ(tree.size(), 3u);
   EXPECT_EQ(tree[0], treeRow(" FAHRER", "        1", "ja, 1 Quorb"));
   EXPECT_EQ(tree[1], treeRow("   └─ EVQRB1", "        1", "ja, 1 Quorb"));

@@ -29,8 +29,8 @@ TEST_F(InfoTest, TheBoxCountsTheSpeciesAndShowsTheFreeHeap) {
   EXPECT_EQ(box[0], "┌───────────────── Info ───────────────────┐");
   EXPECT_EQ(box[1], "│ Quorbname : ANT                          │");
   EXPECT_EQ(box[2], "│ Es ist 1 Quorb geladen !                 │");
-  const std::string figure = std::to_string(free - 6 * FENSTE::GROESSE);  // the box's rows are saved first
-  EXPECT_EQ(box[3], "│ Speicherplatz       : " + figure + std::string(19 - figure.size(), ' ') + "│");
+  const uint32_t shown = (free - 6 * FENSTE::GROESSE) / 1024;  // the box's rows are saved first
+  EXPECT_EQ(box[3], "│ Speicherplatz       : " + std::to_string(shown) + "K             │");
   EXPECT_EQ(box[4], "└──────────────────────────────────────────┘");
   EXPECT_EQ(state->AKTSZ, nullptr);
   EXPECT_TRUE(machine->keyboard.empty());  // both codes of the key were read
@@ -50,6 +50,20 @@ TEST_F(InfoTest, CountLinesAndTheFragmentedHeap) {
   EXPECT_EQ(box[4].find("│ größtes Fragment    : "), 0u);
   EXPECT_EQ(box[5], "└──────────────────────────────────────────┘");
   release(above);
+}
+
+TEST(HeapFigure, EveryFigureFitsItsSixCharacters) {
+  const struct {
+    uint32_t bytes;
+    const char* shown;
+  } cases[] = {
+      {0, "     0"},         {655360, "655360"},     {999999, "999999"},   {1000000, "  976K"},
+      {16777216, "16384K"},  {102399999, "99999K"},  {102400000, "   97M"}, {4294967295u, " 4095M"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(heapFigure(c.bytes), c.shown) << c.bytes;
+    EXPECT_EQ(heapFigureCells(c.bytes).size(), 19u);
+  }
 }
 
 TEST_F(InfoTest, NoSpeciesLoaded) {

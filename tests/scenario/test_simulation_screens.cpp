@@ -97,7 +97,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
   EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
-  EXPECT_EQ(rows[3], " Takt      0  Quorbs    0  Arten  0  Setzen: FAHRER 0°        25 T/s  angehalten");
+  EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  Setzen: FAHRER 0°    25 T/s  angehalten");
   EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
   EXPECT_TRUE(graphics);
   EXPECT_TRUE(bounds);
@@ -131,7 +131,7 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   EXPECT_EQ(lampsPlaced, 1);
   EXPECT_EQ(disc, 2);  // FARBE
   EXPECT_EQ(lamp, 14);
-  EXPECT_EQ(status, " Takt      0  Quorbs    1  Arten  1  Nr. 1  Energie 20000  FA 25 T/s  angehalten");
+  EXPECT_EQ(status, " Takt      0  Quorbs     1  Arten     1  Nr. 1  Energie 20000 25 T/s  angehalten");
 }
 
 TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -38,6 +39,76 @@ TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
   heap.giveBack(&a);  // unknown owners are ignored
   EXPECT_EQ(heap.memAvail(), 1000u);
   EXPECT_THROW(heap.take(&a, 1001), HeapFull);
+}
+
+TEST(Heap, TakesTheSmallestHoleThatFitsAndKeepsItsFiguresThroughManyTakesAndFrees) {
+  Heap heap(100000);
+  char owners[600];
+  // Holes of 30, 10 and 20 bytes, in that order of address, with blocks between them.
+  const uint32_t sizes[] = {30, 1, 10, 1, 20, 1};
+  for (int i = 0; i < 6; ++i) heap.take(&owners[i], sizes[i]);
+  for (int i : {0, 2, 4}) heap.giveBack(&owners[i]);
+  EXPECT_EQ(heap.givenBack(), 3u);
+  heap.take(&owners[10], 20);  // the 20-byte hole, not the first one that fits
+  heap.take(&owners[11], 25);  // then the 30-byte hole, leaving 5
+  EXPECT_EQ(heap.memAvail(), 100000u - 3 - 45);
+  EXPECT_EQ(heap.maxAvail(), 100000u - 63);
+  heap.take(&owners[12], 10);
+  heap.take(&owners[13], 5);
+  EXPECT_FALSE(heap.fragmented());
+  // Many takes and frees: the figures always add up, and freeing everything leaves no hole.
+  uint32_t live = 0;
+  for (int i : {1, 3, 5, 10, 11, 12, 13}) heap.giveBack(&owners[i]);
+  std::vector<uint32_t> taken(600, 0);
+  uint32_t seed = 7;
+  for (int step = 0; step < 20000; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const int owner = static_cast<int>(seed >> 8) % 600;
+    if (taken[owner] != 0) {
+      heap.giveBack(&owners[owner]);
+      live -= taken[owner];
+      taken[owner] = 0;
+    } else {
+      taken[owner] = 1 + (seed >> 20) % 300;
+      heap.take(&owners[owner], taken[owner]);
+      live += taken[owner];
+    }
+    ASSERT_EQ(heap.memAvail(), 100000u - live) << step;
+    ASSERT_LE(heap.maxAvail(), heap.memAvail()) << step;
+  }
+  for (int i = 0; i < 600; ++i) heap.giveBack(&owners[i]);
+  EXPECT_FALSE(heap.fragmented());
+  EXPECT_EQ(heap.maxAvail(), 100000u);
+  EXPECT_EQ(heap.liveBlocks(), 0u);
+}
+
+TEST(Heap, TheSizeComesFromQuorbHeapOrFromTheMachinesMemory) {
+  constexpr uint64_t GB = 1024ull * 1024 * 1024;
+  const struct {
+    const char* setting;
+    uint64_t physical;
+    uint32_t bytes;
+    bool problem;
+  } cases[] = {
+      {nullptr, 8 * GB, 2 * GB, false},
+      {"", 64 * GB, 4294967295u, false},
+      {nullptr, 32u << 20, Heap::DEFAULT_SIZE, false},
+      {"200000", 8 * GB, 200000, false},
+      {"64k", 8 * GB, 65536, false},
+      {"300M", 8 * GB, 300u << 20, false},
+      {"4G", 8 * GB, 4294967295u, false},
+      {"5G", 8 * GB, Heap::DEFAULT_SIZE, true},
+      {"1000", 8 * GB, Heap::DEFAULT_SIZE, true},
+      {"viel", 8 * GB, Heap::DEFAULT_SIZE, true},
+      {"12MB", 8 * GB, Heap::DEFAULT_SIZE, true},
+      {"-5M", 8 * GB, Heap::DEFAULT_SIZE, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "(unset)" : c.setting);
+    const HeapSetting setting = heapSizeFor(c.setting, c.physical);
+    EXPECT_EQ(setting.bytes, c.bytes);
+    EXPECT_EQ(!setting.problem.empty(), c.problem);
+  }
 }
 
 TEST(Video, ScrollsAWindowUpAndDown) {

@@ -147,6 +147,24 @@ TEST_F(EvolvingWorld, ACreatureDividesAtMostKinderzahlTimes) {
   EXPECT_EQ(world->creature(0).record->ENERGIE, 1'000'000 >> KINDERZAHL);
 }
 
+TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
+  noMutations();
+  state->MUTATIONVAR.ABWANNTEILEN = 1;
+  place(species(beetle()), 700, 500, 0, 1'000'000);
+  char filler = 0;
+  machine->heap.take(&filler, machine->heap.maxAvail());
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 1u);
+  // Full: no child is tried again, so nothing is taken and given back tick after tick.
+  const uint64_t givenBack = machine->heap.givenBack();
+  run(5);
+  EXPECT_EQ(machine->heap.givenBack(), givenBack);
+  EXPECT_EQ(world->creatureCount(), 1u);
+  machine->heap.giveBack(&filler);
+  run(1);
+  EXPECT_EQ(world->creatureCount(), 2u);
+}
+
 TEST_F(EvolvingWorld, AMutantIsANewSpeciesOfTheParentsLine) {
   state->MUTATIONVAR.VERANDHAUFIG = 1;
   STAMMZ parent = species(beetle());

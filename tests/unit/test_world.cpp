@@ -217,22 +217,28 @@ TEST_F(WorldTest, VariablCarriesTheSpeciesLampsAtTheCreaturesPosition) {
 }
 
 TEST_F(WorldTest, VariablBuildsTheWireTableFromTheProgramsFirstBytes) {
+  // Byte 2 of an empty program is its end marker, no count: its blocks hold the wires its sensors
+  // and actors use, and no more. Streams that cannot be read count B2 + 1.
   const struct {
     uint8_t b0, b1, b2;
+    std::vector<Item> items;
     int privateBlocks, shared;
   } cases[] = {
-      {0, 0, 0, 1, 1},
-      {0, 254, 3, 4, 1},
-      {2, 0, 1, 2, 3},
-      {255, 7, 255, 256, 256},
-      {9, 255, 9, 0, 0},
-      {0, 255, 0, 0, 0},
+      {0, 0, 0, {}, 1, 1},
+      {0, 254, 3, {}, 4, 1},
+      {2, 0, 1, {}, 2, 3},
+      {255, 7, 255, {}, 0, 256},
+      {0, 4, 255, {{ARTEN::DIODE, "AUGE", po(0, 0)}, {ARTEN::MOTOR, "LINKS", po(0, 1)}}, 1, 1},
+      {0, 2, 255, {{ARTEN::DIODE, "AUGE", po(0, 0)}, {ARTEN::MOTOR, "LINKS", po(1, 44)}}, 2, 1},
+      {0, 1, 255, {{ARTEN::MOTOR, "LINKS"}}, 0, 1},
+      {9, 255, 9, {}, 0, 0},
+      {0, 255, 0, {}, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.b0) << "," << int(c.b1) << "," << int(c.b2));
+    SCOPED_TRACE(testing::Message() << int(c.b0) << "," << int(c.b1) << "," << int(c.b2) << " items " << c.items.size());
     q.LANGVAR = 0;
     releaseList(q.VARIABLENZ);
-    const POSITZ creature = place(addSpecies({"DRAHT", {}, c.b0, c.b1, c.b2}), 0, 0, 1);
+    const POSITZ creature = place(addSpecies({"DRAHT", c.items, c.b0, c.b1, c.b2}), 0, 0, 1);
     EXPECT_EQ(length(creature->VARIABLEN), c.privateBlocks);
     EXPECT_EQ(length(q.VARIABLENZ), c.shared);
     EXPECT_EQ(q.LANGVAR, c.shared);

@@ -39,9 +39,6 @@ const char* const SIM_HELP =
 
 namespace {
 
-// The program's own heap: where it is full a division fails, so a run goes as on the F5 screen.
-constexpr uint32_t SIM_HEAP = Heap::DEFAULT_SIZE;
-
 struct Options {
   std::string world;
   std::optional<uint32_t> ticks;
@@ -225,8 +222,11 @@ int simCommand(int argc, char** argv) {
     std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
     return 2;
   }
+  // The program's own heap: where it is full a division fails, so a run goes as on the F5 screen.
+  const HeapSetting heap = machineHeapSize();
+  if (!heap.problem.empty()) return fail(std::string(heap.problem));
   BatchHost host;
-  Machine machine(host, SIM_HEAP);
+  Machine machine(host, heap.bytes);
   QUORBBIB state;
   setMutationStartValues(state.MUTATIONVAR);
   state.MAXEVQRB = 1;
