@@ -10,10 +10,12 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
-# Quorb starts in run/, which holds its settings and creatures.
+# Quorb starts in run/, which holds its settings and creatures; the examples join them there, but
+# never over a file of the same name.
 run: build
 	@mkdir -p run
 	cp build/quorb.hlp run/
+	cp -n examples/* run/
 	cd run && ../build/quorb
 
 test:

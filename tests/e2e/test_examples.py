@@ -1,0 +1,77 @@
+"""The examples of examples/: written by the codec as they ship, and each world run with qrbtool sim."""
+import csv
+import io
+import math
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ.get("QUORB_BUILD_DIR", "")
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+class Examples(unittest.TestCase):
+    def setUp(self):
+        self.path = tempfile.mkdtemp(prefix="quorb-examples-")
+        for name in os.listdir(EXAMPLES):
+            shutil.copy(os.path.join(EXAMPLES, name), self.path)
+
+    def tearDown(self):
+        shutil.rmtree(self.path)
+
+    def sim(self, world, *options):
+        result = subprocess.run([os.path.join(BUILD, "qrbtool"), "sim", world, *options], cwd=self.path,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return list(csv.DictReader(io.StringIO(result.stdout)))
+
+    def test_the_shipped_files_are_what_the_codec_writes(self):
+        made = os.path.join(self.path, "neu")
+        os.mkdir(made)
+        subprocess.run([os.path.join(BUILD, "quorb-examples"), made], check=True, timeout=60)
+        self.assertEqual(sorted(os.listdir(made)), sorted(os.listdir(EXAMPLES)))
+        for name in os.listdir(made):
+            with open(os.path.join(made, name), "rb") as a, open(os.path.join(EXAMPLES, name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+
+    def test_every_world_runs(self):
+        worlds = [n for n in os.listdir(EXAMPLES) if n.endswith(".WLT")]
+        self.assertEqual(len(worlds), 4)
+        for world in worlds:
+            rows = self.sim(world, "--ticks", "100", "--every", "100")
+            self.assertTrue(any(r["takt"] == "100" for r in rows), world)
+
+    def test_the_vehicles_flee_seek_and_stay_by_the_lamp(self):
+        rows = self.sim("EINELAMP.WLT", "--ticks", "300", "--every", "300")
+        distance = {(r["takt"], r["art"]): math.hypot(int(r["x"]) - 1000, int(r["y"]) - 500) for r in rows}
+        # The coward has turned its back on the lamp (y grows downwards, angles counter-clockwise).
+        coward = next(r for r in rows if r["takt"] == "300" and r["art"] == "FEIGLING")
+        bearing = math.degrees(math.atan2(int(coward["y"]) - 500, 1000 - int(coward["x"])))
+        self.assertGreater(abs((bearing - int(coward["winkel"]) + 180) % 360 - 180), 90)
+        self.assertLess(distance[("300", "ANGREIF")], 20)
+        self.assertLess(distance[("300", "LIEBE")], distance[("0", "LIEBE")])
+        self.assertEqual(rows[-1]["tot"], "0")
+
+    def test_the_evolving_world_brings_forth_mutants(self):
+        rows = self.sim("AUSLESE.WLT", "--ticks", "300", "--every", "300")
+        self.assertTrue(any(r["art"].startswith("EVQRB") for r in rows))
+
+    def test_the_latch_and_the_key_code_answer_their_keys(self):
+        actors = os.path.join(self.path, "aktoren.csv")
+        self.sim("PROGRAMM.WLT", "--ticks", "40", "--actors", actors)
+        with open(actors, encoding="utf-8") as f:
+            events = {(int(r["takt"]), r["aktor"], r["zustand"]) for r in csv.DictReader(f)}
+        # 49 (binary 00110001) at tick 5: the latch is set a tick later, 50 at tick 30 clears it.
+        self.assertIn((6, "ANTEXT", "1"), events)
+        self.assertIn((31, "ANTEXT", "0"), events)
+        self.assertIn((32, "AUSTEXT", "1"), events)
+        ones = {name for tick, name, state in events if tick == 5 and state == "1" and name.startswith("EINS")}
+        zeros = {name for tick, name, state in events if tick == 6 and state == "1" and name.startswith("NULL")}
+        self.assertEqual(ones, {"EINS5", "EINS4", "EINS0"})
+        self.assertEqual(zeros, {"NULL7", "NULL6", "NULL3", "NULL2", "NULL1"})
+
+
+if __name__ == "__main__":
+    unittest.main()
