@@ -151,6 +151,9 @@ void Editor::firstDispatch(uint8_t code) {
       break;
     case key::F9: EBENE(); break;
     case key::F10: INFO(); break;
+    case key::INS:
+      if (!noGroup) placeRow();
+      break;
     case key::ESC:
       if (noGroup) q.ENDE = true;
       break;

@@ -176,6 +176,8 @@ class Editor {
   void startGroup();
   void editSoundOrScreen();
   void placeBit();
+  void placeRow();
+  void addBit();
   void printAtCursorCell(std::string_view text, uint8_t attribute);
 };
 

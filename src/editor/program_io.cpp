@@ -1,5 +1,6 @@
 // Enter in actor or sensor mode in a program species: the "Ausgabe" and "Eingabe" menus, groups of
-// eight one-bit elements placed bit by bit (7 down to 0), the loudspeaker and the screen text.
+// eight one-bit elements placed bit by bit (7 down to 0) or with Ins all in a row, the loudspeaker
+// and the screen text.
 #include <array>
 #include <limits>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr uint8_t NO_GROUP = 255;
 constexpr uint8_t BYTE_ENTRY = 1, PORT_ENTRY = 2, SOUND_ENTRY = 3, SCREEN_ENTRY = 4;
 constexpr int MENU_TOP = 10, MENU_COLUMN = 20;
+constexpr uint8_t LIGHT_GREY = 7;
 
 constexpr std::array<std::string_view, 6> OUTPUT_MENU = {
     "╔═══ Ausgabe ════╗"_cp, "║ Byte           ║"_cp, "║ Port           ║"_cp,
@@ -141,7 +143,10 @@ void Editor::startGroup() {
 // The loudspeaker or the screen text, on the element found on the cursor cell or a new one.
 void Editor::editSoundOrScreen() {
   QUORBBIB& q = quorbbib();
-  if (!work.EXISTENT) SETACT();
+  if (!work.EXISTENT) {
+    SETACT();
+    q.EDITIERE.STAMM->AKTSEN->ATR = LIGHT_GREY;  // a new screen text starts visible
+  }
   q.VERAND = true;
   q.VERANDERT = true;
   IOTEXT& item = *q.EDITIERE.STAMM->AKTSEN;
@@ -163,11 +168,27 @@ void Editor::editSoundOrScreen() {
 
 // The next bit of the group; an occupied cell is passed over without a word.
 void Editor::placeBit() {
-  QUORBBIB& q = quorbbib();
   if (findSensorOrActorAtCursor()) return;
+  const std::string face = bitDigit(BIT) + BYTENAME.str().substr(0, 3);
+  printAtCursorCell(work.AKT ? "{" + face + "}" : "[" + face + "]", quorbbib().PICKVA.TEXT[2]);
+  addBit();
+}
+
+// The bits still to come in one step, from the cursor cell to the right, passing over occupied
+// cells; the view is painted afresh.
+void Editor::placeRow() {
+  QUORBBIB& q = quorbbib();
+  const int16_t column = q.SEITENX;
+  for (; BIT != NO_GROUP && q.SEITENX <= GRID_LIMIT; ++q.SEITENX)
+    if (!findSensorOrActorAtCursor()) addBit();
+  q.SEITENX = column;
+  EDITKOPF();
+  QUORBANZEIGEN();
+}
+
+void Editor::addBit() {
+  QUORBBIB& q = quorbbib();
   const std::string digit = bitDigit(BIT);
-  const std::string face = digit + BYTENAME.str().substr(0, 3);
-  printAtCursorCell(work.AKT ? "{" + face + "}" : "[" + face + "]", q.PICKVA.TEXT[2]);
   SETACT();
   --BIT;
   IOTEXT& item = *q.EDITIERE.STAMM->AKTSEN;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dialogs/creature_file_dialogs.h"
+#include "editor/edit_history.h"
 #include "model/creature_file.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
@@ -223,6 +224,53 @@ TEST_F(ProgramIoTest, PortAndKeyInputGroups) {
   EXPECT_EQ(itemAt(8, 0)->NAME.str(), "0PA        ");
   EXPECT_EQ(state->BYTEHANDLE, nullptr);
   EXPECT_TRUE(state->VERANDERT);
+}
+
+// Ins places the bits still to come in one step, from the cursor cell to the right, passing over
+// occupied cells; the whole group is one step for undo.
+TEST_F(ProgramIoTest, InsPlacesTheGroupInARowInOneStep) {
+  addItem(ARTEN::LAUT, "TON", 3, 0);
+  paint();
+  std::string shown, head1;
+  std::size_t afterUndo = 0;
+  host.extended(key::F7);
+  named("taste");
+  host.extended(key::DOWN).extended(key::DOWN).key(key::ENTER);  // Taste
+  host.key(key::ENTER).extended(key::RIGHT);                     // bit 7 by hand
+  host.extended(key::INS).then([&] {
+    shown = row(4, 0, 80);
+    head1 = head();
+  });
+  host.key(UNDO_KEY).then([&] { afterUndo = items().size(); });
+  host.key(REDO_KEY);
+  edit();
+  EXPECT_EQ(shown, "[7TAS]  [6TAS]  [5TAS]  {TON}   [4TAS]  [3TAS]  [2TAS]  [1TAS]  [0TAS]     .    ");
+  EXPECT_EQ(head1, "Editor");
+  EXPECT_EQ(afterUndo, 1u);
+  ASSERT_EQ(items().size(), 9u);
+  for (int bit = 7; bit >= 0; --bit) {
+    IOZ item = itemAt(static_cast<int16_t>(bit >= 5 ? 7 - bit : 8 - bit), 0);
+    ASSERT_NE(item, nullptr) << bit;
+    EXPECT_EQ(item->NAME.str(), std::to_string(bit) + "TASTE     ");
+    EXPECT_EQ(item->ART, ARTEN::TASTE);
+  }
+  EXPECT_EQ(state->SEITENX, 1);  // the cursor stays on the start cell
+  EXPECT_TRUE(state->VERAND);
+}
+
+// A new screen text starts light grey on black, not black on black.
+TEST_F(ProgramIoTest, ANewScreenTextStartsLightGrey) {
+  paint();
+  std::string proposal;
+  host.extended(key::F8);
+  named("gruss");
+  host.extended(key::DOWN).extended(key::DOWN).extended(key::DOWN).key(key::ENTER);
+  host.key(key::ENTER).key(key::ENTER).type("hallo").key(key::ENTER);
+  host.then([&] { proposal = row(13, 22, 6); }).key(key::ENTER);
+  edit();
+  EXPECT_EQ(proposal, "     7");
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0]->ATR, 7);
 }
 
 TEST_F(ProgramIoTest, TheLoudspeakerIsEditedInPlace) {
