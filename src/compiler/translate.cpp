@@ -71,6 +71,8 @@ std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<v
   releaseList(species->PROGRAMM->WEITER);
   if (network.PFEILE == nullptr || (network.NEURODEN == nullptr && species->SENSOREN == nullptr)) {
     species->PROGRAMM->PROG[2] = END_MARKER;
+    // Without arrows no item is wired, whatever wire the last translation gave it.
+    for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER) item->AN_AUS = noArrow();
     return std::nullopt;
   }
 

@@ -163,6 +163,44 @@ TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {
   }
 }
 
+// A light seeker whose eyes drive its motors straight: with both arrows deleted in the editor it
+// no longer moves towards the lamp, nor does the driver without its arrows.
+TEST_F(SimulationScreenTest, AnEditReachesTheWorldDeletedArrowsIncluded) {
+  Net seeker = vehicle(false, true);
+  seeker.name = "SUCHER";
+  writeFile("SUCHER.QRB", creatureFileOf(seeker));
+  const struct {
+    const char* creature;
+    int distance;  // from the first arrow's start to its end, and from one arrow to the next
+  } cases[] = {{"SUCHER", 4}, {"FAHRER", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.creature);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    int before = 0, x = 0;
+    host.extended(key::F5).key(key::ESC);  // a world of it was made before the edit
+    host.extended(key::F3).extended(key::F6).extended(key::F2);
+    host.key(key::ENTER);
+    press(key::RIGHT, c.distance);
+    host.key(key::ENTER);
+    press(key::DOWN, c.distance);
+    press(key::LEFT, c.distance);
+    host.key(key::ENTER);
+    press(key::RIGHT, c.distance);
+    host.key(key::ENTER).key(key::ESC);
+    host.extended(key::F5).type("l");
+    press(key::LEFT, 10);
+    host.key(key::ENTER);
+    then([&] { before = state->POSITION->X; });
+    press(key::F3, 3);
+    then([&] { x = state->POSITION->X; });
+    leave();
+    EXPECT_EQ(run(c.creature), 0);
+    EXPECT_EQ(state->EDITIERE.PFEILE, nullptr);
+    EXPECT_EQ(x, before);
+  }
+}
+
 TEST_F(SimulationScreenTest, NTicksRunAndThenTheWorldHalts) {
   uint32_t tick = 0;
   int x = 0;
