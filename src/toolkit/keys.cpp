@@ -64,6 +64,11 @@ void waitForKeyWithClock() {
   } while (!machine().keyboard.keyWaiting());
 }
 
+void spendKey() {
+  Keyboard& keyboard = machine().keyboard;
+  if (keyboard.readCode() == 0) keyboard.readCode();
+}
+
 bool EN() {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
   FENSTER(15, 17);

@@ -21,6 +21,8 @@ bool EN();
 
 // Keeps the clock running until a key is waiting (the waiting loop of every screen).
 void waitForKeyWithClock();
+// Reads the waiting key whole (both codes of an extended key), so that it does nothing else.
+void spendKey();
 
 // The label of an empty function-key entry.
 inline const std::string LEERE_TASTE(14, ' ');

@@ -23,6 +23,7 @@ void drawErrorBox(std::string_view message) {
 void showError(std::string_view message) {
   drawErrorBox(message);
   waitForKeyWithClock();
+  spendKey();
   SCHLIESE(1, 3);
 }
 

@@ -7,7 +7,7 @@ namespace quorb {
 
 // Saves rows 1–3 and draws the box; the caller closes it with SCHLIESE(1, 3).
 void drawErrorBox(std::string_view message);
-// The box until a key is pressed; the key stays waiting and becomes the next command.
+// The box until a key is pressed; that key only closes it.
 void showError(std::string_view message);
 
 }  // namespace quorb

@@ -440,6 +440,27 @@ TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   EXPECT_EQ(state->LERN->MAXEINAUS, 4);
 }
 
+// The Enter that closes an error box only closes it: it opens no cell editor, and the 7 typed
+// after it goes into no cell.
+TEST_F(EvolutionScreenTest, TheKeyThatClosesAnErrorBoxIsSpent) {
+  std::string secondRow;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  press(key::F5, 2);
+  press(key::DOWN);
+  press(key::F3);  // UND.LRN is not there: an error box
+  host.key(key::ENTER).type("7").key(key::ENTER).key(key::ESC);
+  press(key::F4);
+  then([&] { secondRow = row(7, 0, 30); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_EQ(secondRow, "   2  0          0            ");
+  const auto bytes = fileBytes("UND.LRN");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "EIN,AUS\r\n0,0\r\n0,0\r\n");
+}
+
 TEST_F(EvolutionScreenTest, AWrongLrnFileIsRefusedWithItsLine) {
   const std::string bad = "EIN,AUS\n0,0\n1,zwei\n";
   writeFile("UND.LRN", std::vector<uint8_t>(bad.begin(), bad.end()));
@@ -451,7 +472,7 @@ TEST_F(EvolutionScreenTest, AWrongLrnFileIsRefusedWithItsLine) {
     top = row(1);
     message = rowTrimmed(2);
   });
-  host.key(key::ESC);  // closes the box; the key stays and leaves the screen
+  host.key(key::ESC).key(key::ESC);  // the first closes the box and does nothing else; the second leaves
   leave();
   EXPECT_EQ(runQuorb({"UND"}), 0);
   EXPECT_NE(top.find(" Fehler "), std::string::npos);

@@ -326,7 +326,7 @@ TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
   writeFile("ALPHA.QRB", alpha);
   fs::permissions(directory / "ALPHA.QRB", fs::perms::owner_read);
   atMenu([&] { state->VERAND = true; });
-  host.extended(key::F4).type("x");  // the error box of the failed save; its key goes on to the prompt
+  host.extended(key::F4).type("x");  // closes the error box of the failed save, and only that
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"ALPHA"}), EXIT_CREATURE_NOT_SAVED);

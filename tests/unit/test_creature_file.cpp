@@ -183,7 +183,8 @@ TEST_F(CreatureFileTest, AFailedSaveShowsItsReasonAndLeavesTheCreatureUnsaved) {
   EXPECT_TRUE(fs::is_directory(directory / "ANT.QRB"));
   EXPECT_TRUE(state->VERAND);
   EXPECT_EQ(machine->runTime.error(), nullptr);
-  EXPECT_EQ(machine->keyboard.readKey(), 'x');  // the key that closed the box is the next command
+  host.type("y");
+  EXPECT_EQ(machine->keyboard.readKey(), 'y');  // the key that closed the box is spent
 }
 
 TEST_F(CreatureFileTest, TheSaveWindowShowsOnlyAfterGraphicsMode) {
@@ -253,7 +254,8 @@ TEST_F(CreatureFileTest, ADamagedFileIsReportedWhenLoaded) {
   host.idle(1).then([&] { message = row(2, 2, 60); }).key(key::ESC);
   loadNamed("KAPUTT");
   EXPECT_NE(message.find("KAPUTT.QRB ist beschädigt"), std::string::npos) << message;
-  EXPECT_EQ(machine->keyboard.readCode(), key::ESC);  // the key stays for the caller
+  host.type("y");
+  EXPECT_EQ(machine->keyboard.readKey(), 'y');  // the key that closed the box is spent
   EXPECT_EQ(state->EDITIERE.NEURODEN, nullptr);
 }
 

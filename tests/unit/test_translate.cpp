@@ -306,7 +306,7 @@ TEST_P(TranslateEarlyExit, SetsOnlyByteTwoAndFreesTheOlderBlocks) {
   EXPECT_EQ(machine->heap.memAvail(), freeBefore);
   EXPECT_EQ(state->PFEILANZAHL, 9);
   for (const PO& n : arrowNumbers()) EXPECT_EQ(n, toPO(0x0102));
-  for (const PO& n : anAus()) EXPECT_EQ(n, toPO(0x0304));
+  for (const PO& n : anAus()) EXPECT_EQ(n, noArrow());  // without arrows no item stays wired
   EXPECT_FALSE(reference::UBERSETZE(state->EDITIERE.NEURODEN, state->EDITIERE.PFEILE, species()->SENSOREN).numbered);
 }
 
