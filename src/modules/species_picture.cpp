@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model/text.h"
 #include "modules/world_picture.h"
@@ -55,7 +56,27 @@ void drawAxes(Graphics& g, const SpeciesHistory& history, uint32_t top) {
   text(g, PLOT_RIGHT / 8 + 2, labelRow, "Takt", LABEL);
 }
 
-void drawSeries(Graphics& g, const SpeciesHistory& history, const SpeciesHistory::Series& s, uint32_t top) {
+// The colour of each species shown: its FARBE, unless a species before it in the picture has that
+// colour already (a mutant has its parent's): then the first colour of the picture not yet taken.
+std::vector<uint8_t> pictureColours(const std::vector<const SpeciesHistory::Series*>& shown) {
+  constexpr uint8_t SPARE[] = {15, 14, 13, 12, 11, 10, 9, 6, 5, 4, 3, 2, 1, 8};
+  std::vector<uint8_t> colours;
+  for (const SpeciesHistory::Series* s : shown) {
+    const auto taken = [&](uint8_t c) { return std::find(colours.begin(), colours.end(), c) != colours.end(); };
+    uint8_t colour = s->colour;
+    if (taken(colour))
+      for (const uint8_t spare : SPARE)
+        if (!taken(spare)) {
+          colour = spare;
+          break;
+        }
+    colours.push_back(colour);
+  }
+  return colours;
+}
+
+void drawSeries(Graphics& g, const SpeciesHistory& history, const SpeciesHistory::Series& s, uint8_t colour,
+                uint32_t top) {
   const std::vector<uint32_t>& ticks = history.ticks();
   const uint32_t first = ticks.front(), span = std::max<uint32_t>(1, ticks.back() - first);
   const int bottom = plotBottom(), height = bottom - plotTop();
@@ -65,7 +86,7 @@ void drawSeries(Graphics& g, const SpeciesHistory& history, const SpeciesHistory
   const auto y = [&](std::size_t i) {
     return bottom - static_cast<int>(static_cast<uint64_t>(std::min(s.counts[i], top)) * static_cast<uint64_t>(height) / top);
   };
-  g.setColor(s.colour);
+  g.setColor(colour);
   if (ticks.size() == 1) {
     g.line(x(0), y(0), x(0) + 4, y(0));
     return;
@@ -74,15 +95,15 @@ void drawSeries(Graphics& g, const SpeciesHistory& history, const SpeciesHistory
   for (std::size_t i = 1; i < ticks.size(); ++i) g.lineTo(x(i), y(i));
 }
 
-void drawLegend(Graphics& g, const std::vector<const SpeciesHistory::Series*>& shown) {
+void drawLegend(Graphics& g, const std::vector<const SpeciesHistory::Series*>& shown, const std::vector<uint8_t>& colours) {
   int row = TOP_ROW;
-  for (const SpeciesHistory::Series* s : shown) {
-    std::string name = s->name;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    std::string name = shown[i]->name;
     name.resize(LEGEND_NAME_WIDTH, ' ');
     const int y = textPixelRow(row) + 9;
-    g.setColor(s->colour);
+    g.setColor(colours[i]);
     g.line(8 * LEGEND_COLUMN - 14, y, 8 * LEGEND_COLUMN - 4, y);
-    text(g, LEGEND_COLUMN, row, name + rightAligned(s->last(), 6), s->colour);
+    text(g, LEGEND_COLUMN, row, name + rightAligned(shown[i]->last(), 6), colours[i]);
     ++row;
   }
   if (shown.empty()) text(g, LEGEND_COLUMN, TOP_ROW, std::string("Keine Quorbs"), LABEL);
@@ -103,10 +124,11 @@ void drawSpeciesPicture(const SpeciesHistory& history) {
   g.bar(0, textPixelRow(4), graph::WIDTH - 1, textPixelRow(24) - 1);
   const uint32_t top = countAxisTop(history);
   const std::vector<const SpeciesHistory::Series*> shown = history.largest(PICTURE_SPECIES);
+  const std::vector<uint8_t> colours = pictureColours(shown);
   drawAxes(g, history, top);
   if (!history.ticks().empty())
-    for (const SpeciesHistory::Series* s : shown) drawSeries(g, history, *s, top);
-  drawLegend(g, shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) drawSeries(g, history, *shown[i], colours[i], top);
+  drawLegend(g, shown, colours);
 }
 
 }  // namespace quorb::quorbsim

@@ -133,8 +133,9 @@ def parse_cells(lines):
 class Screen:
     """One capture of the pane: text rows and, per cell, the PC background and foreground colours."""
 
-    def __init__(self, text_lines, colour_lines):
-        self.lines = [(l + " " * COLUMNS)[:COLUMNS] for l in text_lines]
+    def __init__(self, text_lines, colour_lines, columns=COLUMNS):
+        self.columns = columns
+        self.lines = [(l + " " * columns)[:columns] for l in text_lines]
         self.colour_lines = colour_lines
         self.cells = parse_cells(colour_lines)
 
@@ -161,8 +162,8 @@ class Screen:
             and self.cells[1:] == other.cells[1:]
 
     def dump(self):
-        ruler = "    " + "".join(str(i // 10) for i in range(COLUMNS)) + "\n    " + \
-                "".join(str(i % 10) for i in range(COLUMNS))
+        ruler = "    " + "".join(str(i // 10 % 10) for i in range(self.columns)) + "\n    " + \
+                "".join(str(i % 10) for i in range(self.columns))
         return ruler + "\n" + "\n".join("%2d  %s" % (r, l) for r, l in enumerate(self.lines))
 
 
@@ -217,6 +218,7 @@ class Session:
         self.env = env
         self.pid = None
         self.shell = False
+        self.size = (COLUMNS, ROWS)
 
     def tmux(self, *args, check=True):
         r = subprocess.run(["tmux", "-S", str(self.socket), "-f", str(self.config)] + [str(a) for a in args],
@@ -238,6 +240,7 @@ class Session:
         elif len(argv) == 1:
             argv = ["sh", "-c", 'exec "$@"', "quorb-e2e"] + argv  # a lone argument would go to a shell
         self.tmux("new-session", "-d", "-s", self.NAME, "-x", width, "-y", height, "-c", self.work, "--", *argv)
+        self.size = (width, height)
         self.pid = int(self.tmux("display", "-p", "-t", self.NAME, "#{pane_pid}").strip())
         self.shell = shell
         return self.pid
@@ -268,11 +271,13 @@ class Session:
 
     def resize(self, width, height):
         self.tmux("resize-window", "-t", self.NAME, "-x", width, "-y", height)
+        self.size = (width, height)
 
     def capture(self):
         text = self.tmux("capture-pane", "-p", "-N", "-t", self.NAME).split("\n")
         colours = self.tmux("capture-pane", "-p", "-N", "-e", "-t", self.NAME).split("\n")
-        return Screen(text[:ROWS], colours[:ROWS])
+        columns, rows = self.size
+        return Screen(text[:rows], colours[:rows], columns)
 
     def display(self, fmt):
         return self.tmux("display", "-p", "-t", self.NAME, fmt).strip()

@@ -2,6 +2,8 @@
 // with the real QUORB.OVR.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -283,11 +285,19 @@ TEST_F(EvolutionScreenTest, AnEvolvingRunShowsItsMutantInTheFamilyTreeAndThePict
   host.key(key::ESC);
   press(key::F10);
   host.type("b");
-  then([&] { shown = texts(); });
+  std::map<std::string, int> legendColours;
+  then([&] {
+    shown = texts();
+    for (const graph::TextAt& t : machine->graphics.pageTexts(0)) legendColours[t.text.substr(0, 6)] = t.color;
+  });
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
   EXPECT_EQ(status.substr(0, 41), " Takt      1  Quorbs     2  Arten     2  ");
+  // The mutant has its parent's FARBE, but a colour of its own in the picture.
+  ASSERT_EQ(legendColours.count("FAHRER"), 1u);
+  ASSERT_EQ(legendColours.count("EVQRB1"), 1u);
+  EXPECT_NE(legendColours["FAHRER"], legendColours["EVQRB1"]);
   ASSERT_EQ(tree.size(), 3u);
   EXPECT_EQ(tree[0], treeRow(" FAHRER", "        1", "ja, 1 Quorb"));
   EXPECT_EQ(tree[1], treeRow("   └─ EVQRB1", "        1", "ja, 1 Quorb"));

@@ -206,6 +206,31 @@ TEST(TerminalGraphics, AsciiShapesStillShowEveryDot) {
   for (const Case& c : cases) EXPECT_EQ(asciiDotsGlyph(c.dots), c.glyph) << "dots " << int(c.dots);
 }
 
+// 120 x 40: the top four text rows and the last keep a terminal row each; pixels between spread
+// over rows 4 to 38 and all 120 columns; texts of the bands stand a cell a character from the left.
+TEST(TerminalGraphics, ALargerGridKeepsTheTextRowsAndSpreadsThePixels) {
+  const CellGrid grid{120, 40};
+  Pixels pixels = blankPage();
+  setPixel(pixels, 639, 460, 12);  // the last pixel row above the hint row
+  setPixel(pixels, 0, 77, 10);     // the first pixel row below the status line
+  setPixel(pixels, 320, 269, 14);  // the middle
+  const GraphicsFrame frame = graphicsFrame(pixels, {{8, 3 * 96 / 5, "Takt", 7}, {0, 461, "Enter", 7}, {320, 269, "x", 7}},
+                                            grid);
+  ASSERT_EQ(frame.size(), 120u * 40u);
+  const auto at = [&](int column, int row) { return frame[static_cast<std::size_t>(row * 120 + column)]; };
+  EXPECT_EQ(at(119, 38).color, 12);
+  EXPECT_EQ(at(0, 4).color, 10);
+  EXPECT_EQ(at(0, 4).dots, DOT1);
+  EXPECT_EQ(at(1, 3).character, 'T');  // text column 1 of row 3
+  EXPECT_EQ(at(4, 3).character, 't');
+  EXPECT_EQ(at(0, 39).character, 'E');
+  EXPECT_EQ(textCell(320, 269, grid), (CellPosition{60, 21}));
+  EXPECT_EQ(at(60, 21).character, 'x');
+  // Every pixel belongs to exactly one cell: a full page lights every dot of every cell.
+  Pixels full(graph::WIDTH * graph::HEIGHT, 15);
+  for (const GraphicsCell& cell : graphicsFrame(full, {}, grid)) ASSERT_EQ(cell.dots, 0xFF);
+}
+
 TEST(TerminalGraphics, OnlyChangedCellsAreSentAgain) {
   Pixels pixels = blankPage();
   CellShadow<GraphicsCell> shadow;

@@ -1,6 +1,7 @@
 #include "platform/terminal/graphics_cells.h"
 
 #include <bit>
+#include <cstdint>
 
 #include "platform/terminal/glyphs.h"
 
@@ -56,10 +57,34 @@ constexpr auto ASCII_DOTS = [] {
   return table;
 }();
 
-// The first pixel row of a cell row: rows are 19.2 pixels high.
-constexpr int firstPixelRow(int row) { return (row * graph::HEIGHT + SCREEN_ROWS - 1) / SCREEN_ROWS; }
+// The text rows that keep a terminal row each: the top four and the last.
+constexpr int TOP_TEXT_ROWS = 4;
 
-// The most frequent non-black colour, the lower one on a tie; black where all pixels are black.
+// Where cell row `row` starts, in units of 1 / rowUnit(grid) pixel. Text rows are 19.2 pixels high;
+// the rows between the top band and the last row share the pixels between them (on 80 × 25,
+// 19.2 each again).
+int64_t rowUnit(const CellGrid& grid) { return int64_t{5} * (grid.rows - TOP_TEXT_ROWS - 1); }
+
+int64_t rowStart(int row, const CellGrid& grid) {
+  const int64_t middle = grid.rows - TOP_TEXT_ROWS - 1;
+  constexpr int64_t TEXT_ROW = graph::HEIGHT * 5 / SCREEN_ROWS;  // in fifths of a pixel
+  constexpr int64_t TOP = TOP_TEXT_ROWS * TEXT_ROW, BOTTOM = (SCREEN_ROWS - 1) * TEXT_ROW;
+  if (row <= TOP_TEXT_ROWS) return row * TEXT_ROW * middle;
+  if (row >= grid.rows) return int64_t{graph::HEIGHT} * rowUnit(grid);
+  return TOP * middle + (row - TOP_TEXT_ROWS) * (BOTTOM - TOP);
+}
+
+int firstPixelRow(int row, const CellGrid& grid) {
+  const int64_t unit = rowUnit(grid);
+  return static_cast<int>((rowStart(row, grid) + unit - 1) / unit);
+}
+
+int firstPixelColumn(int column, const CellGrid& grid) {
+  return (column * graph::WIDTH + grid.columns - 1) / grid.columns;
+}
+
+bool textBandRow(int row, const CellGrid& grid) { return row < TOP_TEXT_ROWS || row == grid.rows - 1; }
+
 uint8_t dominantColour(const std::array<int, 16>& counts) {
   uint8_t best = 0;
   for (uint8_t colour = 1; colour < counts.size(); ++colour)
@@ -67,21 +92,23 @@ uint8_t dominantColour(const std::array<int, 16>& counts) {
   return best;
 }
 
-constexpr std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(row * SCREEN_COLUMNS + column); }
+constexpr std::size_t cellIndex(int column, int row, const CellGrid& grid) {
+  return static_cast<std::size_t>(row * grid.columns + column);
+}
 
 // Division rounding down, also for negative pixel positions.
 constexpr int floorDiv(int value, int divisor) {
   return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-void placeText(GraphicsFrame& frame, const graph::TextAt& text) {
-  const CellPosition start = textCell(text.x, text.y);
-  if (start.row < 0 || start.row >= SCREEN_ROWS) return;
+void placeText(GraphicsFrame& frame, const graph::TextAt& text, const CellGrid& grid) {
+  const CellPosition start = textCell(text.x, text.y, grid);
+  if (start.row < 0 || start.row >= grid.rows) return;
   for (std::size_t i = 0; i < text.text.size(); ++i) {
     const int column = start.column + static_cast<int>(i);
     const auto character = static_cast<uint8_t>(text.text[i]);
-    if (column < 0 || column >= SCREEN_COLUMNS || isBlankGlyph(character)) continue;
-    frame[cellIndex(column, start.row)] = {0, character, static_cast<uint8_t>(text.color & graph::MAX_COLOR)};
+    if (column < 0 || column >= grid.columns || isBlankGlyph(character)) continue;
+    frame[cellIndex(column, start.row, grid)] = {0, character, static_cast<uint8_t>(text.color & graph::MAX_COLOR)};
   }
 }
 
@@ -89,32 +116,42 @@ void placeText(GraphicsFrame& frame, const graph::TextAt& text) {
 
 char asciiDotsGlyph(uint8_t dots) { return ASCII_DOTS[dots]; }
 
-GraphicsCell cellOfPixels(std::span<const uint8_t> pixels, int column, int row) {
+GraphicsCell cellOfPixels(std::span<const uint8_t> pixels, int column, int row, CellGrid grid) {
   std::array<int, 16> counts{};
   uint8_t dots = 0;
-  for (int y = firstPixelRow(row); y < firstPixelRow(row + 1); ++y) {
-    const int dotRow = y * DOT_ROWS / graph::HEIGHT - 4 * row;
-    const uint8_t* line = pixels.data() + y * graph::WIDTH + column * CELL_PIXEL_WIDTH;
-    for (int x = 0; x < CELL_PIXEL_WIDTH; ++x) {
+  const int64_t unit = rowUnit(grid), start = rowStart(row, grid), height = rowStart(row + 1, grid) - start;
+  for (int y = firstPixelRow(row, grid); y < firstPixelRow(row + 1, grid); ++y) {
+    const int dotRow = static_cast<int>((y * unit - start) * 4 / height);
+    const uint8_t* line = pixels.data() + y * graph::WIDTH;
+    for (int x = firstPixelColumn(column, grid); x < firstPixelColumn(column + 1, grid); ++x) {
       const uint8_t colour = line[x] & graph::MAX_COLOR;
       ++counts[colour];
-      if (colour != 0) dots |= brailleBit(x * 2 / CELL_PIXEL_WIDTH, dotRow);
+      if (colour != 0) dots |= brailleBit(x * 2 * grid.columns / graph::WIDTH - 2 * column, dotRow);
     }
   }
   return {dots, 0, dominantColour(counts)};
 }
 
-CellPosition textCell(int x, int y) {
+// The row that holds the middle of the character; in the text rows a column a character, between
+// them the columns of the grid.
+CellPosition textCell(int x, int y, CellGrid grid) {
   constexpr int HALF_CHARACTER = 4;
-  return {floorDiv(x + HALF_CHARACTER, CELL_PIXEL_WIDTH), floorDiv((y + HALF_CHARACTER) * SCREEN_ROWS, graph::HEIGHT)};
+  const int middle = y + HALF_CHARACTER;
+  int row = middle < 0 ? -1 : grid.rows;
+  for (int r = 0; r < grid.rows && row == grid.rows && middle >= 0; ++r)
+    if (middle < firstPixelRow(r + 1, grid)) row = r;
+  const int column = row >= 0 && row < grid.rows && !textBandRow(row, grid)
+                         ? floorDiv((x + HALF_CHARACTER) * grid.columns, graph::WIDTH)
+                         : floorDiv(x + HALF_CHARACTER, CELL_PIXEL_WIDTH);
+  return {column, row};
 }
 
-GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts) {
-  GraphicsFrame frame;
-  for (int row = 0; row < SCREEN_ROWS; ++row)
-    for (int column = 0; column < SCREEN_COLUMNS; ++column)
-      frame[cellIndex(column, row)] = cellOfPixels(pixels, column, row);
-  for (const graph::TextAt& text : texts) placeText(frame, text);
+GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts, CellGrid grid) {
+  GraphicsFrame frame(static_cast<std::size_t>(grid.columns * grid.rows));
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column)
+      frame[cellIndex(column, row, grid)] = cellOfPixels(pixels, column, row, grid);
+  for (const graph::TextAt& text : texts) placeText(frame, text, grid);
   return frame;
 }
 

@@ -1,9 +1,12 @@
-// How the graphics framebuffer looks on the 80 × 25 terminal cells. Each cell shows its block of
-// 8 × 19.2 pixels as the 2 × 4 dots of a braille character (160 × 100 dots on the screen); a dot is
-// lit when any pixel of its 4 × 4.8 block is not black, so that one-pixel lines stay visible. The
-// cell takes the most frequent colour among its non-black pixels, on black. A text drawn at a
-// point shows as real characters from the nearest cell on, over the dots. Pure, so the rendering
-// is testable without a terminal.
+// How the graphics framebuffer looks on the terminal's cells: 80 × 25, or a larger grid that fills
+// the whole terminal. On 80 × 25 each cell shows its block of 8 × 19.2 pixels as the 2 × 4 dots of a
+// braille character (160 × 100 dots on the screen); a dot is lit when any pixel of its block is not
+// black, so that one-pixel lines stay visible. The cell takes the most frequent colour among its
+// non-black pixels, on black. A text drawn at a point shows as real characters from the nearest cell
+// on, over the dots. On a larger grid the rows of the text screen's top four rows and its last row
+// (the key bar, the status line, the hints) keep one terminal row each at the top and the bottom,
+// their texts one cell a character from the left; the pixels between them spread over the rows and
+// columns in between. Pure, so the rendering is testable without a terminal.
 #pragma once
 
 #include <array>
@@ -30,6 +33,13 @@ struct GraphicsCell {
 
 using GraphicsFrame = CellShadow<GraphicsCell>::Frame;
 
+// The cells graphics mode is shown on; at least 80 × 25.
+struct CellGrid {
+  int columns = SCREEN_COLUMNS;
+  int rows = SCREEN_ROWS;
+  bool operator==(const CellGrid&) const = default;
+};
+
 // The braille dot bit of dot (column 0–1, row 0–3) within a cell.
 constexpr uint8_t brailleBit(int dotColumn, int dotRow) {
   return static_cast<uint8_t>(dotRow < 3 ? 1 << (dotRow + 3 * dotColumn) : 1 << (6 + dotColumn));
@@ -42,7 +52,7 @@ constexpr char32_t brailleGlyph(uint8_t dots) { return U'\u2800' + dots; }
 char asciiDotsGlyph(uint8_t dots);
 
 // The dots and the dominant colour of a cell; `pixels` is a page of WIDTH × HEIGHT colours.
-GraphicsCell cellOfPixels(std::span<const uint8_t> pixels, int column, int row);
+GraphicsCell cellOfPixels(std::span<const uint8_t> pixels, int column, int row, CellGrid grid = {});
 
 struct CellPosition {
   int column = 0;
@@ -52,10 +62,11 @@ struct CellPosition {
 
 // The cell of the first character of a text drawn at pixel (x, y): the one that holds the middle
 // of that character's 8 × 8 pixels (for columns the same as x / 8 rounded). May lie off the screen.
-CellPosition textCell(int x, int y);
+CellPosition textCell(int x, int y, CellGrid grid = {});
 
 // Every cell of a page: its pixels, then its texts in the order drawn. Blanks of a text leave the
 // dots below them visible, as a drawn text leaves the pixels between its letters.
-GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts);
+// The frame holds grid.columns cells a row.
+GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts, CellGrid grid = {});
 
 }  // namespace quorb

@@ -292,6 +292,7 @@ struct TerminalHost::State {
   void putCell(int column, int row, uint8_t character, uint8_t attribute);
   void putGraphicsCell(int column, int row, const GraphicsCell& cell);
   void putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute);
+  void putGlyphAt(int x, int y, const ShownGlyph& glyph, uint8_t attribute);
   void placeCursor(const CursorState& cursor);
   void setTerminalCursor(bool on);
   void readInput(Machine& machine, bool wait);
@@ -402,8 +403,11 @@ void TerminalHost::State::showGraphics(const Graphics& graphics) {
   if (tooSmall) return;
   if (!repaintNeeded && shownGraphicsVersion == graphics.version()) return;
   const int page = graphics.visualPage();
-  graphicsShadow.update(graphicsFrame(graphics.pagePixels(page), graphics.pageTexts(page)),
-                        [this](int column, int row, const GraphicsCell& cell) { putGraphicsCell(column, row, cell); });
+  // Graphics mode takes the whole terminal.
+  const CellGrid grid{COLS, LINES};
+  graphicsShadow.update(graphicsFrame(graphics.pagePixels(page), graphics.pageTexts(page), grid),
+                        [this](int column, int row, const GraphicsCell& cell) { putGraphicsCell(column, row, cell); },
+                        grid.columns);
   placeCursor(CursorState{});
   wrefresh(stdscr);
   shownGraphicsVersion = graphics.version();
@@ -416,15 +420,18 @@ void TerminalHost::State::putCell(int column, int row, uint8_t character, uint8_
 
 // A cell's colour on black is the attribute byte of that colour.
 void TerminalHost::State::putGraphicsCell(int column, int row, const GraphicsCell& cell) {
-  putGlyph(column, row, cell.character != 0 ? glyphs[cell.character] : dotGlyphs[cell.dots], cell.color);
+  putGlyphAt(column, row, cell.character != 0 ? glyphs[cell.character] : dotGlyphs[cell.dots], cell.color);
 }
 
 void TerminalHost::State::putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute) {
+  putGlyphAt(originColumn + column, originRow + row, glyph, attribute);
+}
+
+// At terminal column x, row y.
+void TerminalHost::State::putGlyphAt(int x, int y, const ShownGlyph& glyph, uint8_t attribute) {
   const CellLook look = cellLook(attribute, depth);
   const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
                             (look.reverse ? A_REVERSE : A_NORMAL);
-  const int y = originRow + row;
-  const int x = originColumn + column;
   if (glyph.wide) {
     const wchar_t text[2] = {*glyph.wide, L'\0'};
     cchar_t cell{};
