@@ -40,7 +40,8 @@ std::string protocolLine(const Event& e) {
 }  // namespace
 
 // EVOLUTIONSART other than 0: a creature whose energy reached ABWANNTEILEN divides, at most
-// KINDERZAHL times; the child, with half the energy, stands 20 units behind it with its heading.
+// KINDERZAHL times, and dies with its last division; the child, with half the energy, stands 20
+// units behind it with its heading.
 void Simulation::divide(std::size_t index) {
   const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
   {
@@ -72,6 +73,11 @@ void Simulation::divide(std::size_t index) {
   Creature& divided = creatures_[index];
   ++divided.divisions;
   divided.record->ENERGIE = energy - energy / 2;
+  // Its life passed on, the creature makes room for the young at the end of the tick.
+  if (divided.divisions >= KINDERZAHL) {
+    divided.record->TOD = true;
+    event(Event::Kind::DEATH, divided);
+  }
   if (species == parent) return;
   Event& e = event(Event::Kind::MUTATION, creatures_.back());
   e.parentSpecies = parent->NAME;

@@ -21,6 +21,7 @@ namespace {
 constexpr int TURN = 10;   // degrees per tick of one wheel
 constexpr int STRIDE = 2;  // units per tick and wheel
 constexpr uint16_t MOST = std::numeric_limits<uint16_t>::max();
+constexpr uint32_t AGEING_TICKS = 1000;  // an evolving creature's upkeep grows by 1 each
 
 void setBit(uint8_t& value, uint8_t bit, bool on) {
   if (bit >= NO_BIT) return;
@@ -88,6 +89,7 @@ void Simulation::clear() {
   QUORBBIB& q = quorbbib();
   releaseList(q.LICHT.UNBEWEGT);
   q.LICHT.UNZ = nullptr;
+  lampPowers_.clear();
   tick_ = 0;
   heapFullSince_.reset();
   highestNumber_ = 0;
@@ -227,6 +229,7 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   linkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
   c.record = record;
   c.species = run;
+  c.born = tick_;
   try {
     q.AKTPOS = record;
     q.AKTSZ = species;
@@ -312,11 +315,17 @@ void Simulation::removeCreature(std::size_t index) {
   retireIfExtinct(species);
 }
 
-LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end) {
+LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end, int32_t power) {
   SETLICHT(x, y, static_cast<uint16_t>(wholeDegrees(start)), static_cast<uint16_t>(wholeDegrees(end)), false,
            noArrow(), "LAMPE", nullptr);
   lampsChanged_ = true;
+  lampPowers_[quorbbib().LICHT.UNZ] = std::max(power, 0);
   return quorbbib().LICHT.UNZ;
+}
+
+int32_t Simulation::powerOf(const LAMPE* lamp) const {
+  const auto found = lampPowers_.find(lamp);
+  return found == lampPowers_.end() ? LAMP_POWER : found->second;
 }
 
 void Simulation::removeLamp(LAMPZ lamp) {
@@ -326,6 +335,7 @@ void Simulation::removeLamp(LAMPZ lamp) {
     if (l != lamp) continue;
     (before == nullptr ? licht.UNBEWEGT : before->WEITER) = l->WEITER;
     licht.UNZ = nullptr;
+    lampPowers_.erase(l);
     release(l);
     lampsChanged_ = true;
     return;
@@ -385,12 +395,14 @@ void Simulation::step(TickObserver* observer) {
   alarm_ = m.TIMER == m.ALARM;
   applyScheduled();
   if (lampsChanged_) rebuildLamps();
+  std::fill(offers_.begin(), offers_.end(), 0);
   for (Creature& c : creatures_) {
     if (c.frozen) continue;
     std::fill(c.neu.begin(), c.neu.end(), 0);
-    sense(c);
+    sense(c, offers_.data());
     fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
   }
+  shareLight();
   const std::size_t living = creatures_.size();
   for (std::size_t i = 0; i < living; ++i) act(i);
   updateLamps();
@@ -410,6 +422,7 @@ void Simulation::rebuildLamps() {
     lamp.y = l->Y;
     lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
     lamp.lit = arrowNumberOf(l->HELLIGKEIT) == NO_NUMBER;
+    lamp.power = powerOf(l);
     lamps_.push_back(lamp);
   }
   for (LAMPZ l = licht.BEWEGT; l != nullptr; l = l->WEITER) {
@@ -425,6 +438,7 @@ void Simulation::rebuildLamps() {
     lamps_.push_back(lamp);
   }
   lampsChanged_ = false;
+  offers_.assign(lamps_.size(), 0);
   updateLamps();
 }
 
@@ -443,7 +457,7 @@ void Simulation::updateLamps() {
 }
 
 // Step 1: the sensors write NEU.
-void Simulation::sense(Creature& c) {
+void Simulation::sense(Creature& c, int64_t* offers) const {
   const FlatProgram& p = c.species->program;
   constexpr std::size_t FEW = 16;
   double few[FEW];
@@ -455,7 +469,8 @@ void Simulation::sense(Creature& c) {
   }
   std::fill(light, light + p.diodeFields.size(), 0.0);
   c.light = 0;
-  if (c.body) senseLight(c, light);
+  c.handedOut = 0;
+  if (c.body) senseLight(c, light, offers);
   std::size_t diode = 0;
   for (const FlatItem& s : p.sensors) {
     bool on = false;
@@ -473,30 +488,62 @@ void Simulation::sense(Creature& c) {
   }
 }
 
-// The light of every lit lamp but its own whose field of light holds the creature: at its position
-// (c.light) and on each diode whose field of view holds the lamp.
-void Simulation::senseLight(Creature& c, double* diodeLight) {
+namespace {
+
+// Offers are summed in fixed point, so that their sum is the same in any order.
+constexpr double OFFER_UNIT = 1ull << 32;
+int64_t fixedOffer(double intensity) { return std::llround(100 * intensity * OFFER_UNIT); }
+
+}  // namespace
+
+// The light of the lamp on the creature, with (dx, dy) from the creature towards it, y upwards; a
+// lamp on the creature's point shines on it from every side.
+inline double Simulation::reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const {
+  if (!lamp.lit || (lamp.carried && lamp.number == c.record->QUORBNUMMER)) return 0;
+  dx = lamp.x - c.x;
+  dy = c.y - lamp.y;
+  const double squared = dx * dx + dy * dy;
+  if (squared > RANGE * RANGE) return 0;
+  if (squared == 0) return 1;
+  const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.heading) : Turned{-dx, -dy};
+  return lamp.field.holds(fromLamp.x, fromLamp.y) ? lightAt(std::sqrt(squared)) : 0;
+}
+
+double Simulation::lightOf(const Lamp& lamp, const Creature& c) const {
+  double dx = 0, dy = 0;
+  return reach(lamp, c, dx, dy);
+}
+
+// The light of every lamp that reaches the creature: at its position (c.light), on each diode whose
+// field of view holds the lamp, and as the lamp's offer of energy.
+void Simulation::senseLight(Creature& c, double* diodeLight, int64_t* offers) const {
   const std::vector<FieldTest>& fields = c.species->program.diodeFields;
-  const uint16_t own = c.record->QUORBNUMMER;
-  for (const Lamp& lamp : lamps_) {
-    if (!lamp.lit || (lamp.carried && lamp.number == own)) continue;
-    const double dx = lamp.x - c.x, dy = c.y - lamp.y;  // towards the lamp, y upwards
-    const double squared = dx * dx + dy * dy;
-    if (squared > RANGE * RANGE) continue;
-    if (squared == 0) {
-      // A lamp on the creature's point shines on it from every side.
-      c.light += 1;
-      for (std::size_t k = 0; k < fields.size(); ++k) diodeLight[k] += 1;
-      continue;
-    }
-    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.heading) : Turned{-dx, -dy};
-    if (!lamp.field.holds(fromLamp.x, fromLamp.y)) continue;
-    const double intensity = lightAt(std::sqrt(squared));
+  for (std::size_t l = 0; l < lamps_.size(); ++l) {
+    double dx = 0, dy = 0;
+    const double intensity = reach(lamps_[l], c, dx, dy);
+    if (intensity == 0) continue;
     c.light += intensity;
+    offers[l] += fixedOffer(intensity);
     if (fields.empty()) continue;
+    const bool everySide = dx == 0 && dy == 0;
     const Turned seen = seenFrom(dx, dy, c.heading);
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (fields[k].holds(seen.x, seen.y)) diodeLight[k] += intensity;
+      if (everySide || fields[k].holds(seen.x, seen.y)) diodeLight[k] += intensity;
+  }
+}
+
+// A lamp hands out no more than its power: a fixed lamp's KRAFT, a carried lamp's carrier's energy
+// as the tick began. When its offers add up to more, each is scaled down alike; its carrier pays
+// what it handed out.
+void Simulation::shareLight() {
+  scarceLamps_.clear();
+  for (std::size_t l = 0; l < lamps_.size(); ++l) {
+    Lamp& lamp = lamps_[l];
+    const double offered = static_cast<double>(offers_[l]) / OFFER_UNIT;
+    const double power = lamp.carried ? std::max(0, creatures_[lamp.carrier].record->ENERGIE) : lamp.power;
+    lamp.share = offered > power ? power / offered : 1;
+    if (lamp.share < 1) scarceLamps_.push_back(l);
+    if (lamp.carried) creatures_[lamp.carrier].handedOut += std::min(offered, power);
   }
 }
 
@@ -548,9 +595,16 @@ void Simulation::move(Creature& c, bool left, bool right) {
   c.y = std::clamp(c.y - distance * sinDegrees(c.heading), static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
 }
 
+// The light it got, less what scarce lamps held back; its upkeep: ENERGIEVERLOREN, a unit a wheel
+// that drove, in an evolving world a unit for every full 1,000 ticks of its life, and what its own
+// lamps handed out.
 void Simulation::reckonEnergy(Creature& c, int wheels) {
-  const int64_t gain = std::llround(100 * c.light);
-  const int64_t loss = int64_t{quorbbib().MUTATIONVAR.ENERGIEVERLOREN} + wheels;
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  double light = c.light;
+  for (const std::size_t l : scarceLamps_) light -= lightOf(lamps_[l], c) * (1 - lamps_[l].share);
+  const int64_t gain = std::llround(100 * light);
+  const int64_t age = m.EVOLUTIONSART == 0 ? 0 : (tick_ - c.born) / AGEING_TICKS;
+  const int64_t loss = int64_t{m.ENERGIEVERLOREN} + wheels + age + std::llround(c.handedOut);
   const int64_t energy = std::clamp<int64_t>(int64_t{c.record->ENERGIE} + gain - loss,
                                              std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   c.record->ENERGIE = static_cast<int32_t>(energy);

@@ -69,6 +69,8 @@ struct Creature {
   std::vector<double> counters;     // photodiode counters, in diode order
   std::vector<ZAHLERZEIGER> counterRecords;
   double light = 0;                 // the light at its position, as the tick began
+  double handedOut = 0;             // the energy its lamps handed out in this tick
+  uint32_t born = 0;                // the tick of its placing or birth
   bool frozen = false;              // its species' program was refused after it was placed
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL
   bool leaving = false;             // marked for the next take-down
@@ -145,8 +147,11 @@ class Simulation {
   // living.
   Placed placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy = {});
   void removeCreature(std::size_t index);
-  // A fixed lamp, always lit, with its field of light.
-  LAMPZ placeLamp(int16_t x, int16_t y, int16_t start = 0, int16_t end = 359);
+  // A fixed lamp, always lit, with its field of light and its power (KRAFT): the energy it hands out
+  // a tick at most.
+  static constexpr int32_t LAMP_POWER = 1000;
+  LAMPZ placeLamp(int16_t x, int16_t y, int16_t start = 0, int16_t end = 359, int32_t power = LAMP_POWER);
+  int32_t powerOf(const LAMPE* lamp) const;
   void removeLamp(LAMPZ lamp);
 
   // ---- Programs ----
@@ -219,6 +224,8 @@ class Simulation {
     uint16_t number = 0;           // a carried lamp: its carrier's QUORBNUMMER
     std::size_t carrier = 0;
     WireIndex wire = NO_WIRE;
+    int32_t power = 0;             // a fixed lamp's KRAFT
+    double share = 1;              // of each offer that it hands out in this tick, 0..1
   };
   std::shared_ptr<SpeciesProgram> programFor(STAMMZ species);
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
@@ -237,8 +244,12 @@ class Simulation {
   void indexPlaces();
   void rebuildLamps();
   void applyScheduled();
-  void sense(Creature& c);
-  void senseLight(Creature& c, double* diodeLight);
+  void sense(Creature& c, int64_t* offers) const;
+  void senseLight(Creature& c, double* diodeLight, int64_t* offers) const;
+  // The light of the lamp on the creature, 0 when it is unlit, its own or does not reach it.
+  double reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const;
+  double lightOf(const Lamp& lamp, const Creature& c) const;
+  void shareLight();
   void act(std::size_t index);
   void actOnOutputs(const Creature& c);
   void move(Creature& c, bool left, bool right);
@@ -261,6 +272,9 @@ class Simulation {
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
   std::vector<Lamp> lamps_;
+  std::vector<int64_t> offers_;             // per lamp: the offers of this tick, in fixed point
+  std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
+  std::unordered_map<const LAMPE*, int32_t> lampPowers_;
   bool lampsChanged_ = true;
   std::vector<ScheduledInput> schedule_;
   std::vector<Event> events_;

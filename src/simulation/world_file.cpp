@@ -130,6 +130,7 @@ void readLamp(Arguments& a, WorldDescription& w, int line) {
     lamp.start = a.number<int16_t>("Anfangswinkel", ANGLE_LOW, ANGLE_HIGH);
     lamp.end = a.number<int16_t>("Endwinkel", ANGLE_LOW, ANGLE_HIGH);
   }
+  if (a.more()) lamp.power = a.number<int32_t>("Kraft", 0);
   a.end();
   w.lamps.push_back(lamp);
 }
@@ -319,7 +320,7 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     return made;
   }
   applySettings(d, world);
-  for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end);
+  for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end, l.power);
   for (std::size_t i = 0; i < d.creatures.size(); ++i) {
     const auto& p = d.creatures[i];
     const SpeciesProgram* known = world.programOf(species.ofCreature[i]);
@@ -388,7 +389,8 @@ std::string worldFileText(const Simulation& world) {
   // SETLICHT puts each lamp at the head of its list: the first placed is written first.
   std::vector<const LAMPE*> lamps;
   for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) lamps.insert(lamps.begin(), l);
-  for (const LAMPE* l : lamps) out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << '\n';
+  for (const LAMPE* l : lamps)
+    out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << ' ' << world.powerOf(l) << '\n';
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {
     const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
     out << "quorb " << utf8FromCp437(quotedName(r.NAME)) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';

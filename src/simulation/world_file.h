@@ -1,5 +1,5 @@
 // World files (*.WLT): UTF-8 text, one statement a line, '#' begins a comment, numbers decimal.
-//   grenzen L O R U | zufall SEED | wert FIELD VALUE | lampe X Y [START END]
+//   grenzen L O R U | zufall SEED | wert FIELD VALUE | lampe X Y [START END [KRAFT]]
 //   quorb SPECIES X Y [HEADING [ENERGY]] | taste TICK CODE | byte NAME TICK VALUE | port N TICK VALUE
 // A wrong line is refused with its number and the reason, and then nothing of the world is made.
 #pragma once
@@ -21,6 +21,7 @@ struct WorldDescription {
   struct Lamp {
     int line = 0;
     int16_t x = 0, y = 0, start = 0, end = 359;
+    int32_t power = Simulation::LAMP_POWER;  // KRAFT
   };
   struct Placing {
     int line = 0;

@@ -14,6 +14,7 @@
 #include "evolution/mutation.h"
 #include "evolution/networks.h"
 #include "model/creature_file.h"
+#include "model/mutation_fields.h"
 #include "species/species_library.h"
 #include "simulation/world_file.h"
 #include "support/simulation_fixture.h"
@@ -134,17 +135,24 @@ INSTANTIATE_TEST_SUITE_P(
                       DivisionCase{1, 1000, 1990, 500, 180, true, 500, 500, 2000, 500}, // stops at the edge
                       DivisionCase{1, 100, 10, 500, 0, true, 50, 50, 0, 500}));
 
-TEST_F(EvolvingWorld, ACreatureDividesAtMostKinderzahlTimes) {
+TEST_F(EvolvingWorld, ACreatureDividesKinderzahlTimesAndDiesWithItsLastDivision) {
   noMutations();
   state->MUTATIONVAR.ABWANNTEILEN = 1;
   place(species(beetle()), 700, 500, 0, 1'000'000);
   int children = 0;
+  uint32_t diedAt = 0;
+  int32_t lastEnergy = 0;
   for (int t = 0; t < 10; ++t) {
+    if (const auto parent = world->indexOf(state->POSITION); parent && world->creature(*parent).record->QUORBNUMMER == 1)
+      lastEnergy = world->creature(*parent).record->ENERGIE;
     run(1);
     for (const sim::Event* e : eventsOf(sim::Event::Kind::BIRTH)) children += e->parent == 1;
+    for (const sim::Event* e : eventsOf(sim::Event::Kind::DEATH)) diedAt = e->number == 1 ? e->tick : diedAt;
   }
   EXPECT_EQ(children, KINDERZAHL);
-  EXPECT_EQ(world->creature(0).record->ENERGIE, 1'000'000 >> KINDERZAHL);
+  EXPECT_EQ(diedAt, static_cast<uint32_t>(KINDERZAHL));
+  EXPECT_EQ(lastEnergy, 1'000'000 >> (KINDERZAHL - 1));  // before its last division
+  EXPECT_NE(world->creature(0).record->QUORBNUMMER, 1);
 }
 
 TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
@@ -163,6 +171,79 @@ TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
   machine->heap.giveBack(&filler);
   run(1);
   EXPECT_EQ(world->creatureCount(), 2u);
+}
+
+// Light seekers (the loving vehicle) and blind circlers (one wheel always on), equal populations on a
+// ring round one fixed lamp of small power; creatures divide but do not mutate.
+class Selection : public EvolvingWorld {
+ protected:
+  struct Census {
+    std::size_t seekers = 0, circlers = 0;
+    int births = 0, deaths = 0;
+  };
+  void populate(int32_t power, int each) {
+    noMutations();
+    MUTATIONSTYP& m = state->MUTATIONVAR;
+    m.ABWANNTEILEN = 2000;
+    m.ENERGIEVERLOREN = 1;
+    world->seed(5);
+    world->placeLamp(1000, 500, 0, 359, power);
+    seeker_ = species(test::vehicle(false, false));
+    Net circler;
+    circler.name = "KREISEL";
+    circler.items = {{ARTEN::MOTOR, "LINKS", 2, 0}};
+    circler.neurodes = {{0, 0, 0}};
+    circler.arrows = {{0, 0, 2, 0}};
+    circler_ = species(circler);
+    for (int i = 0; i < 2 * each; ++i) {
+      const int angle = i * 360 / (2 * each);
+      const double radius = 150 + (i * 37) % 150;
+      const auto x = static_cast<int16_t>(1000 + radius * sim::cosDegrees(angle));
+      const auto y = static_cast<int16_t>(500 - radius * sim::sinDegrees(angle));
+      place(i % 2 == 0 ? seeker_ : circler_, x, y, static_cast<int16_t>((angle + 180) % 360), 1000);
+    }
+  }
+  Census census(int ticks) {
+    Census c;
+    for (int t = 0; t < ticks; ++t) {
+      world->step();
+      for (const sim::Event& e : world->events()) {
+        c.births += e.kind == sim::Event::Kind::BIRTH;
+        c.deaths += e.kind == sim::Event::Kind::DEATH;
+      }
+    }
+    for (const sim::SpeciesCount& s : world->speciesCounts()) (s.species == seeker_ ? c.seekers : c.circlers) = s.creatures;
+    return c;
+  }
+  STAMMZ seeker_ = nullptr, circler_ = nullptr;
+};
+
+TEST_F(Selection, SeekersOutliveBlindCirclersRoundALampOfSmallPower) {
+  populate(300, 40);
+  const Census c = census(5000);
+  EXPECT_EQ(c.circlers, 0u);
+  EXPECT_GE(c.seekers, 40u);
+  EXPECT_GT(c.births, 40);
+}
+
+TEST_F(Selection, AnEvolvingWorldSettlesBelowTheHeapWithBirthsAndDeathsToTheEnd) {
+  populate(300, 40);
+  MUTATIONSTYP& m = state->MUTATIONVAR;
+  MUTATIONSTYP start{};
+  setMutationStartValues(start);
+  for (std::size_t k = 0; k < weightsOf(m).size(); ++k) *weightsOf(m)[k] = *weightsOf(start)[k];
+  m.VERANDHAUFIG = 20;
+  std::size_t most = 0;
+  for (int part = 0; part < 9; ++part) {
+    census(2000);
+    most = std::max(most, world->creatureCount());
+  }
+  const Census last = census(2000);
+  EXPECT_GT(last.births, 20);
+  EXPECT_GT(last.deaths, 20);
+  EXPECT_GT(world->creatureCount(), 20u);
+  EXPECT_LT(most, 2000u);
+  EXPECT_GT(machine->heap.memAvail(), machine->heap.size() / 2);
 }
 
 TEST_F(EvolvingWorld, AMutantIsANewSpeciesOfTheParentsLine) {

@@ -244,6 +244,66 @@ TEST_F(EnergyTest, LightGivesEnergyAndWheelsAndTimeTakeIt) {
   EXPECT_EQ(moving->ENERGIE, 1000 - 3 - 2);
 }
 
+// Light is energy that lamps hand out: a lamp offers 100 x I(d) to each creature its field holds and
+// hands out no more than its power, scaling every offer alike when they add up to more.
+TEST_F(EnergyTest, AFixedLampHandsOutNoMoreThanItsPower) {
+  const struct {
+    int32_t power;
+    int creatures;     // on the lamp's point: each is offered 100
+    int32_t gained;    // by each
+  } cases[] = {{1000, 1, 100}, {1000, 10, 100}, {1000, 20, 50}, {300, 4, 75}, {300, 1, 100}, {0, 3, 0}, {50, 3, 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.power << " shared by " << c.creatures);
+    world->clear();
+    state->MUTATIONVAR.ENERGIEVERLOREN = 0;
+    world->placeLamp(1000, 500, 0, 359, c.power);
+    const STAMMZ s = species(wheels(false, false));
+    std::vector<POSITZ> placed;
+    for (int i = 0; i < c.creatures; ++i) placed.push_back(place(s, 1000, 500, 0, 1000));
+    run(1);
+    for (POSITZ p : placed) EXPECT_EQ(p->ENERGIE, 1000 + c.gained);
+  }
+}
+
+TEST_F(EnergyTest, CarriedLampsArePaidForByTheirCarriers) {
+  // Two creatures whose lamps are always on, 10 units apart, with no fixed lamp: the light one gets
+  // is the energy the other loses, so the two together lose their upkeep and gain nothing.
+  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
+  Net net = wheels(false, false);
+  net.name = "TRAEGER";
+  net.items.push_back({ARTEN::LICH, "LAMPE", 3, 3, 0, 359});
+  net.neurodes = {{0, 3, 2}};
+  net.arrows = {{3, 2, 3, 3}};
+  const STAMMZ s = species(net);
+  POSITZ a = place(s, 1000, 500, 0, 1000);
+  POSITZ b = place(s, 1010, 500, 0, 1000);
+  run(1);  // the lamps go on in the first tick and shine from the second
+  EXPECT_EQ(a->ENERGIE + b->ENERGIE, 2000 - 2);
+  run(100);
+  EXPECT_EQ(a->ENERGIE, b->ENERGIE);
+  EXPECT_EQ(a->ENERGIE + b->ENERGIE, 2000 - 2 * 101);
+  // A carrier hands out no more than the energy it had as the tick began (far from the others).
+  POSITZ poor = place(s, 10, 10, 0, 3);
+  POSITZ rich = place(s, 10, 20, 0, 1000);
+  run(2);
+  EXPECT_EQ(poor->ENERGIE, 3 - 2 + 100 - 2);  // got 100 from the rich one, handed out the 2 it had
+  EXPECT_EQ(rich->ENERGIE, 1000 - 2 + 2 - 100);
+}
+
+TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
+  state->MUTATIONVAR.ABWANNTEILEN = 30000;
+  for (const int evolving : {0, 1}) {
+    SCOPED_TRACE(evolving);
+    world->clear();
+    state->MUTATIONVAR.EVOLUTIONSART = evolving;
+    POSITZ p = place(species(wheels(false, false)), 10, 10, 0, 20000);
+    run(2500);
+    // 2,500 ticks of 1; in an evolving world 1 more a tick from tick 1,000 and 2 from tick 2,000.
+    EXPECT_EQ(p->ENERGIE, 20000 - 2500 - (evolving ? 1501 + 501 : 0));
+  }
+}
+
 TEST_F(EnergyTest, EnergyStartsAtHalfTheDivisionLevel) {
   state->MUTATIONVAR.ABWANNTEILEN = 30001;
   EXPECT_EQ(place(species(wheels(false, false)), 10, 10)->ENERGIE, 15000);

@@ -46,7 +46,7 @@ TEST_F(WorldFileTest, MakesTheWorldItDescribes) {
              "zufall 42\n"
              "wert ENERGIEVERLOREN 2\n"
              "lampe 1000 500\n"
-             "lampe 100 100 90 180   # nach oben links\n"
+             "lampe 100 100 90 180 250   # nach oben links, Kraft 250\n"
              "quorb ameise 700 400 0 20000\n"
              "quorb AMEISE 710 400\n"
              "port 888 10 1\n");
@@ -56,7 +56,9 @@ TEST_F(WorldFileTest, MakesTheWorldItDescribes) {
   EXPECT_EQ(state->MUTATIONVAR.GRENZEUNTEN, 800);
   EXPECT_EQ(state->MUTATIONVAR.ENERGIEVERLOREN, 2);
   EXPECT_EQ(world->seedValue(), 42u);
-  EXPECT_EQ(countList(state->LICHT.UNBEWEGT), 2);
+  ASSERT_EQ(countList(state->LICHT.UNBEWEGT), 2);
+  EXPECT_EQ(world->powerOf(state->LICHT.UNBEWEGT), 250);
+  EXPECT_EQ(world->powerOf(state->LICHT.UNBEWEGT->WEITER), 1000);
   ASSERT_EQ(world->creatureCount(), 2u);
   EXPECT_EQ(world->creature(0).record->ENERGIE, 20000);
   EXPECT_EQ(world->creature(1).record->ENERGIE, 20000);  // ABWANNTEILEN div 2
@@ -116,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"UnknownStatement", "wert ENERGIEVERLOREN 5\nfliege 1 2", "Zeile 4: unbekannte Anweisung fliege"},
         BadLine{"NotANumber", "lampe 1 zwei", "Zeile 3: y: keine Zahl: zwei"},
         BadLine{"MissingNumber", "taste 5", "Zeile 3: der Tastencode fehlt"},
-        BadLine{"TooMany", "lampe 1 2 3 4 5", "Zeile 3: zu viele Angaben ab 5"},
+        BadLine{"TooMany", "lampe 1 2 3 4 5 6", "Zeile 3: zu viele Angaben ab 6"},
+        BadLine{"NegativePower", "lampe 1 2 3 4 -5", "Zeile 3: Kraft -5 liegt nicht in 0..2147483647"},
         BadLine{"HeadingOutOfRange", "quorb AMEISE 1 1 360", "Zeile 3: die Richtung 360 liegt nicht in 0..359"},
         BadLine{"CoordinateOutOfRange", "lampe 40000 1", "Zeile 3: x 40000 liegt nicht in -32768..32767"},
         BadLine{"BoundsTheWrongWay", "grenzen 10 0 5 100", "Zeile 3: links muss ≤ rechts und oben ≤ unten sein"},
@@ -138,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
   writeSpecies("AMEISE.QRB", reader("AMEISE"));
-  writeWorld("zufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\nlampe 5 6\nquorb AMEISE 700 400 90 777\n"
+  writeWorld("zufall 9\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20 300\nlampe 5 6\nquorb AMEISE 700 400 90 777\n"
              "taste 3 65\nbyte ZAHL 20 7\n");
   ASSERT_TRUE(load().problem.none());
   run(5);
   const std::string text = sim::worldFileText(*world);
   EXPECT_EQ(text,
-            "grenzen 0 0 2000 1000\nzufall 9\nwert TIMER 5\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20\n"
-            "lampe 5 6 0 359\nquorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light; TIMER goes on
+            "grenzen 0 0 2000 1000\nzufall 9\nwert TIMER 5\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20 300\n"
+            "lampe 5 6 0 359 1000\nquorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light; TIMER goes on
   sim::WorldDescription again;
   EXPECT_TRUE(sim::parseWorld(text, again).none());
 }
