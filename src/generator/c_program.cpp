@@ -119,16 +119,16 @@ class Writer {
   std::string text() {
     header();
     constants();
-    out_ << C_TABLE_TYPES;
+    out_ << cRuntime().tableTypes;
     byteAndPortTables();
     sensorTable();
     actorTable();
     inputAndOutputNames();
     glyphTable();
-    out_ << C_ENGINE;
+    out_ << cRuntime().engine;
     neurodes();
     tick();
-    out_ << C_DRIVER;
+    out_ << cRuntime().driver;
     return out_.str();
   }
 
@@ -150,11 +150,8 @@ class Writer {
             " *\n"
             " * One tick: the sensors set their wires in neu, every neurode reads alt and sets its output\n"
             " * in neu, the actors read neu; then alt becomes neu. Every wire starts off.\n"
-            " */\n"
-            "#define _POSIX_C_SOURCE 200809L\n\n"
-            "#include <errno.h>\n#include <signal.h>\n#include <stdio.h>\n#include <stdlib.h>\n"
-            "#include <string.h>\n#include <sys/select.h>\n#include <termios.h>\n#include <time.h>\n"
-            "#include <unistd.h>\n\n";
+            " */"
+         << cRuntime().prologue;
   }
 
   void constants() {

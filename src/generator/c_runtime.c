@@ -1,0 +1,705 @@
+/* The fixed part of every program that Quorb's program generator writes. Each #include "network_*.h"
+   below stands for the network's own part: the generator puts that text in its place. The files of
+   those names beside this one hold a small network, so that the build compiles this file as C99. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "network_constants.h"
+
+enum sense_kind { SENSE_KEY, SENSE_BYTE, SENSE_PORT, SENSE_NOTHING };
+struct sensor {
+    enum sense_kind kind;
+    int record;             /* SENSE_BYTE: into byte_value, SENSE_PORT: into port_value */
+    int bit;                /* 0..7; -1 for none */
+    int wire;               /* -1: no arrow leaves it */
+};
+
+enum act_kind { ACT_BYTE, ACT_PORT, ACT_SCREEN, ACT_SOUND, ACT_OTHER };
+struct actor {
+    const char *csv_name;   /* the name as a field of the actor CSV (UTF-8) */
+    enum act_kind kind;
+    int record;             /* ACT_BYTE: into byte_value, ACT_PORT: into port_value */
+    int bit;
+    int wire;               /* -1: no arrow ends on it */
+    int column, row;        /* ACT_SCREEN: where its text goes */
+    const char *text;       /* ACT_SCREEN: code page 437 */
+    int length;
+    int attribute;
+    unsigned frequency;     /* ACT_SOUND: Hz */
+};
+
+/* An input byte by its name, as --in NAME=VALUE finds it: upper case, umlauts without their dots,
+   up to the first blank. */
+struct input_name {
+    const char *key;
+    int record;
+};
+
+/* What --outputs shows: an output byte by its name or an output port by its number. */
+struct output {
+    const char *label;
+    int is_port;
+    int record;
+};
+
+#include "network_tables.h"
+
+/* ---- The tick's steps ---- */
+
+static unsigned char alt[WIRES + 1];   /* the wires after the previous tick */
+static unsigned char neu[WIRES + 1];   /* the wires being made */
+static unsigned key_of_tick;           /* the code of the key of this tick, 0 for none */
+static unsigned long tick_number;
+static unsigned char screen_cell[25][80][2];  /* character (code page 437) and attribute */
+static FILE *actor_log;
+static int sound_started;
+
+static int bit_of(unsigned value, int bit)
+{
+    return bit >= 0 && bit < 8 && ((value >> bit) & 1u) != 0;
+}
+
+static void set_bit(unsigned char *value, int bit, int on)
+{
+    if (bit < 0 || bit > 7) return;
+    if (on) *value = (unsigned char)(*value | (1u << bit));
+    else *value = (unsigned char)(*value & ~(1u << bit));
+}
+
+/* Step 1: each sensor sets its wire in neu from the bit of its byte, port or key. */
+static void sense(void)
+{
+    int i;
+    for (i = 0; i < SENSORS; ++i) {
+        const struct sensor *s = &sensors[i];
+        unsigned value = 0;
+        switch (s->kind) {
+        case SENSE_KEY: value = key_of_tick; break;
+        case SENSE_BYTE: value = s->record >= 0 ? byte_value[s->record] : 0u; break;
+        case SENSE_PORT: value = port_value[s->record]; break;
+        case SENSE_NOTHING: break;
+        }
+        if (s->wire >= 0 && bit_of(value, s->bit)) neu[s->wire] = 1;
+    }
+}
+
+static void write_text(const struct actor *a)
+{
+    int i;
+    if (a->row >= 25) return;
+    for (i = 0; i < a->length && a->column + i < 80; ++i) {
+        screen_cell[a->row][a->column + i][0] = (unsigned char)a->text[i];
+        screen_cell[a->row][a->column + i][1] = (unsigned char)a->attribute;
+    }
+}
+
+/* Step 3: the actors read neu. A change of an actor's wire is written to the actor CSV. */
+static void act(void)
+{
+    int i;
+    for (i = 0; i < ACTORS; ++i) {
+        const struct actor *a = &actors[i];
+        if (a->wire < 0 || alt[a->wire] == neu[a->wire]) continue;
+        if (actor_log != NULL) fprintf(actor_log, "%lu,1,%s,%d\n", tick_number, a->csv_name, neu[a->wire] ? 1 : 0);
+        if (a->kind == ACT_SOUND && neu[a->wire]) sound_started = 1;
+    }
+    for (i = 0; i < ACTORS; ++i) {
+        const struct actor *a = &actors[i];
+        int on = a->wire >= 0 && neu[a->wire] != 0;
+        switch (a->kind) {
+        case ACT_BYTE: if (a->record >= 0) set_bit(&byte_value[a->record], a->bit, on); break;
+        case ACT_PORT: set_bit(&port_value[a->record], a->bit, on); break;
+        case ACT_SCREEN: if (on) write_text(a); break;
+        case ACT_SOUND: break;
+        case ACT_OTHER: break;
+        }
+    }
+}
+
+#include "network_tick.h"
+
+/* ---- Inputs from the command line ---- */
+
+static const char *program_name = "programm";
+
+/* usage() and refuse() end the program; a compiler that is told so knows what follows them. */
+#if defined(__GNUC__)
+#define ENDS_PROGRAM __attribute__((noreturn))
+#else
+#define ENDS_PROGRAM
+#endif
+static void usage(void) ENDS_PROGRAM;
+static void refuse(const char *what, const char *text) ENDS_PROGRAM;
+
+static void usage(void)
+{
+    fprintf(stderr,
+            "Aufruf: %s [--in NAME=WERT] [--port N=WERT]\n"
+            "          interaktiv im Terminal: Tasten an das Netz, Esc zweimal beendet\n"
+            "        %s --ticks N [--keys TAKT:CODE,...] [--in NAME=WERT] [--port N=WERT]\n"
+            "           [--actors DATEI] [--screen DATEI] [--outputs]\n"
+            "          N Takte ohne Terminal; --actors schreibt takt,nummer,aktor,zustand\n",
+            program_name, program_name);
+    exit(2);
+}
+
+static void refuse(const char *what, const char *text)
+{
+    fprintf(stderr, "%s: %s: %s\n", program_name, what, text);
+    exit(2);
+}
+
+/* A number, decimal or hexadecimal after 0x, of at most `most`; the whole text. */
+static int read_number(const char *text, unsigned long most, unsigned long *value)
+{
+    int base = 10;
+    unsigned long v = 0;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (*text == '\0') return 0;
+    for (; *text != '\0'; ++text) {
+        int digit;
+        if (*text >= '0' && *text <= '9') digit = *text - '0';
+        else if (base == 16 && *text >= 'a' && *text <= 'f') digit = *text - 'a' + 10;
+        else if (base == 16 && *text >= 'A' && *text <= 'F') digit = *text - 'A' + 10;
+        else return 0;
+        v = v * (unsigned long)base + (unsigned long)digit;
+        if (v > most) return 0;
+    }
+    *value = v;
+    return 1;
+}
+
+/* The code page 437 byte of the UTF-8 character at `text`; its length in *size. */
+static int cp437_of(const char *text, size_t *size)
+{
+    int b;
+    unsigned char lead = (unsigned char)text[0];
+    *size = 1;
+    if (lead < 0x80) return lead;
+    for (b = 1; b < 256; ++b) {
+        size_t n = strlen(glyph[b]);
+        if (b >= 0x20 && b < 0x7F) continue;
+        if (n > 1 && strncmp(text, glyph[b], n) == 0) {
+            *size = n;
+            return b;
+        }
+    }
+    while ((text[*size] & 0xC0) == 0x80) ++*size;
+    return '?';
+}
+
+static int folded(int c)
+{
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    switch (c) {
+    case 132: case 142: return 'A';
+    case 129: case 154: return 'U';
+    case 148: case 153: return 'O';
+    default: return c;
+    }
+}
+
+/* NAME=VALUE: every input byte of that name takes the value. */
+static void set_input(const char *argument)
+{
+    char key[64];
+    size_t at = 0, size;
+    int i, found = 0;
+    unsigned long value;
+    const char *equals = strrchr(argument, '=');
+    const char *p;
+    if (equals == NULL || !read_number(equals + 1, 255, &value)) refuse("--in NAME=WERT erwartet", argument);
+    for (p = argument; p < equals && *p != ' ' && at + 1 < sizeof key; p += size)
+        key[at++] = (char)folded(cp437_of(p, &size));
+    key[at] = '\0';
+    for (i = 0; i < INPUT_NAMES; ++i) {
+        if (strcmp(input_names[i].key, key) != 0) continue;
+        byte_value[input_names[i].record] = (unsigned char)value;
+        found = 1;
+    }
+    if (!found) refuse("kein Eingabebyte dieses Namens", argument);
+}
+
+/* N=VALUE: the input or output port N takes the value; a port the network does not use is left. */
+static void set_port(const char *argument)
+{
+    char number[8];
+    unsigned long port, value;
+    int i;
+    const char *equals = strchr(argument, '=');
+    size_t length = equals == NULL ? 0 : (size_t)(equals - argument);
+    if (length == 0 || length >= sizeof number) refuse("--port N=WERT erwartet", argument);
+    memcpy(number, argument, length);
+    number[length] = '\0';
+    if (!read_number(number, 65535, &port) || !read_number(equals + 1, 255, &value))
+        refuse("--port N=WERT erwartet", argument);
+    for (i = 0; i < PORTS; ++i)
+        if (port_number[i] == port) port_value[i] = (unsigned char)value;
+}
+
+struct key_press {
+    unsigned long tick;
+    unsigned code;
+    unsigned long order;
+};
+static struct key_press *key_script;
+static unsigned long key_count, key_capacity;
+
+/* TICK:CODE,...: the key with CODE is pressed in tick TICK; of two in one tick the later counts. */
+static void add_keys(const char *list)
+{
+    const char *p = list;
+    while (*p != '\0') {
+        char item[32];
+        const char *end = strchr(p, ',');
+        size_t length = end == NULL ? strlen(p) : (size_t)(end - p);
+        char *colon;
+        unsigned long tick = 0, code = 0;
+        if (length == 0 || length >= sizeof item) refuse("--keys TAKT:CODE,... erwartet", list);
+        memcpy(item, p, length);
+        item[length] = '\0';
+        colon = strchr(item, ':');
+        if (colon == NULL) refuse("--keys TAKT:CODE,... erwartet", list);
+        *colon = '\0';
+        if (!read_number(item, 4000000000UL, &tick) || tick == 0 || !read_number(colon + 1, 255, &code))
+            refuse("--keys TAKT:CODE,... erwartet", list);
+        if (key_count == key_capacity) {
+            key_capacity = key_capacity == 0 ? 64 : key_capacity * 2;
+            key_script = realloc(key_script, key_capacity * sizeof *key_script);
+            if (key_script == NULL) refuse("kein Speicher", list);
+        }
+        key_script[key_count].tick = tick;
+        key_script[key_count].code = (unsigned)code;
+        key_script[key_count].order = key_count;
+        ++key_count;
+        p += length;
+        if (*p == ',') ++p;
+    }
+}
+
+static int earlier(const void *a, const void *b)
+{
+    const struct key_press *x = a, *y = b;
+    if (x->tick != y->tick) return x->tick < y->tick ? -1 : 1;
+    return x->order < y->order ? -1 : x->order > y->order;
+}
+
+static FILE *open_output(const char *name)
+{
+    FILE *f = strcmp(name, "-") == 0 ? stdout : fopen(name, "w");
+    if (f == NULL) refuse("kann nicht geschrieben werden", name);
+    return f;
+}
+
+static int close_output(FILE *f)
+{
+    if (f == stdout) return fflush(f) == 0 && !ferror(f);
+    return !ferror(f) && fclose(f) == 0;
+}
+
+static void write_screen(FILE *f)
+{
+    int row, column;
+    for (row = 0; row < 25; ++row) {
+        int last = 0;
+        for (column = 0; column < 80; ++column)
+            if (screen_cell[row][column][0] != 0 && screen_cell[row][column][0] != ' ') last = column + 1;
+        for (column = 0; column < last; ++column) fputs(glyph[screen_cell[row][column][0]], f);
+        fputc('\n', f);
+    }
+}
+
+static void write_outputs(void)
+{
+    int i;
+    for (i = 0; i < OUTPUTS; ++i) {
+        const struct output *o = &outputs[i];
+        printf("%s%s=%u\n", o->is_port ? "port " : "", o->label,
+               (unsigned)(o->is_port ? port_value[o->record] : byte_value[o->record]));
+    }
+}
+
+/* ---- The run without a terminal ---- */
+
+static int run_script(unsigned long ticks, const char *actors_file, const char *screen_file, int show_outputs)
+{
+    unsigned long next = 0;
+    int ok = 1;
+    if (actors_file != NULL) {
+        actor_log = open_output(actors_file);
+        fputs("takt,nummer,aktor,zustand\n", actor_log);
+    }
+    if (key_count > 1) qsort(key_script, key_count, sizeof *key_script, earlier);
+    for (tick_number = 1; tick_number <= ticks; ++tick_number) {
+        key_of_tick = 0;
+        while (next < key_count && key_script[next].tick <= tick_number) key_of_tick = key_script[next++].code;
+        tick();
+    }
+    if (actor_log != NULL && !close_output(actor_log)) ok = 0;
+    if (screen_file != NULL) {
+        FILE *f = open_output(screen_file);
+        write_screen(f);
+        if (!close_output(f)) ok = 0;
+    }
+    if (show_outputs) write_outputs();
+    if (fflush(stdout) != 0) ok = 0;
+    if (!ok) fprintf(stderr, "%s: eine Ausgabe konnte nicht geschrieben werden\n", program_name);
+    return ok ? 0 : 1;
+}
+
+/* ---- The interactive run in a terminal ---- */
+
+static struct termios saved_terminal;
+static int terminal_raw;
+static volatile sig_atomic_t stop_signal;
+static unsigned char shown[25][80][2];
+static int truecolour;
+
+static void on_signal(int number)
+{
+    stop_signal = number;
+}
+
+static void write_all(const char *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        size -= (size_t)n;
+    }
+}
+
+static void restore_terminal(void)
+{
+    static const char leave[] = "\033[0m\033[?25h\033[?1049l";
+    if (!terminal_raw) return;
+    terminal_raw = 0;
+    write_all(leave, sizeof leave - 1);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+}
+
+static int enter_terminal(void)
+{
+    static const char enter[] = "\033[?1049h\033[?25l\033[0m\033[2J";
+    struct termios raw;
+    struct sigaction action;
+    int i;
+    static const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+    const char *colourterm = getenv("COLORTERM");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return 0;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (i = 0; i < 4; ++i) sigaction(signals[i], &action, NULL);
+    raw = saved_terminal;
+    raw.c_iflag &= ~(tcflag_t)(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~(tcflag_t)(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return 0;
+    terminal_raw = 1;
+    atexit(restore_terminal);
+    truecolour = colourterm != NULL && (strstr(colourterm, "truecolor") != NULL || strstr(colourterm, "24bit") != NULL);
+    write_all(enter, sizeof enter - 1);
+    memset(shown, 0xFF, sizeof shown);
+    return 1;
+}
+
+/* ---- Keys: bytes from the terminal to the codes of the PC keyboard ---- */
+
+static unsigned char input[64];
+static size_t input_at, input_size;
+
+/* The next byte from the terminal, waiting at most `wait_ms`; -1 when none came. */
+static int next_byte(long wait_ms)
+{
+    if (input_at == input_size) {
+        fd_set ready;
+        struct timeval timeout;
+        ssize_t n;
+        FD_ZERO(&ready);
+        FD_SET(STDIN_FILENO, &ready);
+        timeout.tv_sec = wait_ms / 1000;
+        timeout.tv_usec = (wait_ms % 1000) * 1000;
+        if (select(STDIN_FILENO + 1, &ready, NULL, NULL, &timeout) <= 0) return -1;
+        n = read(STDIN_FILENO, input, sizeof input);
+        if (n <= 0) return -1;
+        input_at = 0;
+        input_size = (size_t)n;
+    }
+    return input[input_at++];
+}
+
+static void put_back(void)
+{
+    --input_at;
+}
+
+#define NO_KEY (-1)
+#define LONE_ESCAPE (-2)
+#define SEQUENCE_WAIT_MS 25
+
+/* The code of a function key with Shift, Ctrl or Alt (modifier 1 + Shift + 2 Alt + 4 Ctrl). */
+static int function_key(int number, int modifier)
+{
+    int code = number <= 10 ? 58 + number : 122 + number;
+    if (number > 10) return code;
+    if (modifier == 2) return code + 25;
+    if (modifier == 5) return code + 35;
+    if (modifier == 3) return code + 45;
+    return code;
+}
+
+static int cursor_key(int final)
+{
+    switch (final) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    default: return NO_KEY;
+    }
+}
+
+static int tilde_key(int number, int modifier)
+{
+    static const int fkeys[] = { 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24 };
+    int i;
+    switch (number) {
+    case 1: case 7: return 71;
+    case 2: return 82;
+    case 3: return 83;
+    case 4: case 8: return 79;
+    case 5: return 73;
+    case 6: return 81;
+    default: break;
+    }
+    for (i = 0; i < 12; ++i)
+        if (fkeys[i] == number) return function_key(i + 1, modifier);
+    return NO_KEY;
+}
+
+/* After ESC [ or ESC O: parameters and a final byte. */
+static int escape_sequence(int introducer)
+{
+    int parameter[2] = { 0, 0 }, count = 0, c, length = 0;
+    c = next_byte(SEQUENCE_WAIT_MS);
+    if (introducer == '[' && c == '[') {
+        c = next_byte(SEQUENCE_WAIT_MS);
+        return c >= 'A' && c <= 'E' ? function_key(c - 'A' + 1, 1) : NO_KEY;
+    }
+    while (c >= 0 && ((c >= '0' && c <= '9') || c == ';') && length++ < 16) {
+        if (c == ';') {
+            if (count < 1) ++count;
+        } else {
+            parameter[count] = parameter[count] * 10 + (c - '0');
+        }
+        c = next_byte(SEQUENCE_WAIT_MS);
+    }
+    if (c < 0) return NO_KEY;
+    if (c == '~') return tilde_key(parameter[0], parameter[1]);
+    if (c >= 'P' && c <= 'S') return function_key(c - 'P' + 1, count > 0 ? parameter[1] : 1);
+    return cursor_key(c);
+}
+
+/* The next key: its code, LONE_ESCAPE, or NO_KEY when nothing (more) is waiting. */
+static int read_key(void)
+{
+    int c = next_byte(0);
+    if (c < 0) return NO_KEY;
+    if (c == 27) {
+        int next = next_byte(SEQUENCE_WAIT_MS);
+        if (next < 0) return LONE_ESCAPE;
+        if (next == 27) {
+            put_back();
+            return LONE_ESCAPE;
+        }
+        if (next == '[' || next == 'O') return escape_sequence(next);
+        c = next;  /* Alt with a key: the key */
+    }
+    if (c == 127) return 8;
+    if (c >= 0x80) {
+        char sequence[5];
+        size_t n = 0, size;
+        sequence[n++] = (char)c;
+        while (n < 4) {
+            int more = next_byte(SEQUENCE_WAIT_MS);
+            if (more < 0) break;
+            if ((more & 0xC0) != 0x80) {
+                put_back();
+                break;
+            }
+            sequence[n++] = (char)more;
+        }
+        sequence[n] = '\0';
+        c = cp437_of(sequence, &size);
+        return c == '?' ? NO_KEY : c;
+    }
+    return c;
+}
+
+/* ---- The screen: BILD texts with their attributes as the PC's colours ---- */
+
+static const int pc_rgb[16] = { 0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF };
+
+static size_t colour_code(char *out, int attribute)
+{
+    int fg = attribute & 15, bg = (attribute >> 4) & 7;
+    /* the ANSI order of the colours has red and blue swapped */
+    int afg = ((fg & 1) << 2) | (fg & 2) | ((fg & 4) >> 2), abg = ((bg & 1) << 2) | (bg & 2) | ((bg & 4) >> 2);
+    if (truecolour)
+        return (size_t)sprintf(out, "\033[0;38;2;%d;%d;%d;48;2;%d;%d;%dm", pc_rgb[fg] >> 16, (pc_rgb[fg] >> 8) & 255,
+                               pc_rgb[fg] & 255, pc_rgb[bg] >> 16, (pc_rgb[bg] >> 8) & 255, pc_rgb[bg] & 255);
+    return (size_t)sprintf(out, "\033[0;%d;%dm", fg & 8 ? 90 + afg : 30 + afg, 40 + abg);
+}
+
+static void draw_changes(void)
+{
+    static char out[25 * 80 * 64];
+    size_t size = 0;
+    int row, column, attribute = -1, at_row = -1, at_column = -1;
+    for (row = 0; row < 25; ++row) {
+        for (column = 0; column < 80; ++column) {
+            const unsigned char *cell = screen_cell[row][column];
+            int wanted = cell[0] == 0 && cell[1] == 0 ? -2 : cell[1];
+            if (memcmp(cell, shown[row][column], 2) == 0) continue;
+            memcpy(shown[row][column], cell, 2);
+            if (row != at_row || column != at_column) size += (size_t)sprintf(out + size, "\033[%d;%dH", row + 1, column + 1);
+            if (wanted != attribute) {
+                if (wanted == -2) size += (size_t)sprintf(out + size, "\033[0m");
+                else size += colour_code(out + size, wanted);
+                attribute = wanted;
+            }
+            size += (size_t)sprintf(out + size, "%s", glyph[cell[0]]);
+            at_row = row;
+            at_column = column + 1;
+        }
+    }
+    if (sound_started) out[size++] = '\a';
+    sound_started = 0;
+    write_all(out, size);
+}
+
+static long milliseconds_until(const struct timespec *when)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)(when->tv_sec - now.tv_sec) * 1000L + (when->tv_nsec - now.tv_nsec) / 1000000L;
+}
+
+static void add_milliseconds(struct timespec *t, long ms)
+{
+    t->tv_sec += ms / 1000;
+    t->tv_nsec += (ms % 1000) * 1000000L;
+    if (t->tv_nsec >= 1000000000L) {
+        t->tv_sec += 1;
+        t->tv_nsec -= 1000000000L;
+    }
+}
+
+/* One tick every PAUSE_MS ms; the keys pressed between two ticks go to the network in turn, one a
+   tick. Esc twice in a row ends the run. */
+static int run_interactive(void)
+{
+    enum { QUEUE = 64 };
+    unsigned queue[QUEUE];
+    int queued = 0, escapes = 0;
+    struct timespec next;
+    if (!enter_terminal()) {
+        fprintf(stderr, "%s: kein Terminal; mit --ticks N laeuft das Programm ohne Terminal\n", program_name);
+        return 1;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    draw_changes();
+    while (!stop_signal) {
+        long wait;
+        add_milliseconds(&next, PAUSE_MS);
+        while (!stop_signal && (wait = milliseconds_until(&next)) > 0) {
+            int code;
+            if (next_byte(wait) < 0) continue;
+            put_back();
+            while ((code = read_key()) != NO_KEY) {
+                if (code == LONE_ESCAPE) {
+                    if (++escapes == 2) {
+                        restore_terminal();
+                        return 0;
+                    }
+                    code = 27;
+                } else {
+                    escapes = 0;
+                }
+                if (queued < QUEUE) queue[queued++] = (unsigned)code;
+            }
+        }
+        if (stop_signal) break;
+        ++tick_number;
+        key_of_tick = 0;
+        if (queued > 0) {
+            key_of_tick = queue[0];
+            memmove(queue, queue + 1, (size_t)(queued - 1) * sizeof queue[0]);
+            --queued;
+        }
+        tick();
+        draw_changes();
+        if (milliseconds_until(&next) < -1000) clock_gettime(CLOCK_MONOTONIC, &next);
+    }
+    restore_terminal();
+    return 128 + (int)stop_signal;
+}
+
+int main(int argc, char **argv)
+{
+    unsigned long ticks = DEFAULT_TICKS;
+    const char *actors_file = NULL, *screen_file = NULL;
+    int scripted = 0, show_outputs = 0, i;
+    if (argc > 0 && argv[0] != NULL) program_name = argv[0];
+    for (i = 1; i < argc; ++i) {
+        const char *option = argv[i];
+        if (strcmp(option, "--outputs") == 0) {
+            show_outputs = scripted = 1;
+            continue;
+        }
+        if (strcmp(option, "--help") == 0 || i + 1 >= argc) usage();
+        if (strcmp(option, "--ticks") == 0) {
+            if (!read_number(argv[++i], 4000000000UL, &ticks)) refuse("--ticks N erwartet", argv[i]);
+            scripted = 1;
+        } else if (strcmp(option, "--keys") == 0) {
+            add_keys(argv[++i]);
+            scripted = 1;
+        } else if (strcmp(option, "--in") == 0) {
+            set_input(argv[++i]);
+        } else if (strcmp(option, "--port") == 0) {
+            set_port(argv[++i]);
+        } else if (strcmp(option, "--actors") == 0) {
+            actors_file = argv[++i];
+            scripted = 1;
+        } else if (strcmp(option, "--screen") == 0) {
+            screen_file = argv[++i];
+            scripted = 1;
+        } else {
+            usage();
+        }
+    }
+    if (scripted) return run_script(ticks, actors_file, screen_file, show_outputs);
+    return run_interactive();
+}
