@@ -1,6 +1,10 @@
 #include "compiler/translate.h"
 
+#include <array>
+#include <vector>
+
 #include "compiler/arrow_index.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 // The program is a byte stream over the species' TEXTE chain: a two-byte count C of neurodes and
@@ -91,6 +95,24 @@ std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<v
   network.PFEIZ = nullptr;
   species->AKTSEN = nullptr;
   return index.PFEILANZAHL();
+}
+
+std::string overfullNeurode(const EDITTYP& network) {
+  constexpr uint32_t MOST_INPUTS = 255;
+  CellTable cells(static_cast<std::size_t>(countList(network.NEURODEN)));
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) cells.index(cellOf(n->X, n->Y));
+  std::vector<std::array<uint32_t, 2>> inputs(cells.size(), {0, 0});  // exciting, inhibiting
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    if (const uint32_t at = cells.find(cellOf(p->XENDE, p->YENDE)); at != CellTable::NONE) ++inputs[at][p->ANREGEND ? 0 : 1];
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) {
+    const auto& count = inputs[cells.find(cellOf(n->X, n->Y))];
+    for (const int kind : {0, 1}) {
+      if (count[kind] <= MOST_INPUTS) continue;
+      return "Neurode auf " + std::to_string(n->X) + "," + std::to_string(n->Y) + ": " + std::to_string(count[kind]) +
+             (kind == 0 ? " anregende" : " hemmende") + std::string(" Eingänge (höchstens 255)"_cp);
+    }
+  }
+  return {};
 }
 
 }  // namespace quorb

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "model/records.h"
 
@@ -15,5 +16,10 @@ namespace quorb {
 // block; its arrows keep their numbers and nothing is returned. `perNeurode` runs after each
 // neurode's record. Touches nothing but the network and the heap figures.
 std::optional<uint16_t> translateNetwork(EDITTYP& network, const std::function<void()>& perNeurode = {});
+
+// A neurode record counts its exciting and its inhibiting inputs in one byte each: the refusal of
+// the first neurode (in list order) with 256 or more inputs of one kind, naming its cell and the
+// count (code page 437); empty when every neurode fits. Its program would be read as another.
+std::string overfullNeurode(const EDITTYP& network);
 
 }  // namespace quorb

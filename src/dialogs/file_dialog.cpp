@@ -58,12 +58,13 @@ class Listing {
     ++QUORBHOCHST;
   }
 
-  // Creature files are files: a directory named like one is listed among the directories only.
-  void search(const std::string& pattern, uint8_t attributes, bool filesOnly) {
+  // Creature files are files, directories are directories: a directory named like a creature file
+  // is listed among the directories only, and a file without an extension (a program) not at all.
+  void search(const std::string& pattern, uint8_t attributes, bool directories) {
     SearchRec& SUCHEI = searchRecord_;
     for (int error = machine().files.findFirst(pattern, attributes, SUCHEI);
          error == doserror::NONE && QUORBHOCHST < LISTING_LIMIT; error = machine().files.findNext(SUCHEI)) {
-      if (filesOnly && (SUCHEI.attr & attr::DIRECTORY) != 0) continue;
+      if (((SUCHEI.attr & attr::DIRECTORY) != 0) != directories) continue;
       NEUSUCHE();
       AKTSUCHE->DATEI = SUCHEI.name;
     }
@@ -74,9 +75,9 @@ class Listing {
     QUORBAKT = 1;
     ALTQUORBAKT = 1;
     if (!PFAD.empty() && PFAD.back() == '\\') PFAD.pop_back();
-    search(PFAD + "\\*.QRB", attr::ANY_FILE, true);
+    search(PFAD + "\\*.QRB", attr::ANY_FILE, false);
     ABNUNDIR = QUORBHOCHST;
-    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY, false);
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY, true);
   }
 
   static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }

@@ -5,6 +5,7 @@
 #include "compiler/translate.h"
 #include "model/state.h"
 #include "platform/cp437.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace quorb {
@@ -32,8 +33,11 @@ void ProgressWindow::count() { PRINT(std::to_string(++NEURODENZAHLER), 42, 13, a
 
 void UBERSETZE() {
   QUORBBIB& q = quorbbib();
-  ProgressWindow window(q.EDITIERE.STAMM->NAME);
-  if (const auto arrows = translateNetwork(q.EDITIERE, [&window] { window.count(); })) q.PFEILANZAHL = *arrows;
+  {
+    ProgressWindow window(q.EDITIERE.STAMM->NAME);
+    if (const auto arrows = translateNetwork(q.EDITIERE, [&window] { window.count(); })) q.PFEILANZAHL = *arrows;
+  }
+  if (const std::string problem = overfullNeurode(q.EDITIERE); !problem.empty()) showError(problem);
 }
 
 }  // namespace quorb

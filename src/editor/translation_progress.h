@@ -24,7 +24,8 @@ class ProgressWindow {
   uint16_t NEURODENZAHLER = 0;
 };
 
-// Translates EDITIERE with the progress window and sets PFEILANZAHL.
+// Translates EDITIERE with the progress window and sets PFEILANZAHL; a neurode with more inputs of
+// one kind than its record counts is told in an error box.
 void UBERSETZE();
 
 }  // namespace quorb

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::size_t MOST_MESSAGES = 64 * 1024;
 constexpr auto LONGEST_BUILD = std::chrono::seconds(120);
+constexpr auto PROGRESS_STEP = std::chrono::milliseconds(200);
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -67,22 +68,36 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// Reads the child's messages until it closes them or takes too long.
-bool collect(int fd, std::string& messages) {
-  const auto deadline = std::chrono::steady_clock::now() + LONGEST_BUILD;
+enum class Collected { ENDED, TOO_LONG, CANCELLED };
+
+// Reads the child's messages until it closes them, takes too long or is cancelled.
+Collected collect(int fd, std::string& messages, const BuildProgress& progress) {
+  const auto start = std::chrono::steady_clock::now();
   char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (progress && !progress(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count())))
+      return Collected::CANCELLED;
+    if (elapsed >= LONGEST_BUILD) return Collected::TOO_LONG;
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    const int ready = ::poll(&p, 1, static_cast<int>(PROGRESS_STEP.count()));
+    if (ready < 0 && errno != EINTR) return Collected::TOO_LONG;
+    if (ready <= 0) continue;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
+    if (n <= 0) return Collected::ENDED;
     if (messages.size() < MOST_MESSAGES) messages.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+// The compiler's arguments: C99, every warning an error.
+std::vector<std::string> arguments(std::vector<std::string> command, const std::filesystem::path& source,
+                                   const std::filesystem::path& executable) {
+  for (const char* option : {"-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "-O2", "-o"}) command.emplace_back(option);
+  command.push_back(operand(executable));
+  for (const char* option : {"-x", "c"}) command.emplace_back(option);
+  command.push_back(operand(source));
+  return command;
 }
 
 int waitFor(pid_t child) {
@@ -105,18 +120,20 @@ std::vector<std::string> compilerCommand(std::string& lookedFor) {
   return command;
 }
 
-CompilerRun buildProgram(const std::filesystem::path& source, const std::filesystem::path& executable) {
+CompilerRun buildProgram(const std::filesystem::path& source, const std::filesystem::path& executable,
+                         const BuildProgress& progress) {
   CompilerRun run;
-  std::vector<std::string> argv = compilerCommand(run.compiler);
-  if (argv.empty()) return run;
-  run.compiler = argv.front();
-  for (const char* option : {"-std=c99", "-Wall", "-Wextra", "-O2", "-o"}) argv.emplace_back(option);
-  argv.push_back(operand(executable));
-  for (const char* option : {"-x", "c"}) argv.emplace_back(option);
-  argv.push_back(operand(source));
-  std::vector<std::string> env = compilerEnvironment();
-
+  std::vector<std::string> command = compilerCommand(run.compiler);
+  if (command.empty()) return run;
+  run.compiler = command.front();
   run.verdict = CompilerRun::Verdict::FAILED;
+  std::error_code ec;
+  if (std::filesystem::is_directory(executable, ec)) {
+    run.messages = executable.filename().string() + " ist ein Verzeichnis\n";
+    return run;
+  }
+  std::vector<std::string> argv = arguments(command, source, executable);
+  std::vector<std::string> env = compilerEnvironment();
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) {
     run.messages = std::strerror(errno);
@@ -127,9 +144,15 @@ CompilerRun buildProgram(const std::filesystem::path& source, const std::filesys
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+  // A process group of its own, so that the compiler's own children end with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
   std::vector<char*> args = pointers(argv), envp = pointers(env);
-  const int error = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
+  const int error = ::posix_spawn(&child, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
   if (error != 0) {
@@ -137,15 +160,20 @@ CompilerRun buildProgram(const std::filesystem::path& source, const std::filesys
     run.messages = run.compiler + ": " + std::strerror(error);
     return run;
   }
-  const bool finished = collect(pipe[0], run.messages);
+  const Collected collected = collect(pipe[0], run.messages, progress);
   ::close(pipe[0]);
-  if (!finished) {
-    ::kill(child, SIGKILL);
+  // Whatever of the group is left, a child that outlived the driver included, ends now.
+  ::kill(-child, SIGKILL);
+  if (collected == Collected::TOO_LONG)
     run.messages = run.compiler + ": no end after " + std::to_string(LONGEST_BUILD.count()) + " s\n" + run.messages;
-  }
   const int status = waitFor(child);
-  if (finished && status >= 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  if (run.exitStatus == 0) run.verdict = CompilerRun::Verdict::BUILT;
+  if (collected == Collected::CANCELLED) {
+    run.verdict = CompilerRun::Verdict::CANCELLED;
+    return run;
+  }
+  if (collected == Collected::ENDED && status >= 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  // A warning fails the build, should the compiler not have taken -Werror.
+  if (run.exitStatus == 0 && run.messages.empty()) run.verdict = CompilerRun::Verdict::BUILT;
   return run;
 }
 

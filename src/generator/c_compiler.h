@@ -4,13 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quorb::gen {
 
 struct CompilerRun {
-  enum class Verdict { BUILT, FAILED, NO_COMPILER };
+  enum class Verdict { BUILT, FAILED, NO_COMPILER, CANCELLED };
   Verdict verdict = Verdict::NO_COMPILER;
   std::string compiler;  // as found: its path, or the name looked for
   std::string messages;  // what it wrote to its standard output and error (UTF-8)
@@ -21,7 +22,14 @@ struct CompilerRun {
 // when there is none.
 std::vector<std::string> compilerCommand(std::string& lookedFor);
 
-// Builds `source` (C99, whatever its extension) into the executable `executable`.
-CompilerRun buildProgram(const std::filesystem::path& source, const std::filesystem::path& executable);
+// Told the whole seconds since the build began, about five times a second and at least once; the
+// build is cancelled when it returns false.
+using BuildProgress = std::function<bool(int seconds)>;
+
+// Builds `source` (C99, whatever its extension) into the executable `executable`. Every warning
+// fails the build. The compiler runs in a process group of its own, which is ended whole when the
+// build takes longer than 120 s or is cancelled.
+CompilerRun buildProgram(const std::filesystem::path& source, const std::filesystem::path& executable,
+                         const BuildProgress& progress = {});
 
 }  // namespace quorb::gen

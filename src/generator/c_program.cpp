@@ -37,22 +37,23 @@ std::string commonName(const NAMEN& name) {
   return text;
 }
 
-// The key by which --in finds an input byte: upper case, umlauts without dots, before the first blank.
-std::string inputKey(const NAMEN& name) {
-  const std::string upper = UPWORT(name.view().substr(name.empty() ? 0 : 1));
-  return upper.substr(0, upper.find(' '));
-}
+// The key by which --in finds an input byte: upper case, umlauts without dots, no trailing blanks.
+std::string inputKey(const NAMEN& name) { return UPWORT(commonName(name)); }
 
-// Identifiers made unique by a number behind the second and later of one spelling.
+// Identifiers unique against every one made before: the second and later of one spelling get the
+// first free number behind it, which no other identifier holds either.
 class Names {
  public:
   std::string make(const std::string& wanted) {
-    const int n = ++used_[wanted];
-    return n == 1 ? wanted : wanted + "_" + number(n);
+    std::string name = wanted;
+    int& tried = tried_[wanted];  // the numbers behind this spelling tried before, from 2 on
+    while (!made_.insert(name).second) name = wanted + "_" + number(2 + tried++);
+    return name;
   }
 
  private:
-  std::map<std::string, int> used_;
+  std::set<std::string> made_;
+  std::map<std::string, int> tried_;
 };
 
 // The byte records and ports that the program's items name, each once, in the order items name them.
@@ -140,7 +141,7 @@ class Writer {
 
   void header() {
     out_ << "/* " << speciesName() << ": the program of the Quorb species " << speciesName()
-         << ", written by Quorb's program generator.\n"
+         << ", " << GENERATOR_MARK << ".\n"
             " *\n"
             " * In a terminal:      ./PROGRAM [--in NAME=VALUE] [--port N=VALUE]\n"
             " *   the keys go to the network, its texts appear on the screen; Esc twice ends it.\n"
@@ -334,6 +335,16 @@ std::string programBaseName(const NAMEN& speciesName) {
   std::string base = DosFiles::localFileName(speciesName.view().substr(0, 8));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   return base.empty() ? "PROGRAMM" : base;
+}
+
+std::string programNameProblem(const NAMEN& speciesName) {
+  std::string base(speciesName.view().substr(0, 8));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  const bool valid = std::none_of(base.begin(), base.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::string_view("./\\:*?\"<>|").find(c) != std::string_view::npos;
+  });
+  if (valid) return {};
+  return "Aus " + base + " wird kein Dateiname (Punkt, Pfad oder Sonderzeichen).";
 }
 
 }  // namespace quorb::gen

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -26,9 +27,17 @@ struct ProgramSource {
 // The C source text (UTF-8): C99 with the C standard library and POSIX terminal calls only.
 std::string cProgramText(const ProgramSource& source);
 
+// The words of the first line of every generated source, which the executable holds as well: the
+// mark of a file the program generator may replace.
+inline constexpr std::string_view GENERATOR_MARK = "written by Quorb's program generator";
+
 // The program's file names in the current directory: the first 8 characters of the species name,
 // made a local file name as a creature file's is ("NAME.C"); an empty name gives "PROGRAMM".
 std::string programBaseName(const NAMEN& speciesName);
+// Why the species' name gives no program file name: its first 8 characters (trailing blanks cut)
+// hold a dot, a path separator, a drive colon, a wildcard or a control character; empty when they
+// make a valid DOS name.
+std::string programNameProblem(const NAMEN& speciesName);
 inline std::string sourceFileName(const NAMEN& speciesName) { return programBaseName(speciesName) + ".C"; }
 
 }  // namespace quorb::gen

@@ -38,7 +38,7 @@ struct actor {
 };
 
 /* An input byte by its name, as --in NAME=VALUE finds it: upper case, umlauts without their dots,
-   up to the first blank. */
+   without trailing blanks. */
 struct input_name {
     const char *key;
     int record;
@@ -127,6 +127,9 @@ static void act(void)
 
 #include "network_tick.h"
 
+/* What Quorb looks for in a file it is about to replace: it wrote this program. */
+const char quorb_generator_mark[] = "written by Quorb's program generator";
+
 /* ---- Inputs from the command line ---- */
 
 static const char *program_name = "programm";
@@ -144,7 +147,8 @@ static void usage(void)
 {
     fprintf(stderr,
             "Aufruf: %s [--in NAME=WERT] [--port N=WERT]\n"
-            "          interaktiv im Terminal: Tasten an das Netz, Esc zweimal beendet\n"
+            "          interaktiv im Terminal: Tasten an das Netz (auch Strg+Z und Strg+C),\n"
+            "          Esc zweimal beendet\n"
             "        %s --ticks N [--keys TAKT:CODE,...] [--in NAME=WERT] [--port N=WERT]\n"
             "           [--actors DATEI] [--screen DATEI] [--outputs]\n"
             "          N Takte ohne Terminal; --actors schreibt takt,nummer,aktor,zustand\n",
@@ -211,7 +215,8 @@ static int folded(int c)
     }
 }
 
-/* NAME=VALUE: every input byte of that name takes the value. */
+/* NAME=VALUE: every input byte of that name takes the value; the name is the whole text before the
+   last '=', compared without trailing blanks and without regard to case and umlaut dots. */
 static void set_input(const char *argument)
 {
     char key[64];
@@ -221,8 +226,9 @@ static void set_input(const char *argument)
     const char *equals = strrchr(argument, '=');
     const char *p;
     if (equals == NULL || !read_number(equals + 1, 255, &value)) refuse("--in NAME=WERT erwartet", argument);
-    for (p = argument; p < equals && *p != ' ' && at + 1 < sizeof key; p += size)
+    for (p = argument; p < equals && at + 1 < sizeof key; p += size)
         key[at++] = (char)folded(cp437_of(p, &size));
+    while (at > 0 && key[at - 1] == ' ') --at;
     key[at] = '\0';
     for (i = 0; i < INPUT_NAMES; ++i) {
         if (strcmp(input_names[i].key, key) != 0) continue;
@@ -367,6 +373,8 @@ static volatile sig_atomic_t stop_signal;
 static unsigned char shown[25][80][2];
 static int truecolour;
 
+static volatile sig_atomic_t continued;
+
 static void on_signal(int number)
 {
     stop_signal = number;
@@ -385,29 +393,56 @@ static void write_all(const char *data, size_t size)
     }
 }
 
-static void restore_terminal(void)
+static void handle(int number, void (*handler)(int))
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, NULL);
+}
+
+/* The terminal as it was; safe in a signal handler. */
+static void leave_terminal(void)
 {
     static const char leave[] = "\033[0m\033[?25h\033[?1049l";
-    if (!terminal_raw) return;
-    terminal_raw = 0;
     write_all(leave, sizeof leave - 1);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
 }
 
-static int enter_terminal(void)
+static void restore_terminal(void)
+{
+    if (!terminal_raw) return;
+    terminal_raw = 0;
+    leave_terminal();
+}
+
+/* A stop from outside (kill -TSTP; Ctrl+Z itself is a key of the network): the terminal is given
+   back, the program stops, and after SIGCONT the run takes the terminal again and redraws. */
+static void on_stop(int number)
+{
+    int saved_errno = errno;
+    sigset_t stop;
+    if (terminal_raw) leave_terminal();
+    handle(number, SIG_DFL);
+    sigemptyset(&stop);
+    sigaddset(&stop, number);
+    sigprocmask(SIG_UNBLOCK, &stop, NULL);
+    raise(number);
+    errno = saved_errno;
+}
+
+static void on_continue(int number)
+{
+    (void)number;
+    continued = 1;
+}
+
+/* Raw mode, the alternate screen, the cursor hidden; every cell drawn anew by the next picture. */
+static int take_terminal(void)
 {
     static const char enter[] = "\033[?1049h\033[?25l\033[0m\033[2J";
-    struct termios raw;
-    struct sigaction action;
-    int i;
-    static const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
-    const char *colourterm = getenv("COLORTERM");
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return 0;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    for (i = 0; i < 4; ++i) sigaction(signals[i], &action, NULL);
-    raw = saved_terminal;
+    struct termios raw = saved_terminal;
     raw.c_iflag &= ~(tcflag_t)(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     raw.c_cflag |= CS8;
     raw.c_lflag &= ~(tcflag_t)(ECHO | ICANON | IEXTEN | ISIG);
@@ -415,11 +450,36 @@ static int enter_terminal(void)
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return 0;
     terminal_raw = 1;
-    atexit(restore_terminal);
-    truecolour = colourterm != NULL && (strstr(colourterm, "truecolor") != NULL || strstr(colourterm, "24bit") != NULL);
     write_all(enter, sizeof enter - 1);
     memset(shown, 0xFF, sizeof shown);
     return 1;
+}
+
+static int enter_terminal(void)
+{
+    int i;
+    static const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+    const char *colourterm = getenv("COLORTERM");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return 0;
+    for (i = 0; i < 4; ++i) handle(signals[i], on_signal);
+    if (!take_terminal()) return 0;
+    handle(SIGCONT, on_continue);
+    handle(SIGTSTP, on_stop);
+    atexit(restore_terminal);
+    truecolour = colourterm != NULL && (strstr(colourterm, "truecolor") != NULL || strstr(colourterm, "24bit") != NULL);
+    return 1;
+}
+
+static void draw_changes(void);
+
+/* After a stop: the terminal taken again, the stop handled again, the whole screen redrawn. */
+static void resume_terminal(void)
+{
+    continued = 0;
+    if (!terminal_raw) return;
+    take_terminal();
+    handle(SIGTSTP, on_stop);
+    draw_changes();
 }
 
 /* ---- Keys: bytes from the terminal to the codes of the PC keyboard ---- */
@@ -636,6 +696,7 @@ static int run_interactive(void)
         add_milliseconds(&next, PAUSE_MS);
         while (!stop_signal && (wait = milliseconds_until(&next)) > 0) {
             int code;
+            if (continued) resume_terminal();
             if (next_byte(wait) < 0) continue;
             put_back();
             while ((code = read_key()) != NO_KEY) {

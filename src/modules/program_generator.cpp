@@ -1,6 +1,7 @@
 #include "modules/program_generator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "generator/c_program.h"
 #include "model/state.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "simulation/flat_program.h"
 #include "toolkit/keys.h"
@@ -24,6 +27,8 @@ namespace {
 
 constexpr int BOX_COLUMN = 9, BOX_WIDTH = 62, BOX_TOP = 10;
 constexpr std::size_t COMPILER_LINES = 6;
+// A file larger than this is no program the generator wrote.
+constexpr std::size_t MOST_PROGRAM_BYTES = std::size_t{256} << 20;
 
 // The cells of the edited neurodes, which stand in the order of the program's records.
 std::vector<gen::Cell> neurodeCells(const sim::FlatProgram& program) {
@@ -33,11 +38,13 @@ std::vector<gen::Cell> neurodeCells(const sim::FlatProgram& program) {
   return cells;
 }
 
-// A framed box in the dialog colours with a title in its top border, until a key is pressed.
-void showBox(std::string_view title, const std::vector<std::string>& lines) {
+int boxBottom(const std::vector<std::string>& lines) { return BOX_TOP + static_cast<int>(lines.size()) + 1; }
+
+// A framed box in the dialog colours with a title in its top border; the rows under it are saved
+// (FENSTER) by the caller.
+void drawBox(std::string_view title, const std::vector<std::string>& lines) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  const int bottom = BOX_TOP + static_cast<int>(lines.size()) + 1;
-  FENSTER(BOX_TOP, bottom);
+  const int bottom = boxBottom(lines);
   PRINT(frameRow("╔"_cp, "═"_cp, BOX_WIDTH - 2, "╗"_cp), BOX_COLUMN, BOX_TOP, box);
   PRINT(" " + std::string(title) + " ", BOX_COLUMN + (BOX_WIDTH - static_cast<int>(title.size()) - 2) / 2, BOX_TOP, box);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -46,9 +53,69 @@ void showBox(std::string_view title, const std::vector<std::string>& lines) {
     PRINT(std::string_view(lines[i]).substr(0, BOX_WIDTH - 4), BOX_COLUMN + 2, row, box);
   }
   PRINT(frameRow("╚"_cp, "═"_cp, BOX_WIDTH - 2, "╝"_cp), BOX_COLUMN, bottom, box);
+}
+
+// The box until a key is pressed; that key.
+uint8_t showBox(std::string_view title, const std::vector<std::string>& lines) {
+  FENSTER(BOX_TOP, boxBottom(lines));
+  drawBox(title, lines);
   waitForKeyWithClock();
-  machine().keyboard.readKey();
-  SCHLIESE(BOX_TOP, bottom);
+  const uint8_t key = machine().keyboard.readKey();
+  SCHLIESE(BOX_TOP, boxBottom(lines));
+  return key;
+}
+
+// Whether the file that a generated program would replace may go: none is there (in any case of
+// its name), F8 wrote it (its mark), or the user says so.
+bool mayReplace(const std::string& fileName) {
+  const auto found = machine().files.locate(fileName);
+  std::error_code ec;
+  // A directory is not replaced: the build says so.
+  if (!found || std::filesystem::is_directory(*found, ec)) return true;
+  std::vector<uint8_t> bytes;
+  if (DosFiles::readHostFile(*found, bytes, MOST_PROGRAM_BYTES) == doserror::NONE &&
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(gen::GENERATOR_MARK) != std::string_view::npos)
+    return true;
+  const std::string shown = DosFiles::dosNameOf(found->filename());
+  const uint8_t key = showBox("Programm", {shown + " gibt es schon, nicht vom Programmgenerator.", "Ersetzen (J/N)?"});
+  return key == 'J' || key == 'j';
+}
+
+// The command that starts the program, quoted for the shell where its name needs it.
+std::string callOf(const std::string& program) {
+  const bool plain = std::all_of(program.begin(), program.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '+' || c == '@' || c == '%';
+  });
+  if (plain) return "./" + program;
+  std::string quoted = "'./";
+  for (const char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The build with a box that counts its seconds; Esc cancels it.
+gen::CompilerRun buildWithBox(const std::string& fileName, const std::filesystem::path& source, const std::filesystem::path& executable) {
+  std::string compiler;
+  gen::compilerCommand(compiler);
+  const auto lines = [&](int seconds) {
+    return std::vector<std::string>{std::string("Ich übersetze "_cp) + fileName + " mit " +
+                                        cp437FromUtf8(std::filesystem::path(compiler).filename().string()) + ": " +
+                                        std::to_string(seconds) + " s",
+                                    "Esc bricht ab."};
+  };
+  FENSTER(BOX_TOP, boxBottom(lines(0)));
+  int shown = -1;
+  const gen::CompilerRun run = gen::buildProgram(source, executable, [&](int seconds) {
+    if (seconds != shown) drawBox("Programm", lines(shown = seconds));
+    // Keys typed meanwhile are dropped; Esc cancels.
+    while (machine().keyboard.keyWaitingNow()) {
+      const uint8_t code = machine().keyboard.readCode();
+      if (code == 0) machine().keyboard.readCode();
+      if (code == key::ESC) return false;
+    }
+    return true;
+  });
+  SCHLIESE(BOX_TOP, boxBottom(lines(0)));
+  return run;
 }
 
 // The first lines of the compiler's messages, tabs as blanks, in code page 437.
@@ -65,16 +132,23 @@ std::vector<std::string> firstLines(const std::string& messages) {
   return lines;
 }
 
+// The text, or its end behind ".." where it is longer than `width`.
+std::string lineEnd(const std::string& text, std::size_t width) {
+  return text.size() <= width ? text : ".." + text.substr(text.size() - (width - 2));
+}
+
 std::vector<std::string> verdict(const std::string& source, const std::string& program, const gen::CompilerRun& run) {
   const std::string compiler = cp437FromUtf8(std::filesystem::path(run.compiler).filename().string());
   const std::string further = "Weiter mit einer beliebigen Taste.";
   switch (run.verdict) {
     case gen::CompilerRun::Verdict::BUILT:
       return {source + std::string(" ist übersetzt: das Programm "_cp) + program + ".",
-              "Aufruf: ./" + program + std::string(" (Esc zweimal beendet es)"_cp), "", further};
+              "Aufruf: " + callOf(program) + std::string(" (Esc zweimal beendet es)"_cp), "", further};
     case gen::CompilerRun::Verdict::NO_COMPILER:
-      return {source + " ist geschrieben.", "Kein C-Compiler gefunden (" + compiler + std::string(");"_cp),
+      return {source + " ist geschrieben.", "Kein C-Compiler gefunden:", "  " + lineEnd(cp437FromUtf8(run.compiler), BOX_WIDTH - 6),
               std::string("der Quelltext bleibt und läßt sich später übersetzen."_cp), "", further};
+    case gen::CompilerRun::Verdict::CANCELLED:
+      return {source + std::string(" ist geschrieben; die Übersetzung ist abgebrochen."_cp), "", further};
     case gen::CompilerRun::Verdict::FAILED: break;
   }
   std::vector<std::string> lines = {source + std::string(" ist geschrieben, aber ") + compiler +
@@ -95,6 +169,14 @@ void MACHEPROGRAMM() {
     showError("Der Programmgenerator übersetzt nur Programme."_cp);
     return;
   }
+  if (const std::string problem = gen::programNameProblem(species->NAME); !problem.empty()) {
+    showError(problem);
+    return;
+  }
+  if (const std::string problem = overfullNeurode(q.EDITIERE); !problem.empty()) {
+    showError(problem);
+    return;
+  }
   if (q.VERAND) UBERSETZE();
   const sim::DecodedProgram decoded = sim::decodeProgram(*species);
   if (!decoded.sound()) {
@@ -105,6 +187,10 @@ void MACHEPROGRAMM() {
                             static_cast<uint32_t>(std::max<int32_t>(q.MUTATIONVAR.ALARM, 0))};
   const std::string text = gen::cProgramText(source);
   const std::string fileName = gen::sourceFileName(species->NAME);
+  if (!mayReplace(fileName) || !mayReplace(gen::programBaseName(species->NAME))) {
+    showError("Es ist nichts geschrieben.");
+    return;
+  }
   const int error = machine().files.replaceFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
   const auto written = machine().files.locate(fileName);
   if (error != 0 || !written) {
@@ -112,7 +198,7 @@ void MACHEPROGRAMM() {
     return;
   }
   const std::filesystem::path executable = written->parent_path() / written->stem();
-  const gen::CompilerRun run = gen::buildProgram(*written, executable);
+  const gen::CompilerRun run = buildWithBox(fileName, *written, executable);
   showBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run));
 }
 

@@ -815,7 +815,6 @@ void Session::loadWorld() {
     halt();
     ghosts_.clear();
     selected_.reset();
-    for (const std::string& warning : made.warnings) showError(warning);
   });
   followCursor();
 }

@@ -63,6 +63,7 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
   const EDITTYP* network = world_.networks().networkOf(species);
   problem_ = checkLearningTable(table_, *species);
   if (problem_.empty() && network == nullptr) problem_ = "das Netz von " + species->NAME.str() + " ist nicht bekannt";
+  if (problem_.empty()) problem_ = overfullNeurode(*network);
   if (!problem_.empty()) return;
   try {
     current_ = std::make_unique<NetworkCopy>(*network);
@@ -86,7 +87,9 @@ NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   return copy;
 }
 
+// A mutant whose program would be read as another (a neurode with too many inputs) is rated worst.
 uint32_t LearningRun::rate(const NetworkCopy& network) const {
+  if (!overfullNeurode(network.network()).empty()) return 0;
   return evaluateProgram(*network.network().STAMM, table_, quorbbib().MUTATIONVAR.ABGLEICH);
 }
 

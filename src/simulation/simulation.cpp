@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "compiler/program_stream.h"
+#include "compiler/translate.h"
 #include "evolution/mutant_species.h"
 #include "model/state.h"
 #include "platform/cp437.h"
@@ -115,14 +116,24 @@ std::shared_ptr<SpeciesProgram> Simulation::programFor(STAMMZ species) {
   if (const auto found = programs_.find(species); found != programs_.end()) return found->second;
   auto run = std::make_shared<SpeciesProgram>();
   run->species = species;
-  DecodedProgram decoded = decodeProgram(*species);
-  run->program = std::move(decoded.program);
-  run->problem = std::move(decoded.problem);
-  if (!run->runs()) problems_.push_back(run->problem);
+  decode(*run);
   run->place = species_.size();
   species_.push_back(run);
   programs_.emplace(species, run);
   return run;
+}
+
+// The species' program, refused when its stream is damaged or when its network has a neurode whose
+// record cannot count its inputs (the stream would be read as another program).
+void Simulation::decode(SpeciesProgram& run) {
+  DecodedProgram decoded = decodeProgram(*run.species);
+  run.program = std::move(decoded.program);
+  run.problem = std::move(decoded.problem);
+  if (const EDITTYP* network = networks_.networkOf(run.species); run.runs() && network != nullptr) {
+    if (std::string overfull = overfullNeurode(*network); !overfull.empty())
+      run.problem = "Die Art " + run.species->NAME.str() + ": " + overfull;
+  }
+  if (!run.runs()) problems_.push_back(run.problem);
 }
 
 const SpeciesProgram* Simulation::programOf(STAMMZ species) const {
@@ -134,10 +145,7 @@ void Simulation::programChanged(STAMMZ species) {
   const auto found = programs_.find(species);
   if (found == programs_.end()) return;
   SpeciesProgram& run = *found->second;
-  DecodedProgram decoded = decodeProgram(*species);
-  run.program = std::move(decoded.program);
-  run.problem = std::move(decoded.problem);
-  if (!run.runs()) problems_.push_back(run.problem);
+  decode(run);
   QUORBBIB& q = quorbbib();
   for (std::size_t i = 0; i < creatures_.size(); ++i) {
     Creature& c = creatures_[i];

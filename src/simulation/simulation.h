@@ -228,6 +228,7 @@ class Simulation {
     double share = 1;              // of each offer that it hands out in this tick, 0..1
   };
   std::shared_ptr<SpeciesProgram> programFor(STAMMZ species);
+  void decode(SpeciesProgram& run);
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
   std::optional<uint16_t> nextNumber();
   void divide(std::size_t index);

@@ -281,7 +281,6 @@ void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, Worl
   quorbbib().MUTATIONVAR = before;
   for (const auto& [species, bytes] : made.speciesRead) dropSpecies(species, world.networks());
   made.speciesRead.clear();
-  made.warnings.clear();
   made.problem = std::move(problem);
 }
 
@@ -323,15 +322,10 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end, l.power);
   for (std::size_t i = 0; i < d.creatures.size(); ++i) {
     const auto& p = d.creatures[i];
-    const SpeciesProgram* known = world.programOf(species.ofCreature[i]);
+    // A creature that cannot be placed, a species whose program is refused included, refuses the
+    // world at its line: nothing runs.
     const Placed placed = world.placeCreature(species.ofCreature[i], p.x, p.y, p.heading, p.energy);
     if (placed.record != nullptr) continue;
-    const SpeciesProgram* run = world.programOf(species.ofCreature[i]);
-    // A species whose program is refused is left out, once said; the rest of the world runs.
-    if (run != nullptr && !run->runs()) {
-      if (known == nullptr) made.warnings.push_back(run->problem);
-      continue;
-    }
     refuse(made, world, before, {p.line, placed.problem});
     return made;
   }

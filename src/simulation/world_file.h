@@ -59,7 +59,6 @@ using SpeciesFileReader = std::function<std::optional<std::vector<uint8_t>>(cons
 
 struct WorldMade {
   WorldProblem problem;
-  std::vector<std::string> warnings;   // species that the world runs without, with the reason
   std::vector<std::pair<STAMMZ, std::vector<uint8_t>>> speciesRead;  // read from their files
 };
 

@@ -6,8 +6,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "model/creature_file.h"
 #include "model/state.h"
@@ -46,9 +49,25 @@ class ProgramGeneratorScenario : public SimulationFixture {
     state.reset();
     state = std::make_unique<QUORBBIB>();
   }
-  // F8 at the main menu; `check` runs while the verdict box waits for its key.
-  void f8(std::function<void()> check) {
-    host.idle(1).extended(key::F8).idle(1).then(std::move(check)).type("x");
+  std::string screenText() const {
+    std::string text;
+    for (int r = 0; r < 25; ++r) text += rowTrimmed(r) + "\n";
+    return text;
+  }
+  // The lines of the box on rows 10 on, as far as its bottom border.
+  std::vector<std::string> boxLines() const {
+    std::vector<std::string> lines;
+    for (int r = 11; r < 25 && row(r, 9, 1) == "║"; ++r) lines.push_back(row(r, 9, 62));
+    return lines;
+  }
+  // Whether the box of F8's verdict is on the screen: the build with its box of seconds is over.
+  bool verdictShown() const {
+    return row(10, 9, 62).find(" Programm ") != std::string::npos && row(11).find("Ich übersetze") == std::string::npos;
+  }
+  // F8 at the main menu; `check` runs while the verdict box (or, with `ready`, another) waits for its key.
+  void f8(std::function<void()> check, std::function<bool()> ready = {}) {
+    if (!ready) ready = [this] { return verdictShown(); };
+    host.idle(1).extended(key::F8).until(std::move(ready)).then(std::move(check)).type("x");
     host.key(key::ESC).type("J");
     EXPECT_EQ(QUORB({"ZAHL"}), 0);
   }
@@ -106,7 +125,7 @@ TEST_F(ProgramGeneratorScenario, WithoutACompilerTheSourceStaysAndABrokenOneShow
     std::vector<std::string> lines;
   } cases[] = {
       {(directory / "fehlt" / "cc").string(),
-       {"║ ZAHL.C ist geschrieben.", "║ Kein C-Compiler gefunden (cc);",
+       {"║ ZAHL.C ist geschrieben.", "║ Kein C-Compiler gefunden:", "║   " + (directory / "fehlt" / "cc").string(),
         "║ der Quelltext bleibt und läßt sich später übersetzen."}},
       {complaining.string(),
        {"║ ZAHL.C ist geschrieben, aber meckert meldet Fehler:", "║ ZAHL.C:7: error: kaputt", "║ zweite Zeile"}},
@@ -127,7 +146,8 @@ TEST_F(ProgramGeneratorScenario, WithoutACompilerTheSourceStaysAndABrokenOneShow
 }
 
 TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeavesTheOldOne) {
-  std::ofstream(directory / "ZAHL.C") << "/* alt */\n";
+  const std::string old = "/* ZAHL: written by Quorb's program generator, earlier. */\n";
+  std::ofstream(directory / "ZAHL.C") << old;
   // Writes beyond 64 bytes fail, whoever runs the test.
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
@@ -139,12 +159,135 @@ TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeave
   f8([&] {
     message = rowTrimmed(2);
     setrlimit(RLIMIT_FSIZE, &before);
-  });
+  }, [this] { return row(1).find("Fehler") != std::string::npos; });
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(message, "║ ZAHL.C kann nicht geschrieben werden (E/A-Fehler 101); die alte bleibt.      ║");
-  EXPECT_EQ(textOf(directory / "ZAHL.C"), "/* alt */\n");
+  EXPECT_EQ(textOf(directory / "ZAHL.C"), old);
   EXPECT_FALSE(fs::exists(directory / "ZAHL"));
+}
+
+TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGivesUp) {
+  const fs::path content = script("zufrieden", "exit 0\n");
+  ScopedEnvironment cc("CC", content.c_str());
+  struct Case {
+    std::string name, answer;
+    std::vector<std::string> question;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"zahl.c", "n", {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, false},
+      {"Zahl", "N", {"║ ZAHL gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, false},
+      {"zahl.c", "j", {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.answer);
+    restart();
+    fs::remove_all(directory / "zahl.c");
+    fs::remove_all(directory / "Zahl");
+    fs::remove_all(directory / "ZAHL.C");
+    std::ofstream(directory / c.name) << "eigene Notizen\n";
+    std::vector<std::string> question;
+    std::string after;
+    host.idle(1).extended(key::F8).until([this] { return row(12).find("Ersetzen (J/N)?") != std::string::npos; });
+    host.then([&] { question = boxLines(); }).type(c.answer);
+    host.until([this] { return row(1).find("Fehler") != std::string::npos || verdictShown(); });
+    host.then([&] { after = screenText(); }).type("x").key(key::ESC).type("J");
+    EXPECT_EQ(QUORB({"ZAHL"}), 0);
+    ASSERT_EQ(question.size(), c.question.size());
+    for (std::size_t i = 0; i < question.size(); ++i) EXPECT_EQ(question[i].rfind(c.question[i], 0), 0u) << question[i];
+    const std::string now = textOf(directory / c.name);
+    if (c.replaced) {
+      EXPECT_EQ(now.rfind("/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator.", 0), 0u);
+      EXPECT_FALSE(fs::exists(directory / "ZAHL.C")) << "the file of the other case was replaced, not a second one made";
+    } else {
+      EXPECT_EQ(now, "eigene Notizen\n");
+      EXPECT_EQ(std::count_if(fs::directory_iterator(directory), fs::directory_iterator(),
+                              [](const fs::directory_entry& e) {
+                                const std::string name = e.path().filename().string();
+                                return name.starts_with("ZAHL") && name != "ZAHL.QRB";
+                              }),
+                0);
+      EXPECT_NE(after.find("Es ist nichts geschrieben."), std::string::npos) << after;
+    }
+  }
+}
+
+TEST_F(ProgramGeneratorScenario, NamesThatMakeNoFileNameAndNeurodesWithTooManyInputsAreRefused) {
+  std::ofstream(directory / "WELT.WLT") << "quorb ZAHL 1 1\n";
+  const struct {
+    const char* name;
+    int inputs;
+    std::string message;
+  } cases[] = {
+      {"WELT.WLT", 0, "Aus WELT.WLT wird kein Dateiname (Punkt, Pfad oder Sonderzeichen)."},
+      {"../ZAHL", 0, "Aus ../ZAHL wird kein Dateiname"},
+      {"ZAHL", 256, "Neurode auf 5,5: 256 anregende Eingänge (höchstens 255)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    host.idle(1).then([&] {
+      QUORBBIB& q = *state;
+      q.EDITIERE.STAMM->NAME = c.name;
+      if (c.inputs == 0) return;
+      NEURODZ n = allocate<NEUROD>();
+      n->X = n->Y = 5;
+      n->WEITER = q.EDITIERE.NEURODEN;
+      q.EDITIERE.NEURODEN = n;
+      for (int i = 0; i < c.inputs; ++i) {
+        PFEILZ arrow = allocate<PFEILT>();
+        arrow->XANFANG = static_cast<int16_t>(100 + i);
+        arrow->XENDE = arrow->YENDE = 5;
+        arrow->ANREGEND = true;
+        arrow->WEITER = q.EDITIERE.PFEILE;
+        q.EDITIERE.PFEILE = arrow;
+      }
+      q.VERAND = true;
+    });
+    std::string shown;
+    f8([&] { for (int r = 1; r < 5; ++r) shown += rowTrimmed(r) + "\n"; },
+       [this] { return row(1).find("Fehler") != std::string::npos; });
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    EXPECT_EQ(textOf(directory / "WELT.WLT"), "quorb ZAHL 1 1\n");
+    EXPECT_FALSE(fs::exists(directory / "ZAHL.C"));
+    EXPECT_FALSE(fs::exists(directory / "WELT.WLT.C"));
+  }
+}
+
+TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildren) {
+  const fs::path hanging = script("haengt", "sleep 1000 &\necho $! > kind.pid\nwait\n");
+  ScopedEnvironment cc("CC", hanging.c_str());
+  std::vector<std::string> progress, verdict;
+  host.idle(1).extended(key::F8).until([this] { return fs::exists(directory / "kind.pid"); });
+  host.then([&] { progress = boxLines(); }).key(key::ESC);
+  host.until([this] { return verdictShown(); }).then([&] { verdict = boxLines(); }).type("x").key(key::ESC).type("J");
+  EXPECT_EQ(QUORB({"ZAHL"}), 0);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress[0].rfind("║ Ich übersetze ZAHL.C mit haengt: ", 0), 0u) << progress[0];
+  EXPECT_NE(progress[0].find(" s "), std::string::npos) << progress[0];
+  EXPECT_EQ(progress[1].rfind("║ Esc bricht ab.", 0), 0u);
+  ASSERT_FALSE(verdict.empty());
+  EXPECT_EQ(verdict[0].rfind("║ ZAHL.C ist geschrieben; die Übersetzung ist abgebrochen.", 0), 0u) << verdict[0];
+  std::string pid;
+  std::ifstream(directory / "kind.pid") >> pid;
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  for (int look = 0; look < 100000 && std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z'; ++look) {
+    stat = std::ifstream("/proc/" + pid + "/stat");
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(line.empty() || line[line.rfind(')') + 2] == 'Z') << "the compiler's child runs on: " << line;
+}
+
+TEST_F(ProgramGeneratorScenario, TheCallIsQuotedForTheShellWhenTheNameNeedsIt) {
+  const fs::path content = script("zufrieden", "exit 0\n");
+  ScopedEnvironment cc("CC", content.c_str());
+  host.idle(1).then([&] { state->EDITIERE.STAMM->NAME = "ZAHL 'X"; });
+  std::vector<std::string> box;
+  f8([&] { box = boxLines(); });
+  ASSERT_GE(box.size(), 2u);
+  EXPECT_EQ(box[1].rfind("║ Aufruf: './ZAHL '\\''X' (Esc zweimal beendet es)", 0), 0u) << box[1];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/translate.h"
@@ -286,12 +287,15 @@ TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
   STAMMZ s = species(net);
   const fs::path program = generateAndBuild(s, "KAEFER");
   std::string output;
-  // The byte is found by its name up to the first blank, without regard to case and umlaut dots.
-  ASSERT_EQ(runCommand({program.string(), "--ticks", "1", "--in", "gr\xC3\xB6\xC3\x9F" "e=0x5A", "--outputs"}, &output), 0);
+  // The byte is found by its whole name without trailing blanks, without regard to case and umlaut
+  // dots; a name is not found by the part before its blank.
+  ASSERT_EQ(runCommand({program.string(), "--ticks", "1", "--in", "gr\xC3\xB6\xC3\x9F" "e x =0x5A", "--outputs"}, &output), 0);
   EXPECT_EQ(output, "int=90\nINT=90\n");
-  output.clear();
-  EXPECT_EQ(runCommand({program.string(), "--ticks", "1", "--in", "GROSSE=1"}, &output), 2);
-  EXPECT_NE(output.find("kein Eingabebyte"), std::string::npos) << output;
+  for (const char* name : {"GROSSE X=1", "gr\xC3\xB6\xC3\x9F" "e=1"}) {
+    output.clear();
+    EXPECT_EQ(runCommand({program.string(), "--ticks", "1", "--in", name}, &output), 2);
+    EXPECT_NE(output.find("kein Eingabebyte"), std::string::npos) << output;
+  }
 }
 
 TEST_F(ProgramGeneratorTest, AProgramOfThousandsOfNeurodesBuildsAndRuns) {
@@ -342,6 +346,7 @@ TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
   const fs::path complaining = script("meckert", "echo \"$@\"\necho 'P.C:1: error: kaputt' >&2\nexit 1\n");
   const fs::path silent = script("stumm", "exit 3\n");
   const fs::path content = script("zufrieden", "exit 0\n");
+  const fs::path warning = script("warnt", "echo 'P.C:1: warning: unused' >&2\nexit 0\n");
   const struct {
     std::string cc;
     gen::CompilerRun::Verdict verdict;
@@ -349,7 +354,10 @@ TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
     std::string message;
   } cases[] = {
       {complaining.string(), gen::CompilerRun::Verdict::FAILED, 1, "P.C:1: error: kaputt"},
-      {complaining.string() + " -m64", gen::CompilerRun::Verdict::FAILED, 1, "-m64 -std=c99 -Wall -Wextra -O2 -o "},
+      {complaining.string() + " -m64", gen::CompilerRun::Verdict::FAILED, 1,
+       "-m64 -std=c99 -Wall -Wextra -pedantic -Werror -O2 -o "},
+      // A warning fails the build even where the compiler did not take -Werror.
+      {warning.string(), gen::CompilerRun::Verdict::FAILED, 0, "P.C:1: warning: unused"},
       {silent.string(), gen::CompilerRun::Verdict::FAILED, 3, ""},
       {content.string(), gen::CompilerRun::Verdict::BUILT, 0, ""},
       {"kein-solcher-compiler", gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
@@ -369,7 +377,47 @@ TEST_F(CompilerRunTest, ANameThatLooksLikeAnOptionReachesTheCompilerAsAFile) {
   const fs::path echo = script("zeigt", "echo \"$@\"\n");
   ScopedEnvironment cc("CC", echo.c_str());
   const gen::CompilerRun run = gen::buildProgram("-P.C", "-P");
-  EXPECT_EQ(run.messages, "-std=c99 -Wall -Wextra -O2 -o ./-P -x c ./-P.C\n");
+  EXPECT_EQ(run.messages, "-std=c99 -Wall -Wextra -pedantic -Werror -O2 -o ./-P -x c ./-P.C\n");
+}
+
+TEST_F(CompilerRunTest, ADirectoryWhereTheProgramGoesIsNamedAsTheReason) {
+  const fs::path content = script("zufrieden", "exit 0\n");
+  ScopedEnvironment cc("CC", content.c_str());
+  fs::create_directory(directory / "P");
+  const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P");
+  EXPECT_EQ(run.verdict, gen::CompilerRun::Verdict::FAILED);
+  EXPECT_EQ(run.messages, "P ist ein Verzeichnis\n");
+}
+
+// Whether the process is gone or a zombie; its end may lag behind the signal that ends it.
+bool ended(const std::string& pid) {
+  for (int look = 0; look < 100000; ++look) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const char state = line[line.rfind(')') + 2];
+    if (state == 'Z' || state == 'X') return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+TEST_F(CompilerRunTest, ACancelledBuildEndsTheCompilerWithItsChildren) {
+  // A compiler whose own child runs on, as cc1 does under the driver.
+  const fs::path hanging = script("haengt", "sleep 1000 &\necho $! > kind.pid\nwait\n");
+  ScopedEnvironment cc("CC", hanging.c_str());
+  int calls = 0;
+  const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P", [&](int seconds) {
+    EXPECT_GE(seconds, 0);
+    ++calls;
+    return !fs::exists(directory / "kind.pid");
+  });
+  EXPECT_EQ(run.verdict, gen::CompilerRun::Verdict::CANCELLED);
+  EXPECT_GE(calls, 1);
+  std::string pid;
+  std::ifstream(directory / "kind.pid") >> pid;
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(ended(pid)) << "the compiler's child " << pid << " still runs";
 }
 
 TEST_F(CompilerRunTest, TheSystemCompilerBuildsOrShowsItsFirstMessages) {

@@ -10,6 +10,8 @@
 #include "editor/translation_progress.h"
 #include "model/kinds.h"
 #include "model/network.h"
+#include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "species/species_library.h"
 #include "support/machine_fixture.h"
 #include "support/reference_translation.h"
@@ -347,6 +349,7 @@ struct LongRecord {
   int quiet, exciting, inhibiting, filler;
   uint8_t R, H;
   std::size_t blocks;
+  const char* refusal = "";  // the error box after the translation window
 };
 
 void PrintTo(const LongRecord& c, std::ostream* os) { *os << c.name; }
@@ -356,7 +359,14 @@ class TranslateLongRecords : public TranslateTest, public ::testing::WithParamIn
 TEST_P(TranslateLongRecords, MatchTheLiteralTranslationAcrossBlocks) {
   const LongRecord& c = GetParam();
   build(fannedIn(c.quiet, c.exciting, c.inhibiting, c.filler));
-  const auto expected = translateAndCompare(c.exciting < 256 && c.inhibiting < 256);
+  const bool fits = c.exciting < 256 && c.inhibiting < 256;
+  std::string screen;
+  if (!fits) host.then([&] { for (int r = 0; r < 25; ++r) screen += rowTrimmed(r) + "\n"; }).key(key::ESC);
+  const auto expected = translateAndCompare(fits);
+  EXPECT_EQ(overfullNeurode(state->EDITIERE), cp437FromUtf8(c.refusal));
+  if (!fits) {
+    EXPECT_NE(screen.find(c.refusal), std::string::npos) << screen;
+  }
   const std::size_t R = 2 + 5 * std::size_t(c.quiet);
   const std::size_t length = R + 5 + 2 * std::size_t(c.exciting + c.inhibiting);
   ASSERT_EQ(expected.stream.size(), length + 1);
@@ -377,8 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 256 bytes before the end marker: it is byte 0 of a new block.
         LongRecord{"EndMarkerOpensANewBlock", 1, 122, 0, 0, 122, 0, 2},
         LongRecord{"EndMarkerIsTheLastByteOfTheBlock", 2, 60, 59, 0, 60, 59, 1},
-        LongRecord{"R256IsStoredAsZero", 1, 256, 0, 0, 0, 0, 3},
-        LongRecord{"H257IsStoredAsOne", 1, 3, 257, 0, 3, 1, 3}),
+        // Stored as the record format has it, and refused: a reader would take the stream for another.
+        LongRecord{"R256IsStoredAsZero", 1, 256, 0, 0, 0, 0, 3,
+                   "Neurode auf 0,0: 256 anregende Eingänge (höchstens 255)"},
+        LongRecord{"H257IsStoredAsOne", 1, 3, 257, 0, 3, 1, 3,
+                   "Neurode auf 0,0: 257 hemmende Eingänge (höchstens 255)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After 65535 groups the counter reaches (255, 255), which the walk reads as "no number": the next

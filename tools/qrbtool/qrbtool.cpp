@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qrbtool: %s: damaged creature file: %s\n", argv[2], utf8FromCp437(problem.what).c_str());
       return 1;
     }
+    if (const std::string overfull = overfullNeurode(state.EDITIERE); command == "program" && !overfull.empty()) {
+      std::fprintf(stderr, "qrbtool: %s: %s\n", argv[2], utf8FromCp437(overfull).c_str());
+      return 1;
+    }
     UBERSETZE();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qrbtool: %s: %s\n", argv[2], e.what());

@@ -195,7 +195,6 @@ int run(const Options& o) {
   sim::Simulation world;
   const sim::WorldMade made = sim::loadWorldFile(world, cp437FromUtf8(o.world));
   if (!made.problem.none()) return fail(o.world + ": " + utf8FromCp437(made.problem.message()));
-  for (const std::string& warning : made.warnings) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(warning).c_str());
   if (o.seed) world.seed(*o.seed);
   File actors(o.actors), wires(o.wires), species(o.species);
   if (!o.actors.empty() && actors.get() == nullptr) return fail(o.actors + ": cannot be written");

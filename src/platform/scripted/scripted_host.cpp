@@ -10,22 +10,27 @@ ScriptedHost& ScriptedHost::type(std::string_view cp437Text) {
 }
 
 ScriptedHost& ScriptedHost::key(uint8_t code) {
-  steps_.push_back({Step::Kind::Code, code, 0, {}});
+  steps_.push_back({Step::Kind::Code, code, 0, {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::extended(uint8_t scanCode) {
-  steps_.push_back({Step::Kind::Extended, scanCode, 0, {}});
+  steps_.push_back({Step::Kind::Extended, scanCode, 0, {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::idle(int passes) {
-  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes, {}});
+  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes, {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::then(std::function<void()> action) {
-  steps_.push_back({Step::Kind::Action, 0, 0, std::move(action)});
+  steps_.push_back({Step::Kind::Action, 0, 0, std::move(action), {}});
+  return *this;
+}
+
+ScriptedHost& ScriptedHost::until(std::function<bool()> ready) {
+  steps_.push_back({Step::Kind::Until, 0, 0, {}, std::move(ready)});
   return *this;
 }
 
@@ -38,6 +43,13 @@ void ScriptedHost::pump(Machine& machine, bool) {
   switch (step.kind) {
     case Step::Kind::Idle:
       if (--step.count <= 0) steps_.pop_front();
+      return;
+    case Step::Kind::Until:
+      if (step.ready()) {
+        steps_.pop_front();
+      } else if (++step.count > UNTIL_MOST_PUMPS) {
+        throw ScriptExhausted();
+      }
       return;
     case Step::Kind::Action: {
       const auto action = std::move(step.action);

@@ -27,6 +27,10 @@ class ScriptedHost : public Host {
   ScriptedHost& idle(int passes);
   // The host runs this when the script reaches it (for example, to raise a signal).
   ScriptedHost& then(std::function<void()> action);
+  // The host answers "no key" until `ready` holds (asked at every pump), for the end of work that
+  // polls the keyboard while it runs for a time the script cannot know. After UNTIL_MOST_PUMPS
+  // pumps without it the script counts as run out.
+  ScriptedHost& until(std::function<bool()> ready);
 
   void pump(Machine& machine, bool wait) override;
   DateTime now() override { return clock; }
@@ -40,15 +44,17 @@ class ScriptedHost : public Host {
 
   DateTime clock{1994, 3, 17, 4, 9, 5, 7};
   static constexpr uint64_t MS_PER_PUMP = 10;
+  static constexpr int UNTIL_MOST_PUMPS = 100000;
   uint64_t millis = 0;
   int bells = 0;
 
  private:
   struct Step {
-    enum class Kind { Code, Extended, Idle, Action } kind;
+    enum class Kind { Code, Extended, Idle, Action, Until } kind;
     uint8_t value = 0;
     int count = 0;
     std::function<void()> action;
+    std::function<bool()> ready;
   };
   std::deque<Step> steps_;
   long pumps_ = 0;
