@@ -124,12 +124,13 @@ std::shared_ptr<SpeciesProgram> Simulation::programFor(STAMMZ species) {
 }
 
 // The species' program, refused when its stream is damaged or when its network has a neurode whose
-// record cannot count its inputs (the stream would be read as another program).
+// record cannot count its inputs (its stream is read as another program or as damaged: the count
+// is the reason to give).
 void Simulation::decode(SpeciesProgram& run) {
   DecodedProgram decoded = decodeProgram(*run.species);
   run.program = std::move(decoded.program);
   run.problem = std::move(decoded.problem);
-  if (const EDITTYP* network = networks_.networkOf(run.species); run.runs() && network != nullptr) {
+  if (const EDITTYP* network = networks_.networkOf(run.species); network != nullptr) {
     if (std::string overfull = overfullNeurode(*network); !overfull.empty())
       run.problem = "Die Art " + run.species->NAME.str() + ": " + overfull;
   }

@@ -195,6 +195,22 @@ class QrbtoolSimTest(unittest.TestCase):
         self.assertEqual(events, ["1,1,LINKS,1"])
         self.assertEqual(rows[2].split(",")[3:6], ["702", "500", "350"])
 
+    def test_a_neurode_with_too_many_inputs_is_refused_with_its_cell_and_count(self):
+        # 256 exciting arrows end on the neurode on 2,0: its record could not count them.
+        arrows = [(10 + i, 50, 2, 0, True) for i in range(256)] + [(2, 0, 4, 0, True)]
+        self.write_species("VIEL", neurodes=[(1, 2, 0)], arrows=arrows, items=[("LINKS", 4, 0, 8, b"")])
+        message = "Neurode auf 2,0: 256 anregende Eingänge (höchstens 255)"
+        program = subprocess.run([QRBTOOL, "program", os.path.join(self.path, "VIEL.QRB")], capture_output=True,
+                                 text=True, timeout=60)
+        self.assertEqual(program.returncode, 1)
+        self.assertIn(message, program.stderr)
+        self.assertEqual(program.stdout, "")
+        # In a world the species is refused at its line, and nothing runs.
+        result = self.sim("quorb FEIGLING 100 100\nquorb VIEL 10 10\n", "--ticks", "3")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Zeile 2: Die Art VIEL: " + message, result.stderr)
+        self.assertEqual(result.stdout, "")
+
     EVOLVING = ("zufall 5\nwert EVOLUTIONSART 1\nwert ABWANNTEILEN 4000\nwert VERANDHAUFIG 2\n"
                 "wert ENERGIEVERLOREN 60\nwert PROTOKOLL 1\nlampe 1000 500\n"
                 "quorb LIEBE 980 500 0 3000\nquorb LIEBE 1000 520 90 3000\n")
