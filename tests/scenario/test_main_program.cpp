@@ -202,7 +202,11 @@ TEST_F(MainProgramTest, TheProgramGeneratorIsOfferedOnlyForAProgramSpecies) {
   });
   host.extended(key::F9);  // nothing; the menu's next pass shows the entry
   atMenu([&] { entry = row(2, 48, 16); });
-  host.extended(key::F8).idle(1).then([&] { box = row(10, 19, 42); }).type("x");
+  // The build polls the keyboard while it runs: the verdict's box comes when it is over.
+  host.extended(key::F8).until([&] {
+    return row(10).find(" Programm ") != std::string::npos && row(11).find("Ich übersetze") == std::string::npos;
+  });
+  host.then([&] { box = row(10, 19, 42); }).type("x");
   leave();
   EXPECT_EQ(runQuorb(), 0);
   EXPECT_EQ(entry, "F8Quorb Programm");
