@@ -77,4 +77,21 @@ std::string quotedName(std::string_view name) { return quotedWhenHolding(plainNa
 
 std::string csvField(const NAMEN& name) { return quotedWhenHolding(utf8FromCp437(plainName(name)), ",\"\r\n"); }
 
+std::string excerpt(std::string_view utf8) {
+  constexpr std::size_t MOST = 40;
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t characters = 0, at = 0;
+  for (; at < utf8.size(); ++at) {
+    const auto c = static_cast<unsigned char>(utf8[at]);
+    if ((c & 0xC0) != 0x80 && characters++ == MOST) break;
+    if (c < 0x20 || c == 0x7F) {
+      shown += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return at < utf8.size() ? shown + "..." : shown;
+}
+
 }  // namespace quorb

@@ -34,4 +34,8 @@ std::string quotedName(std::string_view name);
 // A name as a field of a UTF-8 CSV line, plain: quoted when it holds a comma, a quote or a line break.
 std::string csvField(const NAMEN& name);
 
+// A piece of UTF-8 text as a message quotes it: at most 40 characters ("..." behind a longer
+// one), control characters as \xNN.
+std::string excerpt(std::string_view utf8);
+
 }  // namespace quorb

@@ -1,9 +1,11 @@
 #include "simulation/world_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
@@ -56,6 +58,9 @@ bool wordsOf(std::string_view line, Words& words) {
   return true;
 }
 
+// A word of the file as a message quotes it, in code page 437.
+std::string echo(std::string_view utf8) { return cp437FromUtf8(excerpt(utf8)); }
+
 // A statement's words after its keyword, read in order; the first fault is kept as the reason.
 class Arguments {
  public:
@@ -63,17 +68,18 @@ class Arguments {
 
   bool more() const { return at_ < words_.size(); }
   template <class T>
-  T number(std::string_view what, long long low = std::numeric_limits<T>::min(),
-           long long high = std::numeric_limits<T>::max()) {
+  T number(std::string_view what, T low = std::numeric_limits<T>::min(), T high = std::numeric_limits<T>::max()) {
     const std::string_view word = next(what);
     if (word.empty()) return 0;
-    long long value = 0;
+    // Read in the type's own width, so that the whole range of an unsigned 64-bit number is taken.
+    using Read = std::conditional_t<std::is_unsigned_v<T>, unsigned long long, long long>;
+    Read value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size()) {
-      fail(std::string(what) + ": keine Zahl: " + std::string(word));
-    } else if (value < low || value > high) {
-      fail(std::string(what) + " " + std::string(word) + " liegt nicht in " + std::to_string(low) + ".." +
-           std::to_string(high));
+    const bool below = value < static_cast<Read>(low), above = value > static_cast<Read>(high);
+    if (error == std::errc::result_out_of_range || (error == std::errc() && end == word.data() + word.size() && (below || above))) {
+      fail(std::string(what) + " " + echo(word) + " liegt nicht in " + std::to_string(low) + ".." + std::to_string(high));
+    } else if (error != std::errc() || end != word.data() + word.size()) {
+      fail(std::string(what) + ": keine Zahl: " + echo(word));
     }
     return static_cast<T>(value);
   }
@@ -84,7 +90,7 @@ class Arguments {
     return text;
   }
   void end() {
-    if (more()) fail("zu viele Angaben ab " + std::string(words_[at_]));
+    if (more()) fail("zu viele Angaben ab " + echo(words_[at_]));
   }
   const std::string& reason() const { return reason_; }
 
@@ -105,7 +111,8 @@ class Arguments {
   std::string reason_;
 };
 
-constexpr long long ANGLE_LOW = 0, ANGLE_HIGH = 359;
+constexpr int16_t ANGLE_LOW = 0, ANGLE_HIGH = 359;
+const std::string BOUNDS_THE_WRONG_WAY = std::string("links muss ≤ rechts und oben ≤ unten sein"_cp);
 
 std::string readBounds(Arguments& a, WorldDescription& w, int line) {
   std::array<int16_t, 4> b{};
@@ -115,7 +122,7 @@ std::string readBounds(Arguments& a, WorldDescription& w, int line) {
   b[3] = a.number<int16_t>("unten");
   a.end();
   if (!a.reason().empty()) return a.reason();
-  if (b[0] > b[2] || b[1] > b[3]) return std::string("links muss ≤ rechts und oben ≤ unten sein"_cp);
+  if (b[0] > b[2] || b[1] > b[3]) return BOUNDS_THE_WRONG_WAY;
   w.bounds = b;
   w.boundsLine = line;
   return {};
@@ -152,7 +159,7 @@ void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind, int
   input.kind = kind;
   if (kind == ScheduledInput::Kind::BYTE) input.name = a.name("der Name");
   if (kind == ScheduledInput::Kind::PORT) input.port = a.number<uint16_t>("der Port");
-  input.tick = a.number<uint32_t>("der Takt", kind == ScheduledInput::Kind::KEY ? 1 : 0);
+  input.tick = a.number<uint32_t>("der Takt", kind == ScheduledInput::Kind::KEY ? 1u : 0u);
   input.value = a.number<uint8_t>(kind == ScheduledInput::Kind::KEY ? "der Tastencode" : "der Wert");
   a.end();
   w.inputs.push_back(input);
@@ -165,7 +172,7 @@ std::string readStatement(const Words& words, WorldDescription& w, int line) {
   if (keyword == "GRENZEN") {
     return readBounds(a, w, line);
   } else if (keyword == "ZUFALL") {
-    w.seed = a.number<uint64_t>("der Startwert", 0, std::numeric_limits<long long>::max());
+    w.seed = a.number<uint64_t>("der Startwert");
     a.end();
   } else if (keyword == "WERT") {
     const std::string field(a.word("das Feld"));
@@ -173,8 +180,8 @@ std::string readStatement(const Words& words, WorldDescription& w, int line) {
     a.end();
     if (a.reason().empty()) {
       MUTATIONSTYP probe{};
-      if (!isMutationField(field)) return "kein Feld der Mutationswerte: " + field;
-      if (std::string why = setMutationField(probe, field, text); !why.empty()) return why;
+      if (!isMutationField(field)) return "kein Feld der Mutationswerte: " + echo(field);
+      if (std::string why = setMutationField(probe, field, text); !why.empty()) return field + ": " + why;
       w.values.push_back({line, field, text});
     }
   } else if (keyword == "LAMPE") {
@@ -188,7 +195,7 @@ std::string readStatement(const Words& words, WorldDescription& w, int line) {
   } else if (keyword == "PORT") {
     readInput(a, w, ScheduledInput::Kind::PORT, line);
   } else {
-    return "unbekannte Anweisung " + cp437FromUtf8(words[0]);
+    return "unbekannte Anweisung " + echo(words[0]);
   }
   return a.reason();
 }
@@ -276,6 +283,17 @@ void applySettings(const WorldDescription& d, Simulation& world) {
   world.seed(d.seed);
 }
 
+// After the settings: the line of the last statement that set a bound, when the bounds are the
+// wrong way round (a wert GRENZELINKS beyond GRENZERECHTS); else 0.
+int invertedBoundsLine(const WorldDescription& d) {
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  if (m.GRENZELINKS <= m.GRENZERECHTS && m.GRENZEOBEN <= m.GRENZEUNTEN) return 0;
+  int line = d.boundsLine;
+  for (const auto& v : d.values)
+    if (UPWORT(v.field).starts_with("GRENZE")) line = std::max(line, v.line);
+  return line;
+}
+
 void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, WorldProblem problem) {
   world.clear();
   quorbbib().MUTATIONVAR = before;
@@ -292,6 +310,7 @@ std::string WorldProblem::message() const {
 
 WorldProblem parseWorld(std::string_view utf8, WorldDescription& world) {
   world = {};
+  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);  // a UTF-8 byte order mark
   int line = 0;
   std::size_t at = 0;
   while (at <= utf8.size()) {
@@ -319,6 +338,10 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     return made;
   }
   applySettings(d, world);
+  if (const int line = invertedBoundsLine(d); line != 0) {
+    refuse(made, world, before, {line, BOUNDS_THE_WRONG_WAY});
+    return made;
+  }
   for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end, l.power);
   for (std::size_t i = 0; i < d.creatures.size(); ++i) {
     const auto& p = d.creatures[i];
@@ -336,13 +359,22 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
 // A world file longer than this is not read: far more lines than any world of the program holds.
 constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
 
+namespace {
+
+// Why a file was not read: missing, larger than `most` bytes, or the DOS error.
+std::string readProblem(int error, std::size_t most) {
+  if (error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND) return "die Datei fehlt";
+  if (error == doserror::INVALID_DATA) return std::string("die Datei ist zu groß (mehr als "_cp) + std::to_string(most) + " Bytes)";
+  return "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   std::vector<uint8_t> bytes;
   if (const int error = machine().files.readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE) {
     WorldMade made;
-    made.problem = {0, error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND
-                           ? std::string("die Datei fehlt")
-                           : "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")"};
+    made.problem = {0, readProblem(error, WORLD_FILE_MOST_BYTES)};
     return made;
   }
   WorldDescription d;
@@ -361,8 +393,7 @@ SpeciesFileReader speciesFilesIn(std::string dosDirectory) {
     std::vector<uint8_t> contents;
     const int error = machine().files.readFile(directory + fileName, contents, CREATURE_FILE_MOST_BYTES);
     if (error == doserror::NONE) return contents;
-    if (error != doserror::FILE_NOT_FOUND && error != doserror::PATH_NOT_FOUND)
-      reason = "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
+    if (error != doserror::FILE_NOT_FOUND && error != doserror::PATH_NOT_FOUND) reason = readProblem(error, CREATURE_FILE_MOST_BYTES);
     return std::nullopt;
   };
 }

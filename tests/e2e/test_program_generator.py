@@ -1,9 +1,11 @@
 """F8 in the terminal: a program species becomes NAME.C and the executable NAME, which then runs in
 the terminal: keys to the network, its screen texts in their colours, Esc twice ends it."""
+import os
 import shutil
+import signal
 import unittest
 
-from terminal import QuorbTestCase
+from terminal import QuorbTestCase, children, process_state
 from test_qrbtool import creature_file, line, word
 
 BLUE, YELLOW = 1, 14
@@ -26,7 +28,8 @@ TASTEN = creature_file(
 
 @unittest.skipUnless(shutil.which("cc"), "no C compiler (cc)")
 class ProgramGenerator(QuorbTestCase):
-    def test_f8_builds_the_program_that_then_runs_in_the_terminal(self):
+    def build_tasten(self):
+        """TASTEN.QRB through F8 into the executable TASTEN in the work directory."""
         (self.work / "TASTEN.QRB").write_bytes(TASTEN)
         s = self.session
         self.start("TASTEN")
@@ -42,6 +45,8 @@ class ProgramGenerator(QuorbTestCase):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue((self.work / "TASTEN.C").is_file())
 
+    def test_f8_builds_the_program_that_then_runs_in_the_terminal(self):
+        self.build_tasten()
         work = self.work
         s = self.new_session()
         shutil.copy2(work / "TASTEN", s.work / "TASTEN")
@@ -55,6 +60,40 @@ class ProgramGenerator(QuorbTestCase):
         s.keys("Escape")
         s.keys("Escape")
         self.assert_terminal_restored(0)
+
+
+    def test_a_stop_from_outside_gives_the_terminal_back_and_fg_takes_it_again(self):
+        self.build_tasten()
+        work = self.work
+        s = self.new_session()
+        shutil.copy2(work / "TASTEN", s.work / "TASTEN")
+        s.start(["env", "PS1=e2e$ ", "bash", "--norc", "--noprofile", "-i"])
+        s.wait_text("e2e$ ")
+        s.type("./TASTEN")
+        s.keys("Enter")
+        s.wait_for(lambda sc: s.display("#{alternate_on}") == "1", "the program's screen")
+        s.type("a")
+        s.wait_text('ÜBER "A"', 3, 5)
+        program = children(s.pid)[0]
+        os.kill(program, signal.SIGTSTP)
+        s.wait_for(lambda sc: process_state(program) == "T", "the program to stop")
+        s.wait_for(lambda sc: s.display("#{alternate_on} #{cursor_flag}") == "0 1", "the shell's screen")
+        s.type("stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon")
+        s.keys("Enter")
+        screen = s.wait_for(lambda sc: any(l.rstrip() == "icanon" for l in sc.lines), "stty's answer")
+        self.assertTrue(any(l.rstrip() == "echo" for l in screen.lines), screen.dump())
+        s.type("fg")
+        s.keys("Enter")
+        s.wait_for(lambda sc: s.display("#{alternate_on}") == "1", "the program's screen again")
+        s.wait_text('ÜBER "A"', 3, 5)  # redrawn
+        s.keys("Up")  # a key of the network again, not echoed
+        screen = s.wait_text("OBEN", 5, 5)
+        self.assertNotIn("^[", screen.dump())
+        s.keys("Escape")
+        s.keys("Escape")
+        s.wait_for(lambda sc: s.display("#{alternate_on}") == "0" and process_state(program) is None, "the end")
+        s.type("exit")
+        s.keys("Enter")
 
 
 if __name__ == "__main__":

@@ -167,7 +167,17 @@ class QrbtoolSimTest(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertIn(message, result.stderr)
             self.assertEqual(result.stdout, "")
-        self.assertEqual(self.sim(self.WORLD, "--ticks", "x").returncode, 2)
+        for options, message in ((("--ticks", "x"), "--ticks x: not a number of ticks"),
+                                 (("--every", "0"), "--every 0: not a number of ticks"),
+                                 (("--seed", "-1"), "--seed -1: not a seed"),
+                                 (("--fliegen", "1"), "--fliegen: no such option"),
+                                 (("--ticks",), "--ticks: the value is missing"),
+                                 (("--ticks", "9" * 60), "--ticks " + "9" * 40 + "...: not a number"),
+                                 (("--seed", "1\x1b[2J"), "--seed 1\\x1B[2J: not a seed")):
+            result = self.sim(self.WORLD, *options)
+            self.assertEqual(result.returncode, 2, options)
+            self.assertIn("qrbtool sim: " + message, result.stderr)
+            self.assertIn("usage: qrbtool sim", result.stderr)
 
     def write_species(self, name, **network):
         with open(os.path.join(self.path, name + ".QRB"), "wb") as f:

@@ -13,18 +13,20 @@ extern char** environ;
 
 namespace quorb::test {
 
-std::optional<std::string> systemCompiler() {
+std::optional<std::string> onPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
   std::size_t at = 0;
   while (at <= dirs.size()) {
     const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / "cc";
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     at = end + 1;
   }
   return std::nullopt;
 }
+
+std::optional<std::string> systemCompiler() { return onPath("cc"); }
 
 int runCommand(const std::vector<std::string>& argv, std::string* output) {
   std::vector<std::string> args = argv;
@@ -56,10 +58,18 @@ int runCommand(const std::vector<std::string>& argv, std::string* output) {
 bool buildStrictly(const std::filesystem::path& source, const std::filesystem::path& executable, std::string& messages) {
   const auto cc = systemCompiler();
   if (!cc) return false;
-  const int status = runCommand({*cc, "-std=c99", "-Wall", "-Wextra", "-Werror", "-O1", "-o", executable.string(), "-x", "c",
-                                 source.string()},
-                                &messages);
-  return status == 0 && messages.empty();
+  // clang first where it is installed; cc's executable is the one that stays.
+  for (const auto& compiler : {onPath("clang"), cc}) {
+    if (!compiler) continue;
+    const int status = runCommand({*compiler, "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "-O1", "-o",
+                                   executable.string(), "-x", "c", source.string()},
+                                  &messages);
+    if (status != 0 || !messages.empty()) {
+      messages = *compiler + ": " + messages;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string textOf(const std::filesystem::path& file) {

@@ -15,7 +15,11 @@ std::optional<std::string> systemCompiler();
 // `output` when given.
 int runCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
 
-// cc -std=c99 -Wall -Wextra -Werror: true when it builds without a message; `messages` says why not.
+// The path of the command on the PATH; nullopt when there is none.
+std::optional<std::string> onPath(const std::string& name);
+
+// cc -std=c99 -Wall -Wextra -pedantic -Werror, and the same with clang where it is installed: true
+// when both build without a message; `messages` says why not.
 bool buildStrictly(const std::filesystem::path& source, const std::filesystem::path& executable, std::string& messages);
 
 std::string textOf(const std::filesystem::path& file);

@@ -83,6 +83,9 @@ Net randomProgram(uint32_t seed, int neurodes) {
     int16_t x;
     uint16_t port;
   } groups[] = {{ARTEN::TASTE, "TASTE", 0, 0}, {ARTEN::BYT, "EIN", 1, 0},      {ARTEN::POR, "PORT", 2, 888},
+                // Names that are one C identifier once cleaned, and one with a blank after another's name.
+                {ARTEN::BYT, "A.B", 16, 0},       {ARTEN::BYT, "A-B", 17, 0},     {ARTEN::BYT, "A_B_2", 18, 0},
+                {ARTEN::BYT, "EIN X", 19, 0},
                 {ARTEN::BYTAUS, "AUS", 20, 0}, {ARTEN::PORTAUS, "PAUS", 21, 889}};
   for (const auto& g : groups) {
     for (int16_t bit = 7; bit >= 0; --bit) {
@@ -142,7 +145,7 @@ STAMMZ addScreenTexts(STAMMZ s) {
 
 struct Script {
   std::vector<std::pair<uint32_t, uint8_t>> keys;
-  uint8_t byteIn = 0, portIn = 0;
+  uint8_t byteIn = 0, portIn = 0, dashIn = 0;  // EIN, port 888, A-B
   uint32_t ticks = 60;
 };
 
@@ -151,6 +154,7 @@ Script randomScript(uint32_t seed) {
   Script run;
   run.byteIn = static_cast<uint8_t>(random());
   run.portIn = static_cast<uint8_t>(random());
+  run.dashIn = static_cast<uint8_t>(random());
   for (int i = 0; i < 25; ++i) run.keys.emplace_back(1 + random() % run.ticks, static_cast<uint8_t>(random()));
   return run;
 }
@@ -186,7 +190,8 @@ class ProgramGeneratorTest : public SimulationFixture {
     writeFile(utf8FromCp437(creatureFileName(s->NAME)), file);
     std::ostringstream world;
     world << "quorb " << utf8FromCp437(s->NAME.view()) << " 100 100\n"
-          << "byte EIN 1 " << int{run.byteIn} << "\nport 888 1 " << int{run.portIn} << "\n";
+          << "byte EIN 1 " << int{run.byteIn} << "\nbyte A-B 1 " << int{run.dashIn} << "\nport 888 1 " << int{run.portIn}
+          << "\n";
     for (const auto& [tick, code] : run.keys) world << "taste " << tick << " " << int{code} << "\n";
     std::ofstream(directory / "WELT.WLT") << world.str();
     std::string output;
@@ -201,6 +206,7 @@ class ProgramGeneratorTest : public SimulationFixture {
     std::string keys;
     for (const auto& [tick, code] : run.keys) keys += (keys.empty() ? "" : ",") + std::to_string(tick) + ":" + std::to_string(code);
     return {program.string(), "--ticks", std::to_string(run.ticks), "--keys", keys, "--in", "ein=" + std::to_string(run.byteIn),
+            "--in", "a-b=" + std::to_string(run.dashIn),
             "--port", "888=" + std::to_string(run.portIn), "--actors", (directory / "prg.csv").string(),
             "--screen", (directory / "prg.screen").string(), "--outputs"};
   }
@@ -238,6 +244,7 @@ TEST_F(ProgramGeneratorTest, RandomProgramsRunAsTheSimulationRunsThem) {
     world->clear();
     place(s, 100, 100);
     world->schedule({sim::ScheduledInput::Kind::BYTE, 1, "EIN", 0, script.byteIn});
+    world->schedule({sim::ScheduledInput::Kind::BYTE, 1, "A-B", 0, script.dashIn});
     world->schedule({sim::ScheduledInput::Kind::PORT, 1, {}, 888, script.portIn});
     for (const auto& [tick, code] : script.keys) world->schedule({sim::ScheduledInput::Kind::KEY, tick, {}, 0, code});
     run(static_cast<int>(script.ticks));

@@ -1,6 +1,8 @@
 // World files: statements, refusals with their line, species read beside the world, writing back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -12,6 +14,8 @@
 
 namespace quorb {
 namespace {
+
+namespace fs = std::filesystem;
 
 class WorldFileTest : public test::SimulationFixture {
  protected:
@@ -124,7 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"CoordinateOutOfRange", "lampe 40000 1", "Zeile 3: x 40000 liegt nicht in -32768..32767"},
         BadLine{"BoundsTheWrongWay", "grenzen 10 0 5 100", "Zeile 3: links muss ≤ rechts und oben ≤ unten sein"},
         BadLine{"UnknownField", "wert FLUEGEL 3", "Zeile 3: kein Feld der Mutationswerte: FLUEGEL"},
-        BadLine{"FieldOutOfRange", "wert VERANDHAUFIG 256", "Zeile 3: 256 liegt nicht in 0..255"},
+        BadLine{"FieldOutOfRange", "wert VERANDHAUFIG 256", "Zeile 3: VERANDHAUFIG: 256 liegt nicht in 0..255"},
+        BadLine{"SwitchOutOfRange", "wert PROTOKOLL 2", "Zeile 3: PROTOKOLL: 2 liegt nicht in 0..1"},
+        BadLine{"BoundsTheWrongWayByAValue", "wert GRENZELINKS 3000\nlampe 1 1",
+                "Zeile 3: links muss ≤ rechts und oben ≤ unten sein"},
+        BadLine{"BoundsTheWrongWayByValues", "wert GRENZEOBEN 500\nwert GRENZEUNTEN 400",
+                "Zeile 4: links muss ≤ rechts und oben ≤ unten sein"},
+        BadLine{"SeedBeyondItsRange", "zufall 18446744073709551616",
+                "Zeile 3: der Startwert 18446744073709551616 liegt nicht in 0..18446744073709551615"},
+        BadLine{"LongWordsAreCut", "lampe 1 zwei-drei-vier-fuenf-sechs-sieben-acht-neun-zehn",
+                "Zeile 3: y: keine Zahl: zwei-drei-vier-fuenf-sechs-sieben-acht-n..."},
+        BadLine{"ControlCharactersAreShown", "lampe 1 2\x01\x1b[2J", "Zeile 3: y: keine Zahl: 2\\x01\\x1B[2J"},
         BadLine{"KeyAtTickZero", "taste 0 65", "Zeile 3: der Takt 0 liegt nicht in 1..4294967295"},
         BadLine{"MissingSpeciesFile", "quorb SPINNE 1 1", "Zeile 3: die Artdatei SPINNE.QRB fehlt"},
         BadLine{"DamagedSpeciesFile", "quorb KAPUTT 1 1",
@@ -151,6 +165,15 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
             "lampe 5 6 0 359 1000\nquorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light; TIMER goes on
   sim::WorldDescription again;
   EXPECT_TRUE(sim::parseWorld(text, again).none());
+}
+
+TEST_F(WorldFileTest, TheWholeRangeOfSeedsAByteOrderMarkAndAFileTooLarge) {
+  writeWorld("\xEF\xBB\xBFzufall 18446744073709551615\n");
+  ASSERT_TRUE(load().problem.none()) << load().problem.message();
+  EXPECT_EQ(world->seedValue(), UINT64_MAX);
+  writeWorld("zufall 0\n");
+  fs::resize_file(directory / "WELT.WLT", (std::size_t{64} << 20) + 1);
+  EXPECT_EQ(utf8FromCp437(load().problem.message()), "die Datei ist zu groß (mehr als 67108864 Bytes)");
 }
 
 TEST_F(WorldFileTest, InputsOfTickZeroAreWrittenBackBeforeTheFirstTick) {

@@ -54,20 +54,23 @@ bool parseNumber(const char* text, T& value) {
   return error == std::errc() && end == s.data() + s.size();
 }
 
-bool parseOptions(int argc, char** argv, Options& o) {
+// The option or value that is wrong ("" when all are right), for the usage message.
+std::string parseOptions(int argc, char** argv, Options& o) {
+  const auto bad = [](const std::string& option, const char* value, const char* wanted) {
+    return option + " " + excerpt(value) + ": " + wanted;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg.starts_with("--") && !hasValue) return false;
+    if (arg.starts_with("--") && i + 1 >= argc) return arg + ": the value is missing";
     if (arg == "--ticks") {
       uint32_t n = 0;
-      if (!parseNumber(argv[++i], n)) return false;
+      if (!parseNumber(argv[++i], n)) return bad(arg, argv[i], "not a number of ticks (0 to 4294967295)");
       o.ticks = n;
     } else if (arg == "--every") {
-      if (!parseNumber(argv[++i], o.every) || o.every == 0) return false;
+      if (!parseNumber(argv[++i], o.every) || o.every == 0) return bad(arg, argv[i], "not a number of ticks (1 to 4294967295)");
     } else if (arg == "--seed") {
       uint64_t s = 0;
-      if (!parseNumber(argv[++i], s)) return false;
+      if (!parseNumber(argv[++i], s)) return bad(arg, argv[i], "not a seed (0 to 18446744073709551615)");
       o.seed = s;
     } else if (arg == "--actors") {
       o.actors = argv[++i];
@@ -77,13 +80,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
       o.species = argv[++i];
     } else if (arg == "--save") {
       o.save = argv[++i];
-    } else if (arg.starts_with("--") || !o.world.empty()) {
-      return false;
+    } else if (arg.starts_with("--")) {
+      return excerpt(arg) + ": no such option";
+    } else if (!o.world.empty()) {
+      return excerpt(arg) + ": a second world file";
     } else {
       o.world = arg;
     }
   }
-  return !o.world.empty();
+  return o.world.empty() ? "the world file is missing" : "";
 }
 
 class File {
@@ -217,7 +222,8 @@ int run(const Options& o) {
 
 int simCommand(int argc, char** argv) {
   Options options;
-  if (!parseOptions(argc, argv, options)) {
+  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty()) {
+    std::fprintf(stderr, "qrbtool sim: %s\n", wrong.c_str());
     std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
     return 2;
   }
