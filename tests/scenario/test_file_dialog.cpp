@@ -46,6 +46,9 @@ class FileDialogTest : public EditorFixture {
 TEST_F(FileDialogTest, TheListingShowsCreatureFilesThenDirectoriesInItsFrame) {
   for (const char* name : {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON"}) creatureFile(std::string(name) + ".QRB", name);
   fs::create_directory(directory / "sub");
+  // A program the generator built: a file without an extension, which is no directory to list.
+  writeFile("TASTEN", {0x7F, 'E', 'L', 'F'});
+  fs::permissions(directory / "TASTEN", fs::perms::owner_all);
   std::vector<std::string> rows;
   std::vector<uint8_t> highlight;
   host.key(key::ENTER);  // the path as proposed

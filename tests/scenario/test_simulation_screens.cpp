@@ -291,28 +291,50 @@ TEST_F(SimulationScreenTest, RunAndHaltWithF2) {
   EXPECT_EQ(halted, later);
 }
 
-TEST_F(SimulationScreenTest, AWrongWorldFileIsRefusedWithItsLineAndTheWorldStays) {
-  const std::string bad = "zufall 3\nlampe 10 zehn\n";
-  writeFile("BAD.WLT", std::vector<uint8_t>(bad.begin(), bad.end()));
-  std::string top, message;
-  bool textMode = false;
-  std::size_t kept = 0;
-  host.extended(key::F5).key(key::ENTER);
-  press(key::F8);
-  host.type("BAD").key(key::ENTER);
-  then([&] {
-    top = row(1);
-    message = rowTrimmed(2);
-    textMode = !machine->graphics.active();
-    kept = creatures().size();
-  });
-  host.key(key::ENTER);
-  leave();
-  EXPECT_EQ(run("FAHRER"), 0);
-  EXPECT_NE(top.find(" Fehler "), std::string::npos);
-  EXPECT_NE(message.find("BAD.WLT, Zeile 2: "), std::string::npos) << message;
-  EXPECT_TRUE(textMode);
-  EXPECT_EQ(kept, 1u);
+class WorldRefusalTest : public SimulationScreenTest {
+ protected:
+  // F8 on the world view loads NAME.WLT holding `text`: an error box names the file, the line and
+  // `message`, in text mode, and the world stays as it was.
+  void refused(const std::string& name, const std::string& text, const std::string& message) {
+    writeFile(name + ".WLT", std::vector<uint8_t>(text.begin(), text.end()));
+    std::string top, shown;
+    bool textMode = false;
+    std::size_t before = 0, kept = 0;
+    host.extended(key::F5).key(key::ENTER);
+    then([&] { before = creatures().size(); });
+    press(key::F8);
+    host.type(name).key(key::ENTER);
+    then([&] {
+      top = row(1);
+      shown = rowTrimmed(2);
+      textMode = !machine->graphics.active();
+      kept = creatures().size();
+    });
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(run("FAHRER"), 0);
+    EXPECT_NE(top.find(" Fehler "), std::string::npos);
+    EXPECT_NE(shown.find(message), std::string::npos) << shown;
+    EXPECT_TRUE(textMode);
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(kept, before);
+  }
+};
+
+TEST_F(WorldRefusalTest, AWrongWorldFileIsRefusedWithItsLineAndTheWorldStays) {
+  refused("BAD", "zufall 3\nlampe 10 zehn\n", "BAD.WLT, Zeile 2: ");
+}
+
+// As qrbtool sim does: the species that cannot run refuses its line, and nothing of the file runs.
+TEST_F(WorldRefusalTest, ASpeciesWhoseProgramCannotRunRefusesItsLine) {
+  // VIEL: a neurode with 256 exciting inputs, which its record cannot count.
+  Net crowded;
+  crowded.name = "VIEL";
+  crowded.neurodes = {{1, 2, 0}};
+  for (int16_t i = 0; i < 256; ++i) crowded.arrows.push_back({static_cast<int16_t>(10 + i), 50, 2, 0});
+  host.key(key::ESC);  // closes the error box of its translation
+  writeFile("VIEL.QRB", creatureFileOf(crowded));
+  refused("VIEL", "lampe 5 5\nquorb VIEL 10 10\n", "VIEL.WLT, Zeile 2: Die Art VIEL: Neurode auf 2,0: 256 anregende");
 }
 
 TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {

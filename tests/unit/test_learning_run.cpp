@@ -115,5 +115,15 @@ TEST_F(LearningRunTest, ATableThatDoesNotFitIsRefused) {
   EXPECT_NE(notAProgram.problem(), "");
 }
 
+TEST_F(LearningRunTest, ANetworkWithANeurodeOfTooManyInputsIsRefused) {
+  Net crowded = gate(1, FromB::NONE);
+  for (int16_t i = 0; i < 256; ++i) crowded.arrows.push_back({static_cast<int16_t>(100 + i), 5, 10, 1, false});
+  host.key(27);  // the translation's error box
+  sim::LearningRun run(*world, species(crowded), andTable());
+  EXPECT_EQ(run.problem(), "Neurode auf 10,1: 256 hemmende Eing\x84nge (h\x94" "chstens 255)");
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.keep(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorb
