@@ -156,9 +156,21 @@ static void usage(void)
     exit(2);
 }
 
+/* The wrong argument as the message quotes it: at most 40 characters, control characters as \xNN. */
 static void refuse(const char *what, const char *text)
 {
-    fprintf(stderr, "%s: %s: %s\n", program_name, what, text);
+    size_t at, characters = 0;
+    fprintf(stderr, "%s: %s: ", program_name, what);
+    for (at = 0; text[at] != '\0'; ++at) {
+        unsigned char c = (unsigned char)text[at];
+        if ((c & 0xC0) != 0x80 && characters++ == 40) {
+            fputs("...", stderr);
+            break;
+        }
+        if (c < 0x20 || c == 0x7F) fprintf(stderr, "\\x%02X", c);
+        else fputc(c, stderr);
+    }
+    fputc('\n', stderr);
     exit(2);
 }
 
@@ -740,7 +752,8 @@ int main(int argc, char **argv)
             show_outputs = scripted = 1;
             continue;
         }
-        if (strcmp(option, "--help") == 0 || i + 1 >= argc) usage();
+        if (strcmp(option, "--help") == 0) usage();
+        if (i + 1 >= argc) refuse("der Wert fehlt", option);
         if (strcmp(option, "--ticks") == 0) {
             if (!read_number(argv[++i], 4000000000UL, &ticks)) refuse("--ticks N erwartet", argv[i]);
             scripted = 1;
@@ -758,7 +771,7 @@ int main(int argc, char **argv)
             screen_file = argv[++i];
             scripted = 1;
         } else {
-            usage();
+            refuse("unbekannte Angabe", option);
         }
     }
     if (scripted) return run_script(ticks, actors_file, screen_file, show_outputs);

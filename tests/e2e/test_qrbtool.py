@@ -78,9 +78,14 @@ class QrbtoolTest(unittest.TestCase):
             self.assertIn("damaged", result.stderr)
 
     def test_usage(self):
-        result = subprocess.run([QRBTOOL, "frobnicate"], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("usage", result.stderr)
+        for argv, message in ((["frobnicate"], "qrbtool: frobnicate: no such command"),
+                              (["program"], "qrbtool: program takes one creature file"),
+                              (["sh\x07ow", "X.QRB"], "qrbtool: sh\\x07ow: no such command"),
+                              ([], "qrbtool: the command is missing")):
+            result = subprocess.run([QRBTOOL, *argv], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 2, argv)
+            self.assertIn(message, result.stderr)
+            self.assertIn("usage", result.stderr)
 
 
 if __name__ == "__main__":

@@ -305,6 +305,31 @@ TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
   }
 }
 
+TEST_F(ProgramGeneratorTest, ItsUsageErrorsNameTheOptionAndTheValue) {
+  Net net;
+  net.name = "RUF";
+  net.creature = false;
+  net.items = {{ARTEN::TASTE, "0T", 0, 0}, {ARTEN::LAUT, "TON", 2, 0, 0, 359, 440}};
+  net.arrows = {{0, 0, 2, 0}};
+  const fs::path program = generateAndBuild(species(net), "RUF");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--fliegen", "1"}, ": unbekannte Angabe: --fliegen\n"},
+      {{"--ticks"}, ": der Wert fehlt: --ticks\n"},
+      {{"--ticks", std::string(60, '9')}, ": --ticks N erwartet: " + std::string(40, '9') + "...\n"},
+      {{"--keys", "1:1\x1b[2J"}, ": --keys TAKT:CODE,... erwartet: 1:1\\x1B[2J\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string output;
+    EXPECT_EQ(runCommand(argv, &output), 2);
+    EXPECT_EQ(output, program.string() + c.message);
+  }
+}
+
 TEST_F(ProgramGeneratorTest, AProgramOfThousandsOfNeurodesBuildsAndRuns) {
   // A chain of 4000 neurodes from a key bit to the loudspeaker: the key sounds 4000 ticks later.
   Net net;

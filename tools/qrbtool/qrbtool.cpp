@@ -15,6 +15,7 @@
 #include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "sim_command.h"
@@ -82,8 +83,9 @@ void printCreature() {
 
 const char* const USAGE = "usage: qrbtool program FILE.QRB\n       qrbtool show FILE.QRB\n";
 
-int usage() {
-  std::fprintf(stderr, "%s%s", USAGE, tool::SIM_HELP);
+// What is wrong with the call, then the usage; exit code 2.
+int usage(const std::string& wrong) {
+  std::fprintf(stderr, "qrbtool: %s\n%s%s", wrong.c_str(), USAGE, tool::SIM_HELP);
   return 2;
 }
 
@@ -99,9 +101,10 @@ int help() {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return help();
   if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return tool::simCommand(argc - 1, argv + 1);
-  if (argc != 3) return usage();
+  if (argc < 2) return usage("the command is missing");
   const std::string command = argv[1];
-  if (command != "program" && command != "show") return usage();
+  if (command != "program" && command != "show") return usage(excerpt(command) + ": no such command");
+  if (argc != 3) return usage(command + " takes one creature file");
   std::vector<uint8_t> bytes;
   if (const int error = DosFiles::readHostFile(argv[2], bytes, CREATURE_FILE_MOST_BYTES); error != doserror::NONE) {
     std::fprintf(stderr, "qrbtool: %s: cannot be read (DOS error %d)\n", argv[2], error);
