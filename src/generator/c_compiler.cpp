@@ -160,7 +160,16 @@ CompilerRun buildProgram(const std::filesystem::path& source, const std::filesys
     run.messages = run.compiler + ": " + std::strerror(error);
     return run;
   }
-  const Collected collected = collect(pipe[0], run.messages, progress);
+  Collected collected = Collected::ENDED;
+  try {
+    collected = collect(pipe[0], run.messages, progress);
+  } catch (...) {
+    // The program ends (a signal while the box polls the keyboard): the compiler's group with it.
+    ::close(pipe[0]);
+    ::kill(-child, SIGKILL);
+    waitFor(child);
+    throw;
+  }
   ::close(pipe[0]);
   // Whatever of the group is left, a child that outlived the driver included, ends now.
   ::kill(-child, SIGKILL);

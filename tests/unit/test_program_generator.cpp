@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -434,22 +435,33 @@ bool ended(const std::string& pid) {
   return false;
 }
 
-TEST_F(CompilerRunTest, ACancelledBuildEndsTheCompilerWithItsChildren) {
+TEST_F(CompilerRunTest, ACancelledOrAbandonedBuildEndsTheCompilerWithItsChildren) {
   // A compiler whose own child runs on, as cc1 does under the driver.
   const fs::path hanging = script("haengt", "sleep 1000 &\necho $! > kind.pid\nwait\n");
   ScopedEnvironment cc("CC", hanging.c_str());
-  int calls = 0;
-  const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P", [&](int seconds) {
-    EXPECT_GE(seconds, 0);
-    ++calls;
-    return !fs::exists(directory / "kind.pid");
-  });
-  EXPECT_EQ(run.verdict, gen::CompilerRun::Verdict::CANCELLED);
-  EXPECT_GE(calls, 1);
-  std::string pid;
-  std::ifstream(directory / "kind.pid") >> pid;
-  ASSERT_FALSE(pid.empty());
-  EXPECT_TRUE(ended(pid)) << "the compiler's child " << pid << " still runs";
+  for (const bool thrown : {false, true}) {
+    SCOPED_TRACE(thrown ? "the program ends while it waits" : "Esc");
+    fs::remove(directory / "kind.pid");
+    int calls = 0;
+    const auto progress = [&](int seconds) {
+      EXPECT_GE(seconds, 0);
+      ++calls;
+      const bool started = fs::exists(directory / "kind.pid");
+      if (started && thrown) throw std::runtime_error("signal");
+      return !started;
+    };
+    const fs::path p = source("int main(void) { return 0; }\n");
+    if (thrown) {
+      EXPECT_THROW(gen::buildProgram(p, directory / "P", progress), std::runtime_error);
+    } else {
+      EXPECT_EQ(gen::buildProgram(p, directory / "P", progress).verdict, gen::CompilerRun::Verdict::CANCELLED);
+    }
+    EXPECT_GE(calls, 1);
+    std::string pid;
+    std::ifstream(directory / "kind.pid") >> pid;
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(ended(pid)) << "the compiler's child " << pid << " still runs";
+  }
 }
 
 TEST_F(CompilerRunTest, TheSystemCompilerBuildsOrShowsItsFirstMessages) {
