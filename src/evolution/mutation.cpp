@@ -80,14 +80,14 @@ std::vector<Place> arrowSources(const EDITTYP& network) {
   return list;
 }
 
-// Cells that may take an arrow of the kind: neurodes with room for it, and actors not fed yet (an
-// actor reads only its first arrow, and which is first changes with the order of a saved file).
+// Cells that may take an arrow of the kind: neurodes with room for it, and every actor (an actor reads
+// one arrow, so a new arrow into it takes the place of the old).
 std::vector<Place> arrowTargets(const EDITTYP& network, const NetworkPicture& picture, bool exciting) {
   std::vector<Place> list;
   for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER)
     if (NetworkPicture::hasRoom(*picture.at(n->X, n->Y), exciting)) list.push_back({n->X, n->Y});
   for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (isActor(i->ART) && !picture.at(i->X, i->Y)->fed) list.push_back({i->X, i->Y});
+    if (isActor(i->ART)) list.push_back({i->X, i->Y});
   return list;
 }
 
@@ -177,17 +177,46 @@ bool changeThreshold(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& rand
   return true;
 }
 
-// Only arrows into neurodes: into an actor the kind means nothing.
-bool flipArrowKind(EDITTYP& network, RandomSource& random) {
-  const NetworkPicture picture(network);
-  std::vector<PFEILZ> arrows;
-  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) {
-    const NetworkPicture::CellContent* end = picture.at(p->XENDE, p->YENDE);
-    if (end->neurode != nullptr && NetworkPicture::hasRoom(*end, !p->ANREGEND)) arrows.push_back(p);
+// Takes the arrow out of the list that `link` points into.
+void unlinkArrow(PFEILZ* link) {
+  PFEILZ gone = *link;
+  *link = gone->WEITER;
+  release(gone);
+}
+
+// Takes out every arrow that ends on the cell.
+void unlinkArrowsInto(EDITTYP& network, Place to) {
+  for (PFEILZ* link = &network.PFEILE; *link != nullptr;) {
+    if ((*link)->XENDE == to.x && (*link)->YENDE == to.y) {
+      unlinkArrow(link);
+    } else {
+      link = &(*link)->WEITER;
+    }
   }
-  if (arrows.empty()) return false;
-  PFEILZ p = pick(arrows, random);
-  p->ANREGEND = !p->ANREGEND;
+}
+
+// A new arrow into a neurode, or into an actor in place of the actor's old one.
+void feed(EDITTYP& network, const NetworkPicture& picture, Place from, Place to, bool exciting) {
+  if (picture.at(to.x, to.y)->neurode == nullptr) unlinkArrowsInto(network, to);
+  linkArrow(network, from, to, exciting);
+}
+
+// An arrow chosen at random goes one time in four, and always when it ends on an actor (for which its
+// kind means nothing); otherwise it switches between exciting and inhibiting, unless its neurode has
+// 255 inputs of the other kind already, when it goes too.
+bool changeArrow(EDITTYP& network, RandomSource& random) {
+  std::vector<PFEILZ*> links;
+  for (PFEILZ* link = &network.PFEILE; *link != nullptr; link = &(*link)->WEITER) links.push_back(link);
+  if (links.empty()) return false;
+  PFEILZ* link = pick(links, random);
+  const bool oneInFour = random.below(4) == 0;
+  const NetworkPicture picture(network);
+  const NetworkPicture::CellContent* end = picture.at((*link)->XENDE, (*link)->YENDE);
+  if (oneInFour || end->neurode == nullptr || !NetworkPicture::hasRoom(*end, !(*link)->ANREGEND)) {
+    unlinkArrow(link);
+  } else {
+    (*link)->ANREGEND = !(*link)->ANREGEND;
+  }
   return true;
 }
 
@@ -215,16 +244,37 @@ bool newArrow(EDITTYP& network, RandomSource& random) {
   for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
     const Place a = pick(choice->from, random), b = pick(choice->to, random);
     if (picture.joined(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
-    linkArrow(network, a, b, choice->exciting);
+    feed(network, picture, a, b, choice->exciting);
     return true;
   }
   return false;
 }
 
-// On a free cell beside the arrow's source: an exciting arrow in, an arrow of either kind out.
+// A neurode of threshold 1 on a free cell beside the start of an arrow chosen at random, which now
+// ends on it as an exciting arrow; from the neurode an arrow of the old one's kind leads on to where
+// it ended, so that the signal goes the old way one tick later.
+bool splitArrow(EDITTYP& network, const NetworkPicture& picture, RandomSource& random) {
+  std::vector<PFEILZ> arrows;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) arrows.push_back(p);
+  PFEILZ p = pick(arrows, random);
+  const std::optional<Place> fresh = freeCellNear(picture, {p->XANFANG, p->YANFANG}, random);
+  if (!fresh) return false;
+  placeNeurode(network, *fresh, NEW_THRESHOLD);
+  const Place end{p->XENDE, p->YENDE};
+  const bool exciting = p->ANREGEND;
+  p->XENDE = fresh->x;
+  p->YENDE = fresh->y;
+  p->ANREGEND = true;
+  linkArrow(network, *fresh, end, exciting);
+  return true;
+}
+
+// In a network without arrows: a new neurode beside a neurode or sensor, an exciting arrow in from
+// it, an arrow of either kind out to a neurode or actor.
 bool newNeurode(EDITTYP& network, RandomSource& random) {
   if (!fitsInList(countList(network.NEURODEN), 1) || !fitsInList(countList(network.PFEILE), 2)) return false;
   const NetworkPicture picture(network);
+  if (network.PFEILE != nullptr) return splitArrow(network, picture, random);
   const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random);
   if (!choice) return false;
   const Place a = pick(choice->from, random), b = pick(choice->to, random);
@@ -278,7 +328,7 @@ bool newDiode(EDITTYP& network, RandomSource& random) {
   const std::optional<Place> fresh = freeCellNear(picture, b, random);
   if (!fresh) return false;
   placeLight(network, ARTEN::DIODE, *fresh, random);
-  linkArrow(network, *fresh, b, exciting);
+  feed(network, picture, *fresh, b, exciting);
   return true;
 }
 
@@ -291,7 +341,7 @@ std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m) {
 bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random) {
   switch (kind) {
     case MutationKind::NEURODENWERT: return changeThreshold(network, m, random);
-    case MutationKind::PFEILART: return flipArrowKind(network, random);
+    case MutationKind::PFEILART: return changeArrow(network, random);
     case MutationKind::NEUPFEIL: return newArrow(network, random);
     case MutationKind::NEUNEUROD: return newNeurode(network, random);
     case MutationKind::ANDERELICHT: return turnField(network, ARTEN::LICH, random);

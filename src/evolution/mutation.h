@@ -2,7 +2,10 @@
 // drawn with the weights of MUTATIONVAR. The network handed in is a private copy; the caller
 // translates it afterwards. Every result is a network that the translation, the creature file and the
 // editor take: no two elements on one cell, arrows from neurode or sensor cells to neurode or actor
-// cells, every list within 65,535 records, at most 255 inputs of one kind on a neurode.
+// cells, one arrow into an actor, every list within 65,535 records, at most 255 inputs of one kind on
+// a neurode. A network grows (new arrows, neurodes that split arrows, lamps, diodes) and shrinks (an
+// arrow change removes the arrow one time in four, and always when it ends on an actor); every
+// network with a sensor or neurode and an actor or neurode has a change of arrows that applies.
 #pragma once
 
 #include <array>
@@ -21,7 +24,8 @@ inline constexpr int MUTATION_KINDS = 8;
 std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m);
 
 // Makes m.VERANDZAHL changes. Each change's kind is drawn by the weights; a kind that cannot apply
-// to this network (no neurode to change, no free cell, lamps all used) drops out for that change.
+// to this network (no neurode to change, no arrow, no free cell, lamps all used) drops out for that
+// change.
 // All weights 0: nothing changes. Returns the number of changes made.
 int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random);
 

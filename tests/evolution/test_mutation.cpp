@@ -48,6 +48,13 @@ std::multiset<T> without(const std::multiset<T>& a, const std::multiset<T>& b) {
   return rest;
 }
 
+// The heap that a network's neurodes, arrows, sensors and actors take.
+int64_t heapOfRecords(const NetworkPicture& n) {
+  return int64_t{NEUROD::GROESSE} * static_cast<int64_t>(n.neurodes.size()) +
+         int64_t{PFEILT::GROESSE} * static_cast<int64_t>(n.arrows.size()) +
+         int64_t{IOTEXT::GROESSE} * static_cast<int64_t>(n.items.size());
+}
+
 bool adjacent(int x, int y, int xe, int ye) { return std::max(std::abs(x - xe), std::abs(y - ye)) == 1; }
 
 class MutationTest : public EvolutionFixture {
@@ -73,11 +80,10 @@ class MutationTest : public EvolutionFixture {
 TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
   struct Case {
     MutationKind kind;
-    uint32_t bytes;  // heap taken by the change
     std::function<void(const NetworkPicture& before, const NetworkPicture& after)> check;
   };
   const Case cases[] = {
-      {MutationKind::NEURODENWERT, 0,
+      {MutationKind::NEURODENWERT,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto gone = without(v.neurodes, n.neurodes), added = without(n.neurodes, v.neurodes);
          ASSERT_EQ(gone.size(), 1u);
@@ -89,44 +95,46 @@ TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
          EXPECT_LE(std::abs(sn - s), 4);  // NEURODENVERANDWERT
          EXPECT_EQ(v.arrows, n.arrows);
        }},
-      {MutationKind::PFEILART, 0,
+      {MutationKind::PFEILART,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto gone = without(v.arrows, n.arrows), added = without(n.arrows, v.arrows);
          ASSERT_EQ(gone.size(), 1u);
-         ASSERT_EQ(added.size(), 1u);
-         auto flipped = *gone.begin();
-         std::get<4>(flipped) = !std::get<4>(flipped);
-         EXPECT_EQ(flipped, *added.begin());
+         ASSERT_LE(added.size(), 1u);
+         const auto [xa, ya, xe, ye, exciting] = *gone.begin();
+         const bool intoNeurode = std::tie(xe, ye) == std::tuple(2, 2) || std::tie(xe, ye) == std::tuple(4, 2);
+         if (!added.empty()) {  // switched, only ever into a neurode
+           EXPECT_TRUE(intoNeurode);
+           EXPECT_EQ(std::tuple(xa, ya, xe, ye, !exciting), *added.begin());
+         }
          EXPECT_EQ(v.neurodes, n.neurodes);
        }},
-      {MutationKind::NEUPFEIL, PFEILT::GROESSE,
+      {MutationKind::NEUPFEIL,
        [](const NetworkPicture& v, const NetworkPicture& n) {
-         EXPECT_TRUE(without(v.arrows, n.arrows).empty());
-         ASSERT_EQ(without(n.arrows, v.arrows).size(), 1u);
+         const auto gone = without(v.arrows, n.arrows), added = without(n.arrows, v.arrows);
+         ASSERT_EQ(added.size(), 1u);
+         ASSERT_LE(gone.size(), 1u);
+         if (!gone.empty()) {  // the old arrow into an actor made room for the new one
+           const auto [xa, ya, xe, ye, exciting] = *gone.begin();
+           EXPECT_EQ(xe, 6);
+           EXPECT_EQ(std::tie(xe, ye), std::tie(std::get<2>(*added.begin()), std::get<3>(*added.begin())));
+         }
          EXPECT_EQ(v.neurodes, n.neurodes);
          EXPECT_EQ(v.items, n.items);
        }},
-      {MutationKind::NEUNEUROD, NEUROD::GROESSE + 2 * PFEILT::GROESSE,
+      {MutationKind::NEUNEUROD,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto added = without(n.neurodes, v.neurodes);
          ASSERT_EQ(added.size(), 1u);
          const auto [x, y, s] = *added.begin();
          EXPECT_EQ(s, 1);
-         const auto arrows = without(n.arrows, v.arrows);
+         const auto gone = without(v.arrows, n.arrows), arrows = without(n.arrows, v.arrows);
+         ASSERT_EQ(gone.size(), 1u);
          ASSERT_EQ(arrows.size(), 2u);
-         int into = 0, outOf = 0;
-         for (const auto& [xa, ya, xe, ye, exciting] : arrows) {
-           if (xe == x && ye == y) {
-             ++into;
-             EXPECT_TRUE(exciting);
-             EXPECT_TRUE(adjacent(xa, ya, x, y));
-           }
-           if (xa == x && ya == y) ++outOf;
-         }
-         EXPECT_EQ(into, 1);
-         EXPECT_EQ(outOf, 1);
+         const auto [xa, ya, xe, ye, exciting] = *gone.begin();
+         EXPECT_TRUE(adjacent(xa, ya, x, y));
+         EXPECT_EQ(arrows, (std::multiset<std::tuple<int, int, int, int, bool>>{{xa, ya, x, y, true}, {x, y, xe, ye, exciting}}));
        }},
-      {MutationKind::ANDERELICHT, 0,
+      {MutationKind::ANDERELICHT,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto gone = without(v.items, n.items), added = without(n.items, v.items);
          ASSERT_EQ(added.size(), 1u);
@@ -138,7 +146,7 @@ TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
          EXPECT_EQ((e - 90 + 360) % 360, turn);
          EXPECT_EQ(std::get<0>(*gone.begin()), "LAMPE");
        }},
-      {MutationKind::ANDERESENSOR, 0,
+      {MutationKind::ANDERESENSOR,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto added = without(n.items, v.items);
          ASSERT_EQ(added.size(), 1u);
@@ -149,7 +157,7 @@ TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
          EXPECT_NE(turn, 0);
          EXPECT_EQ(e, turn);
        }},
-      {MutationKind::NEULICHT, IOTEXT::GROESSE + PFEILT::GROESSE,
+      {MutationKind::NEULICHT,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto added = without(n.items, v.items);
          ASSERT_EQ(added.size(), 1u);
@@ -165,7 +173,7 @@ TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
          EXPECT_EQ(std::tie(xe, ye), std::tie(x, y));
          EXPECT_TRUE(adjacent(xa, ya, x, y));
        }},
-      {MutationKind::NEUSENSOR, IOTEXT::GROESSE + PFEILT::GROESSE,
+      {MutationKind::NEUSENSOR,
        [](const NetworkPicture& v, const NetworkPicture& n) {
          const auto added = without(n.items, v.items);
          ASSERT_EQ(added.size(), 1u);
@@ -187,11 +195,93 @@ TEST_F(MutationTest, EachKindAloneMakesItsOneChange) {
       const uint32_t freeBefore = freeHeap();
       TestRandom random(seed);
       ASSERT_EQ(mutateNetwork(state->EDITIERE, onlyKind(f.kind), random), 1);
-      EXPECT_EQ(freeBefore - freeHeap(), f.bytes);
-      f.check(before, pictureOf(state->EDITIERE));
+      const NetworkPicture after = pictureOf(state->EDITIERE);
+      EXPECT_EQ(int64_t{freeBefore} - int64_t{freeHeap()}, heapOfRecords(after) - heapOfRecords(before));
+      f.check(before, after);
       roundTrip();
     }
   }
+}
+
+TEST_F(MutationTest, AnArrowChangeRemovesOneInFourAndEveryArrowIntoAnActor) {
+  int intoActor = 0, intoNeurode = 0, intoNeurodeRemoved = 0;
+  TestRandom random(17);
+  for (int run = 0; run < 400; ++run) {
+    buildBeetle();
+    const NetworkPicture before = pictureOf(state->EDITIERE);
+    ASSERT_EQ(mutateNetwork(state->EDITIERE, onlyKind(MutationKind::PFEILART), random), 1);
+    const NetworkPicture after = pictureOf(state->EDITIERE);
+    const auto gone = without(before.arrows, after.arrows);
+    ASSERT_EQ(gone.size(), 1u);
+    const bool removed = after.arrows.size() < before.arrows.size();
+    if (std::get<2>(*gone.begin()) == 6) {  // LINKS or LAMPE
+      ++intoActor;
+      EXPECT_TRUE(removed);
+    } else {
+      ++intoNeurode;
+      intoNeurodeRemoved += removed;
+    }
+  }
+  EXPECT_GT(intoActor, 100);
+  EXPECT_GT(intoNeurode, 100);
+  EXPECT_GT(intoNeurodeRemoved, intoNeurode / 8);  // about a quarter
+  EXPECT_LT(intoNeurodeRemoved, intoNeurode / 2);
+  roundTrip();
+}
+
+// Networks without neurodes: a vehicle wired straight from its eyes to its motors, and a program
+// without arrows.
+TEST_F(MutationTest, EveryNetworkWithoutNeurodesHasChangesThatApply) {
+  const auto vehicle = [&] {
+    newSpecies("VEHIKEL", true);
+    addFieldItem(ARTEN::DIODE, "LAUGE", 0, 0, 0, 90);
+    addFieldItem(ARTEN::DIODE, "RAUGE", 0, 4, 270, 0);
+    addItem(ARTEN::MOTOR, "LINKS", 6, 0);
+    addItem(ARTEN::MOTOR, "RECHTS", 6, 4);
+    addFieldItem(ARTEN::LICH, "LAMPE", 6, 8, 0, 90);
+    addArrow(0, 0, 6, 4);
+    addArrow(0, 4, 6, 0);
+  };
+  const auto program = [&] {
+    newSpecies("LOGIK", false);
+    addBitGroup("EIN", ARTEN::BYT, 0, 0);
+    addBitGroup("AUS", ARTEN::BYTAUS, 0, 6);
+  };
+  for (const MutationKind kind : {MutationKind::PFEILART, MutationKind::NEUPFEIL, MutationKind::NEUNEUROD,
+                                  MutationKind::ANDERELICHT, MutationKind::ANDERESENSOR, MutationKind::NEULICHT,
+                                  MutationKind::NEUSENSOR}) {
+    for (uint64_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " seed " << seed);
+      vehicle();
+      TestRandom random(seed);
+      EXPECT_EQ(mutateNetwork(state->EDITIERE, onlyKind(kind), random), 1);
+      roundTrip();
+    }
+  }
+  MUTATIONSTYP start;
+  setMutationStartValues(start);
+  for (const auto& network : {std::function<void()>(vehicle), std::function<void()>(program)}) {
+    for (uint64_t seed = 1; seed <= 10; ++seed) {
+      network();
+      TestRandom random(seed);
+      EXPECT_EQ(mutateNetwork(state->EDITIERE, start, random), start.VERANDZAHL);
+      roundTrip();
+    }
+  }
+}
+
+TEST_F(MutationTest, ANewArrowIntoAFedActorTakesThePlaceOfTheOld) {
+  newSpecies("VEHIKEL", true);
+  addFieldItem(ARTEN::DIODE, "LAUGE", 0, 0, 0, 90);
+  addFieldItem(ARTEN::DIODE, "RAUGE", 0, 4, 270, 0);
+  addItem(ARTEN::MOTOR, "LINKS", 6, 0);
+  addArrow(0, 0, 6, 0);
+  TestRandom random(3);
+  ASSERT_EQ(mutateNetwork(state->EDITIERE, onlyKind(MutationKind::NEUPFEIL), random), 1);
+  const NetworkPicture after = pictureOf(state->EDITIERE);
+  ASSERT_EQ(after.arrows.size(), 1u);
+  EXPECT_EQ(std::get<1>(*after.arrows.begin()), 4);  // from RAUGE now
+  roundTrip();
 }
 
 TEST_F(MutationTest, AllWeightsZeroChangeNothing) {
@@ -211,7 +301,7 @@ TEST_F(MutationTest, VerandzahlChangesAreMade) {
     TestRandom random(3);
     const int arrows = countList(state->EDITIERE.PFEILE);
     EXPECT_EQ(mutateNetwork(state->EDITIERE, onlyKind(MutationKind::NEUNEUROD, count), random), count);
-    EXPECT_EQ(countList(state->EDITIERE.PFEILE), arrows + 2 * count);
+    EXPECT_EQ(countList(state->EDITIERE.PFEILE), arrows + count);  // each splits an arrow
     roundTrip();
   }
 }
@@ -223,7 +313,7 @@ TEST_F(MutationTest, AKindThatCannotApplyLeavesTheChangeToTheOthers) {
     MutationKind kind;
   } cases[] = {
       {"no neurode to change", [&] { newSpecies("LEER", true); }, MutationKind::NEURODENWERT},
-      {"no arrow into a neurode", [&] { newSpecies("LEER", true); }, MutationKind::PFEILART},
+      {"no arrow", [&] { newSpecies("LEER", true); }, MutationKind::PFEILART},
       {"no lamp to turn", [&] { buildProgram(); }, MutationKind::ANDERELICHT},
       {"no diode for a program", [&] { buildProgram(); }, MutationKind::NEUSENSOR},
       {"no lamp for a program", [&] { buildProgram(); }, MutationKind::NEULICHT},

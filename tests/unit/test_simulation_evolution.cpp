@@ -372,9 +372,9 @@ TEST_P(MutationKinds, MakeTheirOneChangeAndTheMutantOpensInTheEditor) {
 
 INSTANTIATE_TEST_SUITE_P(EachAlone, MutationKinds,
                          ::testing::Values(KindCase{MutationKind::NEURODENWERT, 0, 0, 0, 0},
-                                           KindCase{MutationKind::PFEILART, 0, 0, 0, 0},
+                                           KindCase{MutationKind::PFEILART, 0, -1, 0, 0},  // this world's draw removes one
                                            KindCase{MutationKind::NEUPFEIL, 0, 1, 0, 0},
-                                           KindCase{MutationKind::NEUNEUROD, 1, 2, 0, 0},
+                                           KindCase{MutationKind::NEUNEUROD, 1, 1, 0, 0},  // splitting an arrow
                                            KindCase{MutationKind::ANDERELICHT, 0, 0, 0, 0},
                                            KindCase{MutationKind::ANDERESENSOR, 0, 0, 0, 0},
                                            KindCase{MutationKind::NEULICHT, 0, 1, 1, 0},
