@@ -5,8 +5,10 @@
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
 // HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
-// it to the end with a progress call after each pass. Of mutants rated alike the first is the best,
-// or, given a size, the smallest: the neutral changes that only add to a network do not pile up.
+// it to the end with a progress call after each pass. Of mutants rated alike the first is the best.
+// Given a size, a mutant that is no better than the current network and more than NEUTRAL_GROWTH
+// larger than the network was when GENAU last rose is not kept: neutral changes may wander and grow
+// the network a little (many answers need a step that is not yet better), but do not pile up.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,8 @@ struct LearningResult {
   bool allRight = false;
 };
 
+inline constexpr std::size_t NEUTRAL_GROWTH = 8;
+
 template <class Network>
 class HillClimb {
  public:
@@ -33,6 +37,7 @@ class HillClimb {
       : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)) {
     result_.GENAU = rate(std::as_const(network_));
     result_.allRight = result_.GENAU >= goal_;
+    if (size_) sizeAtRise_ = size_(network_);
   }
 
   bool finished() const { return result_.allRight || result_.DURCHLAUF >= passes_; }
@@ -49,12 +54,14 @@ class HillClimb {
     for (int i = 0; i < mutants_; ++i) {
       Network mutant = mutate(std::as_const(network_));
       const uint32_t value = rate(std::as_const(mutant));
-      if (!best || value > bestValue || (value == bestValue && size_ && size_(mutant) < size_(*best))) {
+      if (value <= result_.GENAU && size_ && size_(mutant) > sizeAtRise_ + NEUTRAL_GROWTH) continue;
+      if (!best || value > bestValue) {
         best.emplace(std::move(mutant));
         bestValue = value;
       }
     }
     if (best && bestValue >= result_.GENAU) {
+      if (bestValue > result_.GENAU && size_) sizeAtRise_ = size_(*best);
       network_ = std::move(*best);
       result_.GENAU = bestValue;
     }
@@ -68,6 +75,7 @@ class HillClimb {
   uint32_t passes_;
   Size size_;
   LearningResult result_;
+  std::size_t sizeAtRise_ = 0;
 };
 
 template <class Network, class Mutate, class Rate, class Progress>

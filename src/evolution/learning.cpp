@@ -119,6 +119,53 @@ std::string readRow(std::string_view text, char separator, const std::vector<Lea
   return "";
 }
 
+// The text up to the end of the line (CR LF, LF or CR), which `text` then starts after.
+std::string_view nextLine(std::string_view& text) {
+  const auto end = text.find_first_of("\r\n");
+  const std::string_view line = text.substr(0, end);
+  std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+  if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  text.remove_prefix(next);
+  return line;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 after its mark as UTF-8; a lone surrogate becomes U+FFFD, which no name or value has.
+std::string utf8FromUtf16(const std::vector<uint8_t>& bytes, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](std::size_t i) {
+    return static_cast<uint32_t>(bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i]);
+  };
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
 LERNENTYPZ buildGroups(const std::vector<LearningColumn>& columns, char mark) {
   LERNENTYPZ head = nullptr;
   LERNENTYPZ* end = &head;
@@ -276,9 +323,7 @@ TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species) {
   char separator = ',';
   bool atHeader = true;
   for (std::size_t number = 1; !text.empty(); ++number) {
-    const auto end = text.find('\n');
-    const std::string line = cp437FromUtf8(trimmed(text.substr(0, end)));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string line = cp437FromUtf8(trimmed(nextLine(text)));
     if (line.empty()) continue;
     if (atHeader) {
       if (line.find(';') != std::string::npos && line.find(',') == std::string::npos) separator = ';';
@@ -298,15 +343,28 @@ TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species) {
   return reading;
 }
 
+TableReading readLrnFile(const std::vector<uint8_t>& bytes, const STAMMBIBLIOTHEK& species) {
+  const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  if (little || big) return readLrn(utf8FromUtf16(bytes, big), species);
+  if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end()) {
+    TableReading refused;
+    refused.problem = "die Datei ist UTF-16 ohne Kennung (BOM) oder kein Text; bitte als UTF-8 speichern";
+    return refused;
+  }
+  return readLrn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), species);
+}
+
 std::string lrnFileName(const NAMEN& species) { return DosFiles::localFileName(species.view().substr(0, 8)) + ".LRN"; }
 
 std::string loadLrn(const STAMMBIBLIOTHEK& species) {
   QUORBBIB& q = quorbbib();
   const std::string file = lrnFileName(species.NAME);
   std::vector<uint8_t> bytes;
-  constexpr std::size_t MOST = 1 << 20;  // far more than 255 rows of a table
-  if (machine().files.readFile(file, bytes, MOST) != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar.";
-  const TableReading reading = readLrn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), species);
+  const int error = machine().files.readFile(file, bytes, LRN_MOST_BYTES);
+  if (error == doserror::INVALID_DATA) return std::string("Die Datei ").append(file).append(" ist zu groß (mehr als 1 MiB)."_cp);
+  if (error != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar.";
+  const TableReading reading = readLrnFile(bytes, species);
   if (!reading.problem.empty()) return "Die Lerntabelle " + file + " ist fehlerhaft: " + reading.problem + ".";
   LOSCHEALTLERN();
   q.LERN = buildLearningRecords(reading.table);
@@ -326,11 +384,12 @@ uint32_t accuracy(const LearningTable& table, const RowRun& run) {
   std::vector<uint8_t> inputs(table.inputs.size());
   for (std::size_t row = 0; row < table.rows(); ++row) {
     for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = table.inputs[i].values[row];
-    const std::vector<uint8_t> outputs = run(inputs);
+    const std::vector<SteadyBits> outputs = run(inputs);
     for (std::size_t i = 0; i < table.outputs.size(); ++i) {
       const LearningColumn& s = table.outputs[i];
-      const uint8_t actual = i < outputs.size() ? outputs[i] : 0;
-      right += static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(~(actual ^ s.values[row]) & s.mask)));
+      const SteadyBits actual = i < outputs.size() ? outputs[i] : SteadyBits{0, 255};
+      const auto held = static_cast<uint8_t>((actual.on & s.values[row]) | (actual.off & ~s.values[row]));
+      right += static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(held & s.mask)));
     }
   }
   return right;

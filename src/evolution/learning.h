@@ -60,9 +60,15 @@ std::string valueText(uint8_t value, bool hex);
 // Reads a value text; false when it is no number or does not fit a byte.
 bool readValue(std::string_view text, uint8_t& value);
 
-// NAME.LRN as text, and read for the species; a wrong line is refused with its number.
+// NAME.LRN as text, and read for the species; a wrong line is refused with its number. Lines end in
+// CR LF, LF or CR alone.
 std::string writeLrn(const LearningTable& table);
 TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species);
+// The contents of a table file: UTF-8 (with or without its mark), or UTF-16 with its mark (either
+// byte order), which is read as the same text; other bytes with NULs in them are refused as UTF-16
+// without its mark.
+inline constexpr std::size_t LRN_MOST_BYTES = 1 << 20;  // far more than 255 rows of a table
+TableReading readLrnFile(const std::vector<uint8_t>& bytes, const STAMMBIBLIOTHEK& species);
 
 // The table file of a species beside its creature file.
 std::string lrnFileName(const NAMEN& species);
@@ -71,10 +77,16 @@ std::string loadLrn(const STAMMBIBLIOTHEK& species);
 // Writes LERN to its species' table file; a DOS error.
 int saveLrn();
 
-// The outputs of one row: the core sets the inputs (in the order of inputs), runs ABGLEICH ticks from
-// all wires false and reads the outputs (in the order of outputs).
-using RowRun = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& inputs)>;
-// GENAU: the right output bits under the masks over all rows.
+// What the output groups of one row did: the bits that were on at every tick from ABGLEICH to
+// 2 × ABGLEICH, and the bits that were off at every one of them. A bit that changed in between is in
+// neither: an answer that only passes by is no answer.
+struct SteadyBits {
+  uint8_t on = 0, off = 0;
+};
+// The outputs of one row: the core sets the inputs (in the order of inputs), runs from all wires
+// false and watches the outputs (in the order of outputs).
+using RowRun = std::function<std::vector<SteadyBits>(const std::vector<uint8_t>& inputs)>;
+// GENAU: the output bits under the masks, over all rows, that held the row's value steadily.
 uint32_t accuracy(const LearningTable& table, const RowRun& run);
 // The bits that count, all rows together: every one right ends the learning.
 uint32_t countedBits(const LearningTable& table);

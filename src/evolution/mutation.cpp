@@ -72,22 +72,23 @@ struct Place {
 };
 
 // Cells that may start an arrow: neurodes, then sensors, in list order.
-std::vector<Place> arrowSources(const EDITTYP& network) {
+std::vector<Place> arrowSources(const EDITTYP& network, const ItemFilter& eligible) {
   std::vector<Place> list;
   for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) list.push_back({n->X, n->Y});
   for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (isSensor(i->ART)) list.push_back({i->X, i->Y});
+    if (isSensor(i->ART) && (!eligible || eligible(*i))) list.push_back({i->X, i->Y});
   return list;
 }
 
 // Cells that may take an arrow of the kind: neurodes with room for it, and every actor (an actor reads
 // one arrow, so a new arrow into it takes the place of the old).
-std::vector<Place> arrowTargets(const EDITTYP& network, const NetworkPicture& picture, bool exciting) {
+std::vector<Place> arrowTargets(const EDITTYP& network, const NetworkPicture& picture, bool exciting,
+                                const ItemFilter& eligible) {
   std::vector<Place> list;
   for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER)
     if (NetworkPicture::hasRoom(*picture.at(n->X, n->Y), exciting)) list.push_back({n->X, n->Y});
   for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
-    if (isActor(i->ART)) list.push_back({i->X, i->Y});
+    if (isActor(i->ART) && (!eligible || eligible(*i))) list.push_back({i->X, i->Y});
   return list;
 }
 
@@ -226,20 +227,21 @@ struct ArrowChoice {
   bool exciting = true;
 };
 
-std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPicture& picture, RandomSource& random) {
+std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPicture& picture, RandomSource& random,
+                                       const ItemFilter& eligible) {
   ArrowChoice choice;
-  choice.from = arrowSources(network);
+  choice.from = arrowSources(network, eligible);
   if (choice.from.empty()) return std::nullopt;
   choice.exciting = coinFlip(random);
-  choice.to = arrowTargets(network, picture, choice.exciting);
+  choice.to = arrowTargets(network, picture, choice.exciting, eligible);
   if (choice.to.empty()) return std::nullopt;
   return choice;
 }
 
-bool newArrow(EDITTYP& network, RandomSource& random) {
+bool newArrow(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   if (!fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
-  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random);
+  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random, eligible);
   if (!choice) return false;
   for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
     const Place a = pick(choice->from, random), b = pick(choice->to, random);
@@ -271,11 +273,11 @@ bool splitArrow(EDITTYP& network, const NetworkPicture& picture, RandomSource& r
 
 // In a network without arrows: a new neurode beside a neurode or sensor, an exciting arrow in from
 // it, an arrow of either kind out to a neurode or actor.
-bool newNeurode(EDITTYP& network, RandomSource& random) {
+bool newNeurode(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   if (!fitsInList(countList(network.NEURODEN), 1) || !fitsInList(countList(network.PFEILE), 2)) return false;
   const NetworkPicture picture(network);
   if (network.PFEILE != nullptr) return splitArrow(network, picture, random);
-  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random);
+  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random, eligible);
   if (!choice) return false;
   const Place a = pick(choice->from, random), b = pick(choice->to, random);
   const std::optional<Place> fresh = freeCellNear(picture, a, random);
@@ -300,12 +302,12 @@ bool turnField(EDITTYP& network, ARTEN kind, RandomSource& random) {
 }
 
 // A lamp fed from a neurode or sensor, on a free cell beside it.
-bool newLamp(EDITTYP& network, RandomSource& random) {
+bool newLamp(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   STAMMZ species = network.STAMM;
   if (!species->QUORBART || countOfKind(species->SENSOREN, ARTEN::LICH) >= LICHTER) return false;
   if (!fitsInList(countList(species->SENSOREN), 1) || !fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
-  const std::vector<Place> from = arrowSources(network);
+  const std::vector<Place> from = arrowSources(network, eligible);
   if (from.empty()) return false;
   const Place a = pick(from, random);
   const std::optional<Place> fresh = freeCellNear(picture, a, random);
@@ -316,13 +318,13 @@ bool newLamp(EDITTYP& network, RandomSource& random) {
 }
 
 // A diode feeding a neurode or actor, on a free cell beside it.
-bool newDiode(EDITTYP& network, RandomSource& random) {
+bool newDiode(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   STAMMZ species = network.STAMM;
   if (!species->QUORBART) return false;
   if (!fitsInList(countList(species->SENSOREN), 1) || !fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
   const bool exciting = coinFlip(random);
-  const std::vector<Place> to = arrowTargets(network, picture, exciting);
+  const std::vector<Place> to = arrowTargets(network, picture, exciting, eligible);
   if (to.empty()) return false;
   const Place b = pick(to, random);
   const std::optional<Place> fresh = freeCellNear(picture, b, random);
@@ -338,21 +340,22 @@ std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m) {
   return {m.NEURODENWERT, m.PFEILART, m.NEUPFEIL, m.NEUNEUROD, m.ANDERELICHT, m.ANDERESENSOR, m.NEULICHT, m.NEUSENSOR};
 }
 
-bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random) {
+bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random,
+                   const ItemFilter& eligible) {
   switch (kind) {
     case MutationKind::NEURODENWERT: return changeThreshold(network, m, random);
     case MutationKind::PFEILART: return changeArrow(network, random);
-    case MutationKind::NEUPFEIL: return newArrow(network, random);
-    case MutationKind::NEUNEUROD: return newNeurode(network, random);
+    case MutationKind::NEUPFEIL: return newArrow(network, random, eligible);
+    case MutationKind::NEUNEUROD: return newNeurode(network, random, eligible);
     case MutationKind::ANDERELICHT: return turnField(network, ARTEN::LICH, random);
     case MutationKind::ANDERESENSOR: return turnField(network, ARTEN::DIODE, random);
-    case MutationKind::NEULICHT: return newLamp(network, random);
-    case MutationKind::NEUSENSOR: return newDiode(network, random);
+    case MutationKind::NEULICHT: return newLamp(network, random, eligible);
+    case MutationKind::NEUSENSOR: return newDiode(network, random, eligible);
   }
   return false;
 }
 
-int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random) {
+int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random, const ItemFilter& eligible) {
   int made = 0;
   for (int n = 0; n < m.VERANDZAHL; ++n) {
     std::array<uint8_t, MUTATION_KINDS> open = weights(m);
@@ -363,7 +366,7 @@ int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random)
       uint32_t choice = random.below(sum);
       int kind = 0;
       while (choice >= open[static_cast<std::size_t>(kind)]) choice -= open[static_cast<std::size_t>(kind++)];
-      if (applyMutation(network, static_cast<MutationKind>(kind), m, random)) {
+      if (applyMutation(network, static_cast<MutationKind>(kind), m, random, eligible)) {
         ++made;
         break;
       }
@@ -371,6 +374,43 @@ int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random)
     }
   }
   return made;
+}
+
+void pruneNetwork(EDITTYP& network, const ItemFilter& matters) {
+  std::unordered_set<Cell> dead;  // cells whose arrows go: items that do not matter, dead neurodes
+  std::vector<Cell> open;         // actors that matter, then every cell found to lead to one
+  for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER) {
+    if (!matters(*i)) dead.insert(cellOf(i->X, i->Y));
+    else if (isActor(i->ART)) open.push_back(cellOf(i->X, i->Y));
+  }
+  std::unordered_map<Cell, std::vector<Cell>> feeders;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    feeders[cellOf(p->XENDE, p->YENDE)].push_back(cellOf(p->XANFANG, p->YANFANG));
+  std::unordered_set<Cell> live(open.begin(), open.end());
+  while (!open.empty()) {
+    const Cell c = open.back();
+    open.pop_back();
+    for (const Cell from : feeders[c])
+      if (dead.count(from) == 0 && live.insert(from).second) open.push_back(from);
+  }
+  for (NEURODZ* link = &network.NEURODEN; *link != nullptr;) {
+    if (live.count(cellOf((*link)->X, (*link)->Y)) != 0) {
+      link = &(*link)->WEITER;
+      continue;
+    }
+    dead.insert(cellOf((*link)->X, (*link)->Y));
+    NEURODZ gone = *link;
+    *link = gone->WEITER;
+    release(gone);
+  }
+  for (PFEILZ* link = &network.PFEILE; *link != nullptr;) {
+    const PFEILZ p = *link;
+    if (dead.count(cellOf(p->XANFANG, p->YANFANG)) != 0 || dead.count(cellOf(p->XENDE, p->YENDE)) != 0) {
+      unlinkArrow(link);
+    } else {
+      link = &p->WEITER;
+    }
+  }
 }
 
 std::string networkProblem(const EDITTYP& network) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "evolution/random.h"
@@ -27,10 +28,18 @@ std::array<uint8_t, MUTATION_KINDS> weights(const MUTATIONSTYP& m);
 // to this network (no neurode to change, no arrow, no free cell, lamps all used) drops out for that
 // change.
 // All weights 0: nothing changes. Returns the number of changes made.
-int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random);
+// `eligible`, when given, names the sensors and actors that new arrows may start or end on.
+using ItemFilter = std::function<bool(const IOTEXT& item)>;
+int mutateNetwork(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random, const ItemFilter& eligible = {});
 
 // One change of the given kind; false, and the network unchanged, when it cannot apply.
-bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random);
+bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, RandomSource& random,
+                   const ItemFilter& eligible = {});
+
+// Takes out what cannot change what the network does to the items that matter: the arrows from
+// sensors and into actors that `matters` turns down, then the neurodes from which no path of arrows
+// leads to an actor that matters, with every arrow into or out of them.
+void pruneNetwork(EDITTYP& network, const ItemFilter& matters);
 
 // What of the network the translation, the creature file or the editor could not take, in German;
 // empty for a sound network.

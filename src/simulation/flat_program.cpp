@@ -88,14 +88,17 @@ DecodedProgram decodeProgram(const STAMMBIBLIOTHEK& species) {
   return decoded;
 }
 
-std::vector<uint8_t> runProgram(const FlatProgram& p, int ticks, uint8_t key, const uint8_t* ports) {
+std::vector<uint8_t> runProgram(const FlatProgram& p, int ticks, uint8_t key, const uint8_t* ports,
+                                const std::function<void(int tick, const std::vector<uint8_t>& wires)>& watch) {
   std::vector<uint8_t> alt(p.wireCount(), 0), neu(p.wireCount(), 0);
-  for (int t = 0; t < ticks; ++t) {
+  if (watch) watch(0, alt);
+  for (int t = 1; t <= ticks; ++t) {
     std::fill(neu.begin(), neu.end(), 0);
     for (const FlatItem& s : p.sensors)
       if (s.wire != NO_WIRE && inputBit(s, key, ports)) neu[s.wire] = 1;
     fireNeurodes(p, alt.data(), neu.data());
     std::swap(alt, neu);
+    if (watch) watch(t, alt);
   }
   return alt;
 }

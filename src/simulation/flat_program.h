@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,9 @@ inline bool inputBit(const FlatItem& s, uint8_t key, const uint8_t* ports) {
 }
 
 // A program run outside the world, from every wire off, on fixed inputs (the key byte, the input
-// bytes in their byte records, the ports): the wires after `ticks` ticks. Learning evaluates a
-// network this way, ABGLEICH ticks for each row of its table.
-std::vector<uint8_t> runProgram(const FlatProgram& p, int ticks, uint8_t key, const uint8_t* ports);
+// bytes in their byte records, the ports): `watch(tick, wires)` at tick 0 (all off) and after each of
+// `ticks` ticks; the wires after the last. Learning evaluates a network this way, for each row of its table.
+std::vector<uint8_t> runProgram(const FlatProgram& p, int ticks, uint8_t key, const uint8_t* ports,
+                                const std::function<void(int tick, const std::vector<uint8_t>& wires)>& watch = {});
 
 }  // namespace quorb::sim

@@ -9,6 +9,7 @@
 #include "model/state.h"
 #include "platform/machine.h"
 #include "simulation/flat_program.h"
+#include "model/kinds.h"
 #include "model/text.h"
 
 namespace quorb::sim {
@@ -27,6 +28,19 @@ std::vector<std::vector<const FlatItem*>> itemsOf(const std::vector<LearningColu
     for (const FlatItem& item : items)
       if (inGroup(*item.item, columns[i].name)) found[i].push_back(&item);
   return found;
+}
+
+// The output bits of each group in this tick: an active wire ends `off` for its bit, an inactive one
+// (or none) ends `on`.
+void watchOutputs(const std::vector<std::vector<const FlatItem*>>& outputs, const std::vector<uint8_t>& wires,
+                  std::vector<SteadyBits>& read) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    uint8_t active = 0;
+    for (const FlatItem* a : outputs[i])
+      if (a->wire != NO_WIRE && a->bit < NO_BIT && wires[a->wire] != 0) active |= static_cast<uint8_t>(1 << a->bit);
+    read[i].on &= active;
+    read[i].off &= static_cast<uint8_t>(~active);
+  }
 }
 
 }  // namespace
@@ -48,11 +62,10 @@ uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& ta
         if (s->art == ARTEN::BYT && s->item->BYTEHAND != nullptr) s->item->BYTEHAND->EINAUS = values[i];
       }
     }
-    const std::vector<uint8_t> wires = runProgram(p, ABGLEICH, key, ports->data());
-    std::vector<uint8_t> read(outputs.size(), 0);
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-      for (const FlatItem* a : outputs[i])
-        if (a->wire != NO_WIRE && a->bit < NO_BIT && wires[a->wire] != 0) read[i] |= static_cast<uint8_t>(1 << a->bit);
+    std::vector<SteadyBits> read(outputs.size(), SteadyBits{255, 255});
+    runProgram(p, 2 * ABGLEICH, key, ports->data(), [&](int tick, const std::vector<uint8_t>& wires) {
+      if (tick >= ABGLEICH) watchOutputs(outputs, wires, read);
+    });
     return read;
   };
   return accuracy(table, run);
@@ -82,9 +95,26 @@ bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_
 
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   NetworkCopy copy(from.network());
-  mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, world_.random());
+  const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
+  mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, world_.random(), matter);
+  pruneNetwork(copy.network(), matter);
   translateNetwork(copy.network());
   return copy;
+}
+
+// A bit item of a group of the table matters when the table can tell what it does: an output bit
+// under its group's mask, an input bit that some row sets. Every other item is left as it is.
+bool LearningRun::matters(const IOTEXT& item) const {
+  const bool input = isSensor(item.ART);
+  const uint8_t bit = bitOfName(item.NAME);
+  for (const LearningColumn& column : input ? table_.inputs : table_.outputs) {
+    if (!inGroup(item, column.name)) continue;
+    if (bit >= NO_BIT) return false;
+    const auto mask = static_cast<uint8_t>(1 << bit);
+    if (!input) return (column.mask & mask) != 0;
+    return std::any_of(column.values.begin(), column.values.end(), [&](uint8_t value) { return (value & mask) != 0; });
+  }
+  return true;
 }
 
 // A mutant whose program would be read as another (a neurode with too many inputs) is rated worst.

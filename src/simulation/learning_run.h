@@ -17,8 +17,9 @@
 namespace quorb::sim {
 
 // GENAU of a species' translated program on the table: for each row the input groups set (byte
-// inputs, ports, the key byte), `ABGLEICH` ticks from all wires false, the output groups read from
-// the wires of their bit items. A damaged program rates 0. The species' byte records are set.
+// inputs, ports, the key byte), 2 × `ABGLEICH` ticks from all wires false, the output groups watched
+// on the wires of their bit items from tick ABGLEICH on. A damaged program rates 0. The species' byte
+// records are set.
 uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH);
 
 class LearningRun {
@@ -50,7 +51,9 @@ class LearningRun {
   STAMMZ keep();
 
  private:
+  // A mutant, without what cannot change GENAU (see matters), translated.
   NetworkCopy mutant(const NetworkCopy& from);
+  bool matters(const IOTEXT& item) const;
   uint32_t rate(const NetworkCopy& network) const;
   void publish() const;
 

@@ -139,12 +139,16 @@ TEST_F(LearningTest, TheTableFileLiesBesideTheCreatureFile) {
 TEST_F(LearningTest, GenauCountsTheRightBitsUnderTheMasks) {
   const LearningTable table = readLrn("A,B,Y/0x01,P\r\n1,1,1,0xF0\r\n1,0,0,0x0F\r\n", *species).table;
   EXPECT_EQ(countedBits(table), 2u * 1 + 2u * 8);
-  const RowRun andRun = [](const std::vector<uint8_t>& e) {
-    return std::vector<uint8_t>{static_cast<uint8_t>((e[0] & e[1]) | 0xFE), 0xF0};
+  const auto steady = [](uint8_t value) { return SteadyBits{value, static_cast<uint8_t>(~value)}; };
+  const RowRun andRun = [&](const std::vector<uint8_t>& e) {
+    return std::vector<SteadyBits>{steady(static_cast<uint8_t>((e[0] & e[1]) | 0xFE)), steady(0xF0)};
   };
   EXPECT_EQ(accuracy(table, andRun), 2u + 8 + 0);
-  const RowRun nothing = [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; };
+  const RowRun nothing = [](const std::vector<uint8_t>&) { return std::vector<SteadyBits>{}; };
   EXPECT_EQ(accuracy(table, nothing), 1u + 4 + 4);
+  // Bits that changed in the window count neither as on nor as off.
+  const RowRun flickering = [](const std::vector<uint8_t>&) { return std::vector<SteadyBits>{{0x00, 0x00}, {0xF0, 0x00}}; };
+  EXPECT_EQ(accuracy(table, flickering), 0u + 4 + 0);
 }
 
 // A "network" that is a number; a mutant moves it by -1, 0 or +1; GENAU is the closeness to 40.

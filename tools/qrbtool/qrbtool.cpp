@@ -3,6 +3,7 @@
 //   qrbtool program FILE.QRB   the compiled program stream, two hex digits per byte
 //   qrbtool show FILE.QRB      the creature, readably
 //   qrbtool sim WORLD.WLT ...  the world's creatures as CSV (sim_command.h)
+//   qrbtool learn SPECIES.QRB TABLE.LRN ...  a program species learns a table (learn_command.h)
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "learn_command.h"
 #include "sim_command.h"
 
 namespace {
@@ -85,12 +87,12 @@ const char* const USAGE = "usage: qrbtool program FILE.QRB\n       qrbtool show 
 
 // What is wrong with the call, then the usage; exit code 2.
 int usage(const std::string& wrong) {
-  std::fprintf(stderr, "qrbtool: %s\n%s%s", wrong.c_str(), USAGE, tool::SIM_HELP);
+  std::fprintf(stderr, "qrbtool: %s\n%s%s%s", wrong.c_str(), USAGE, tool::SIM_HELP, tool::LEARN_HELP);
   return 2;
 }
 
 int help() {
-  std::printf("%s%s", USAGE, tool::SIM_HELP);
+  std::printf("%s%s%s", USAGE, tool::SIM_HELP, tool::LEARN_HELP);
   std::printf("\nprogram prints the compiled program stream of a creature file, two hex digits per byte up\n"
               "to its end marker; show prints the creature readably.\n");
   return 0;
@@ -101,6 +103,7 @@ int help() {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return help();
   if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return tool::simCommand(argc - 1, argv + 1);
+  if (argc >= 2 && std::strcmp(argv[1], "learn") == 0) return tool::learnCommand(argc - 1, argv + 1);
   if (argc < 2) return usage("the command is missing");
   const std::string command = argv[1];
   if (command != "program" && command != "show") return usage(excerpt(command) + ": no such command");

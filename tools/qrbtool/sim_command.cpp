@@ -1,6 +1,5 @@
 #include "sim_command.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "batch_host.h"
+#include "number_option.h"
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
 #include "model/state.h"
@@ -46,13 +46,6 @@ struct Options {
   std::optional<uint64_t> seed;
   std::string actors, wires, species, save;
 };
-
-template <class T>
-bool parseNumber(const char* text, T& value) {
-  const std::string_view s(text);
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return error == std::errc() && end == s.data() + s.size();
-}
 
 // The option or value that is wrong ("" when all are right), for the usage message.
 std::string parseOptions(int argc, char** argv, Options& o) {
