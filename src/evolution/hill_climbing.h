@@ -5,10 +5,13 @@
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
 // HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
-// it to the end with a progress call after each pass. Of mutants rated alike the first is the best.
-// Given a size, a mutant that is no better than the current network and more than NEUTRAL_GROWTH
-// larger than the network was when GENAU last rose is not kept: neutral changes may wander and grow
-// the network a little (many answers need a step that is not yet better), but do not pile up.
+// it to the end with a progress call after each pass. Of mutants rated alike the first is the best,
+// or, given `same` (the mutant does what the kept network does), the first that acts as the kept one:
+// on a plateau the network's make-up may wander while what it does stays, instead of sliding to
+// another answer as good (most often: every output off). Given a size, a mutant that is no better
+// than the current network and more than NEUTRAL_GROWTH larger than the network was when GENAU last
+// rose is not kept: neutral changes may grow the network a little (many answers need a step that is
+// not yet better), but do not pile up.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +34,13 @@ template <class Network>
 class HillClimb {
  public:
   using Size = std::function<std::size_t(const Network&)>;
+  using Same = std::function<bool(const Network&)>;
 
   template <class Rate>
-  HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate, Size size = {})
-      : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)) {
+  HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate, Size size = {},
+            Same same = {})
+      : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)),
+        same_(std::move(same)) {
     result_.GENAU = rate(std::as_const(network_));
     result_.allRight = result_.GENAU >= goal_;
     if (size_) sizeAtRise_ = size_(network_);
@@ -51,11 +57,14 @@ class HillClimb {
     ++result_.DURCHLAUF;
     std::optional<Network> best;
     uint32_t bestValue = 0;
+    bool bestSame = false;
     for (int i = 0; i < mutants_; ++i) {
       Network mutant = mutate(std::as_const(network_));
       const uint32_t value = rate(std::as_const(mutant));
       if (value <= result_.GENAU && size_ && size_(mutant) > sizeAtRise_ + NEUTRAL_GROWTH) continue;
-      if (!best || value > bestValue) {
+      const bool same = same_ && value == result_.GENAU && same_(std::as_const(mutant));
+      if (!best || value > bestValue || (value == bestValue && same && !bestSame)) {
+        bestSame = same;
         best.emplace(std::move(mutant));
         bestValue = value;
       }
@@ -74,6 +83,7 @@ class HillClimb {
   int mutants_;
   uint32_t passes_;
   Size size_;
+  Same same_;
   LearningResult result_;
   std::size_t sizeAtRise_ = 0;
 };

@@ -49,14 +49,14 @@ std::string quoted(std::string_view text) { return std::string("»"_cp) + std::s
 
 const LearningGroup* findGroup(const std::vector<LearningGroup>& groups, const NAMEN& name) {
   for (const LearningGroup& g : groups)
-    if (GLEICH(g.name, name)) return &g;
+    if (sameName(g.name.view(), name.view())) return &g;
   return nullptr;
 }
 
 // Where a group of the table goes wrong with the species; empty when it fits.
 std::string groupProblem(const std::vector<LearningGroup>& groups, const NAMEN& name, bool input, const NAMEN& species) {
   int hits = 0;
-  for (const LearningGroup& g : groups) hits += GLEICH(g.name, name);
+  for (const LearningGroup& g : groups) hits += sameName(g.name.view(), name.view());
   const LearningGroup* g = findGroup(groups, name);
   if (g == nullptr) return "die Gruppe " + quoted(name) + " gibt es in " + species.str() + " nicht";
   if (hits > 1) return "die Gruppe " + quoted(name) + " ist in " + species.str() + " Ein- und Ausgabe zugleich";
@@ -216,7 +216,7 @@ std::vector<LearningGroup> learningGroups(const STAMMBIBLIOTHEK& species) {
     if (!input || i->NAME.size() < 2) continue;
     const NAMEN name = trimmed(i->NAME.view().substr(1));
     const bool known = std::any_of(groups.begin(), groups.end(), [&](const LearningGroup& g) {
-      return g.input == *input && GLEICH(g.name, name);
+      return g.input == *input && sameName(g.name.view(), name.view());
     });
     if (!known && !name.empty()) groups.push_back({name, *input});
   }
@@ -238,7 +238,7 @@ std::string checkLearningTable(const LearningTable& table, const STAMMBIBLIOTHEK
       const std::string problem = groupProblem(groups, s.name, input, species.NAME);
       if (!problem.empty()) return problem;
       for (const NAMEN& g : seen)
-        if (GLEICH(g, s.name)) return "die Gruppe " + quoted(s.name) + " steht zweimal in der Tabelle";
+        if (sameName(g.view(), s.name.view())) return "die Gruppe " + quoted(s.name) + " steht zweimal in der Tabelle";
       seen.push_back(s.name);
       if (s.values.size() != table.rows()) return "die Spalten sind verschieden lang";
     }
@@ -355,7 +355,7 @@ TableReading readLrnFile(const std::vector<uint8_t>& bytes, const STAMMBIBLIOTHE
   return readLrn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), species);
 }
 
-std::string lrnFileName(const NAMEN& species) { return DosFiles::localFileName(species.view().substr(0, 8)) + ".LRN"; }
+std::string lrnFileName(const NAMEN& species) { return DosFiles::localFileName(plainName(species.view()).substr(0, 8)) + ".LRN"; }
 
 std::string loadLrn(const STAMMBIBLIOTHEK& species) {
   QUORBBIB& q = quorbbib();

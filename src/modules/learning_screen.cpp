@@ -115,7 +115,7 @@ void LearningScreen::run() {
 // table of every group of the species.
 void LearningScreen::openTable() {
   table_ = freshTable(*species_);
-  if (q_.LERN != nullptr && GLEICH(q_.LERN->NAME, species_->NAME)) {
+  if (q_.LERN != nullptr && sameName(q_.LERN->NAME.view(), species_->NAME.view())) {
     const TableReading reading = tableFromRecords(*q_.LERN);
     if (reading.problem.empty() && checkLearningTable(reading.table, *species_).empty()) table_ = reading.table;
     return;

@@ -17,7 +17,7 @@ namespace quorb::sim {
 namespace {
 
 bool inGroup(const IOTEXT& item, const NAMEN& group) {
-  return item.NAME.size() > 1 && GLEICH(NAMEN(item.NAME.view().substr(1)), group);
+  return item.NAME.size() > 1 && sameName(item.NAME.view().substr(1), group.view());
 }
 
 // The items of each column, found once per program.
@@ -45,7 +45,8 @@ void watchOutputs(const std::vector<std::vector<const FlatItem*>>& outputs, cons
 
 }  // namespace
 
-uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH) {
+uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH, uint64_t* behaviour) {
+  if (behaviour != nullptr) *behaviour = 14695981039346656037u;
   const DecodedProgram decoded = decodeProgram(species);
   if (!decoded.sound()) return 0;
   const FlatProgram& p = decoded.program;
@@ -66,6 +67,8 @@ uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& ta
     runProgram(p, 2 * ABGLEICH, key, ports->data(), [&](int tick, const std::vector<uint8_t>& wires) {
       if (tick >= ABGLEICH) watchOutputs(outputs, wires, read);
     });
+    if (behaviour != nullptr)
+      for (const SteadyBits& bits : read) *behaviour = (*behaviour * 1099511628211u) ^ (uint64_t{bits.on} << 8 | bits.off);
     return read;
   };
   return accuracy(table, run);
@@ -87,7 +90,9 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
   const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
   const auto size = [](const NetworkCopy& n) { return countList(n.network().NEURODEN) + countList(n.network().PFEILE); };
   climb_ = std::make_unique<HillClimb<NetworkCopy>>(*current_, countedBits(table_), m.ENDEZAHL, m.MAXDURCHLAUF,
-                                                    [this](const NetworkCopy& n) { return rate(n); }, size);
+                                                    [this](const NetworkCopy& n) { return rate(n); }, size,
+                                                    [this](const NetworkCopy& n) { return actsAsKept(n); });
+  keptBehaviour_ = behaviours_[current_->network().STAMM];
   publish();
 }
 
@@ -118,15 +123,26 @@ bool LearningRun::matters(const IOTEXT& item) const {
 }
 
 // A mutant whose program would be read as another (a neurode with too many inputs) is rated worst.
-uint32_t LearningRun::rate(const NetworkCopy& network) const {
-  if (!overfullNeurode(network.network()).empty()) return 0;
-  return evaluateProgram(*network.network().STAMM, table_, quorbbib().MUTATIONVAR.ABGLEICH);
+uint32_t LearningRun::rate(const NetworkCopy& network) {
+  uint64_t behaviour = 0;
+  const bool overfull = !overfullNeurode(network.network()).empty();
+  const uint32_t value =
+      overfull ? 0 : evaluateProgram(*network.network().STAMM, table_, quorbbib().MUTATIONVAR.ABGLEICH, &behaviour);
+  behaviours_[network.network().STAMM] = behaviour;
+  return value;
+}
+
+bool LearningRun::actsAsKept(const NetworkCopy& network) const {
+  const auto found = behaviours_.find(network.network().STAMM);
+  return found != behaviours_.end() && found->second == keptBehaviour_;
 }
 
 void LearningRun::pass() {
   if (finished()) return;
+  behaviours_.clear();
   try {
     climb_->pass([this](const NetworkCopy& n) { return mutant(n); }, [this](const NetworkCopy& n) { return rate(n); });
+    if (const auto kept = behaviours_.find(current_->network().STAMM); kept != behaviours_.end()) keptBehaviour_ = kept->second;
   } catch (const HeapFull&) {
     problem_ = "der Speicher ist voll";
     over_ = true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "evolution/hill_climbing.h"
 #include "evolution/learning.h"
@@ -20,7 +21,9 @@ namespace quorb::sim {
 // inputs, ports, the key byte), 2 × `ABGLEICH` ticks from all wires false, the output groups watched
 // on the wires of their bit items from tick ABGLEICH on. A damaged program rates 0. The species' byte
 // records are set.
-uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH);
+// `behaviour`, when given, gets a fingerprint of what the outputs did in every row.
+uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH,
+                         uint64_t* behaviour = nullptr);
 
 class LearningRun {
  public:
@@ -54,7 +57,8 @@ class LearningRun {
   // A mutant, without what cannot change GENAU (see matters), translated.
   NetworkCopy mutant(const NetworkCopy& from);
   bool matters(const IOTEXT& item) const;
-  uint32_t rate(const NetworkCopy& network) const;
+  uint32_t rate(const NetworkCopy& network);
+  bool actsAsKept(const NetworkCopy& network) const;
   void publish() const;
 
   Simulation& world_;
@@ -64,6 +68,10 @@ class LearningRun {
   std::unique_ptr<NetworkCopy> current_;
   std::unique_ptr<HillClimb<NetworkCopy>> climb_;
   bool over_ = false;
+  // The fingerprints of what the networks rated in this pass do (by their species records), and of
+  // the kept network.
+  std::unordered_map<const STAMMBIBLIOTHEK*, uint64_t> behaviours_;
+  uint64_t keptBehaviour_ = 0;
 };
 
 }  // namespace quorb::sim

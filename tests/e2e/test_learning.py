@@ -1,0 +1,150 @@
+"""qrbtool learn: a program without arrows or neurodes learns truth tables, its saved network is
+run with qrbtool sim row by row, and table files of every spelling are read or refused by name."""
+import csv
+import io
+import os
+import subprocess
+import tempfile
+import unittest
+
+from test_qrbtool import QRBTOOL, creature_file
+
+ABGLEICH = 4
+
+
+def logic_program(inputs, outputs, name="LOGIK"):
+    """Bit items 0EIN.. and 0AUS.. of a program, with no arrows and no neurodes."""
+    items = [(f"{bit}EIN", 0, 2 * bit, 7, b"") for bit in range(inputs)]
+    items += [(f"{bit}AUS", 10, 2 * bit, 5, b"") for bit in range(outputs)]
+    return creature_file(items=items, creature=False, name=name)
+
+
+# name, input bits, output bits, rows of (EIN, AUS)
+TABLES = {
+    "NOT": (1, 1, [(0, 1), (1, 0)]),
+    "AND": (2, 1, [(0, 0), (1, 0), (2, 0), (3, 1)]),
+    "OR": (2, 1, [(0, 0), (1, 1), (2, 1), (3, 1)]),
+}
+
+
+def table_text(rows, outputs=1, newline="\r\n"):
+    mask = (1 << outputs) - 1
+    return f"EIN,AUS/0x{mask:02X}{newline}" + "".join(f"{a},{b}{newline}" for a, b in rows)
+
+
+@unittest.skipUnless(os.access(QRBTOOL, os.X_OK), "qrbtool is not built")
+class LearnTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.path = self.directory.name
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def write(self, name, contents):
+        path = os.path.join(self.path, name)
+        with open(path, "wb") as f:
+            f.write(contents if isinstance(contents, bytes) else contents.encode("utf-8"))
+        return path
+
+    def learn(self, table, *options, inputs=2, outputs=1):
+        species = self.write("LOGIK.QRB", logic_program(inputs, outputs))
+        lrn = self.write("LOGIK.LRN", table)
+        return subprocess.run([QRBTOOL, "learn", species, lrn, *options], capture_output=True, text=True, timeout=120)
+
+    def output_over_time(self, directory, value, ticks):
+        """The state of 0AUS at ticks 0..ticks of the saved program, with EIN set to value."""
+        world = os.path.join(directory, "ZEILE.WLT")
+        with open(world, "w") as f:
+            f.write(f"quorb LOGIK 100 100 0 1000\nbyte EIN 0 {value}\n")
+        actors = os.path.join(directory, "aktoren.csv")
+        run = subprocess.run([QRBTOOL, "sim", world, "--ticks", str(ticks), "--actors", actors],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(actors) as f:
+            changes = [r for r in csv.DictReader(f) if r["aktor"] == "0AUS"]
+        states, state = [], 0
+        for tick in range(ticks + 1):
+            for change in changes:
+                if int(change["takt"]) == tick:
+                    state = int(change["zustand"])
+            states.append(state)
+        return states
+
+    def test_not_and_or_are_learned_and_the_saved_network_computes_them_in_sim(self):
+        for name, (inputs, outputs, rows) in TABLES.items():
+            for seed in (1, 2, 3):
+                with self.subTest(table=name, seed=seed):
+                    saved = os.path.join(self.path, "gelernt")
+                    os.makedirs(saved, exist_ok=True)
+                    result = self.learn(table_text(rows), "--seed", str(seed), "--save",
+                                        os.path.join(saved, "LOGIK.QRB"), inputs=inputs, outputs=outputs)
+                    self.assertEqual(result.returncode, 0, result.stdout[-500:] + result.stderr)
+                    passes = list(csv.DictReader(io.StringIO(result.stdout)))
+                    self.assertEqual(list(passes[0].keys()), ["durchlauf", "genau", "neuroden", "pfeile"])
+                    self.assertEqual(passes[0], {"durchlauf": "0", "genau": passes[0]["genau"], "neuroden": "0",
+                                                 "pfeile": "0"})
+                    self.assertEqual([int(p["durchlauf"]) for p in passes], list(range(len(passes))))
+                    genau = [int(p["genau"]) for p in passes]
+                    self.assertEqual(genau, sorted(genau))
+                    self.assertEqual(genau[-1], len(rows))
+                    shown = subprocess.run([QRBTOOL, "show", os.path.join(saved, "LOGIK.QRB")],
+                                           capture_output=True, text=True)
+                    self.assertEqual(shown.returncode, 0, shown.stderr)
+                    for value, expected in rows:
+                        states = self.output_over_time(saved, value, 3 * ABGLEICH)
+                        self.assertEqual(states[ABGLEICH:], [expected] * (2 * ABGLEICH + 1),
+                                         f"EIN={value}: {states}")
+
+    def test_passes_that_run_out_end_with_3_and_the_best_network_is_saved(self):
+        saved = os.path.join(self.path, "BESTE.QRB")
+        no_changes = [option for weight in ("NEURODENWERT", "PFEILART", "NEUPFEIL", "NEUNEUROD")
+                      for option in ("--set", f"{weight}=0")]
+        result = self.learn(table_text(TABLES["AND"][2]), "--set", "maxdurchlauf=1", *no_changes, "--save", saved)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        passes = list(csv.DictReader(io.StringIO(result.stdout)))
+        self.assertEqual(len(passes), 11)  # the start and MAXDURCHLAUF × 10 passes
+        self.assertEqual({p["genau"] for p in passes}, {"3"})
+        with open(saved, "rb") as f:
+            self.assertEqual(f.read(), logic_program(2, 1))
+
+    def test_wrong_settings_and_options_are_refused_before_the_run(self):
+        saved = os.path.join(self.path, "NIE.QRB")
+        for options, message in [(["--set", "FARBE=3"], "FARBE"), (["--set", "ENDEZAHL=300"], "ENDEZAHL=300"),
+                                 (["--set", "ENDEZAHL"], "usage"), (["--schnell"], "usage"),
+                                 (["--save", os.path.join(self.path, "fehlt", "X.QRB")], "fehlt")]:
+            with self.subTest(options=options):
+                result = self.learn(table_text(TABLES["AND"][2]), *options, "--save", saved) \
+                    if options[0] != "--save" else self.learn(table_text(TABLES["AND"][2]), *options)
+                self.assertIn(result.returncode, (1, 2))
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertFalse(os.path.exists(saved))
+
+    def test_table_files_of_every_spelling(self):
+        rows = TABLES["OR"][2]
+        text = table_text(rows, newline="\n")
+        for name, contents in [("CR LF", table_text(rows)), ("LF", text), ("CR alone", table_text(rows, newline="\r")),
+                               ("UTF-8 mark", "\ufeff" + text), ("UTF-16 LE", text.encode("utf-16")),
+                               ("UTF-16 BE", b"\xfe\xff" + text.encode("utf-16-be"))]:
+            with self.subTest(spelling=name):
+                result = self.learn(contents, "--seed", "1")
+                self.assertEqual(result.returncode, 0, result.stderr)
+        for name, contents, message in [
+                ("UTF-16 without its mark", text.encode("utf-16-le"), "UTF-16 ohne Kennung"),
+                ("too large", text + "#" * (1 << 20), "zu groß"),
+                ("wrong group", "EIN,ZAHL\n0,1\n", "Zeile 1: die Gruppe »ZAHL« gibt es in LOGIK nicht"),
+                ("a value that is no byte", "EIN,AUS\n0,1\n1,256\n", "Zeile 3:")]:
+            with self.subTest(refused=name):
+                result = self.learn(contents)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+
+    def test_help_names_learn(self):
+        result = subprocess.run([QRBTOOL, "--help"], capture_output=True, text=True)
+        self.assertIn("qrbtool learn SPECIES.QRB TABLE.LRN", result.stdout)
+        self.assertIn("durchlauf,genau,neuroden,pfeile", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
