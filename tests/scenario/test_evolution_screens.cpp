@@ -51,6 +51,19 @@ std::vector<uint8_t> andProgramFile() {
   return creatureFileBytes();
 }
 
+// The same program with its names as a user types them in the dialogs: each ends in a blank.
+std::vector<uint8_t> typedAndProgramFile() {
+  QUORBBIB scratch;
+  Net net;
+  net.name = "UND ";
+  net.creature = false;
+  net.neurodes = {{2, 1, 0}};
+  net.items = {{ARTEN::BYT, "0EIN ", 0, 0}, {ARTEN::BYT, "1EIN ", 0, 1}, {ARTEN::BYTAUS, "0AUS ", 2, 0}};
+  net.arrows = {{0, 0, 1, 0}, {1, 0, 2, 0}};
+  buildSpecies(net);
+  return creatureFileBytes();
+}
+
 // A row of the family tree: the name from column 0, the rating from 44, life from 56.
 std::string treeRow(const std::string& name, const std::string& rating, const std::string& living) {
   std::string row = cp437FromUtf8(name);
@@ -541,6 +554,41 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(state->GENAU, 4);
   }
+}
+
+// The AND table typed on the screen and the same table from a spreadsheet's file (LF lines, names in
+// another case) learn alike, for a species whose names were typed and end in blanks.
+TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
+  std::string results[2];
+  int passes[2] = {0, 0};
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from the file" : "typed");
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    writeFile("UND.QRB", typedAndProgramFile());
+    const std::string table = "ein,aus/0x01\n0,0\n1,0\n2,0\n3,1\n";
+    if (fromFile) writeFile("UND.LRN", std::vector<uint8_t>(table.begin(), table.end()));
+    host.extended(key::F5);
+    press(key::F10);
+    host.type("l").key(key::ENTER);
+    if (!fromFile) typeAndTable(host);
+    press(key::F2);
+    host.idle(3000);
+    host.type("N");
+    then([&] {
+      results[fromFile] = row(23);
+      passes[fromFile] = state->DURCHLAUF;
+    });
+    host.key(key::ESC);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_NE(results[fromFile].find("GENAU 4 von 4, alle Bits stimmen. Verworfen."), std::string::npos)
+        << results[fromFile];
+    fs::remove(directory / "UND.LRN");
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(passes[0], passes[1]);
+  EXPECT_GT(passes[0], 0);
 }
 
 // LERNART false: the result is a new species whose network the world holds; placed, it is saved as

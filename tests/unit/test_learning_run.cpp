@@ -57,6 +57,40 @@ TEST_F(LearningRunTest, RatesTheRightBitsOfEveryRow) {
   EXPECT_EQ(sim::evaluateProgram(*species(gate(2, FromB::EXCITING)), all, 4), 32u);
 }
 
+// An answer that only passes by is no answer: the output bit must hold from ABGLEICH to 2 × ABGLEICH.
+TEST_F(LearningRunTest, OnlyOutputsThatHoldFromAbgleichToTwiceAbgleichAreRight) {
+  const auto yIs = [](std::vector<uint8_t> y) {
+    LearningTable t = andTable();
+    t.outputs[0].values = std::move(y);
+    return t;
+  };
+  Net blinker = gate(0, FromB::NONE);  // fires unless it fired the tick before: on at ticks 1, 3, 5 ...
+  blinker.arrows = {{10, 1, 10, 1, false}, {10, 1, 20, 1}};
+  Net alwaysOn = gate(0, FromB::NONE);
+  Net late = gate(1, FromB::NONE);  // A through three neurodes: on from tick 4
+  late.neurodes = {{1, 10, 1}, {1, 12, 1}, {1, 14, 1}};
+  late.arrows = {{0, 0, 10, 1}, {10, 1, 12, 1}, {12, 1, 14, 1}, {14, 1, 20, 1}};
+  struct Case {
+    const char* what;
+    Net net;
+    std::vector<uint8_t> y;
+    uint8_t abgleich;
+    uint32_t right;
+  } cases[] = {
+      {"blinking, never right off", blinker, {0, 0, 0, 0}, 4, 0},
+      {"blinking, never right on", blinker, {1, 1, 1, 1}, 4, 0},
+      {"always on", alwaysOn, {1, 1, 1, 1}, 4, 4},
+      {"always on, off nowhere", alwaysOn, {0, 0, 0, 0}, 4, 0},
+      {"late but steady", late, {0, 1, 0, 1}, 4, 4},
+      {"too late for ABGLEICH 2", late, {0, 1, 0, 1}, 2, 2},
+      {"all off at tick 0", late, {0, 0, 0, 0}, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sim::evaluateProgram(*species(c.net), yIs(c.y), c.abgleich), c.right);
+  }
+}
+
 // From A AND NOT B, AND needs a threshold raised and an arrow turned exciting.
 TEST_F(LearningRunTest, FindsAndWithinItsPassesAndKeepsIt) {
   state->MUTATIONVAR.ABGLEICH = 4;
