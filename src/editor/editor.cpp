@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace quorb {
@@ -58,7 +59,7 @@ void Editor::EDIEREN() {
       DATUMUHRZEIT();
       BLIN();
     } while (!machine().keyboard.keyWaiting());
-    pass(EINGABE());
+    if (!withinTheHeap([&] { pass(EINGABE()); })) showHeapFull();
   }
   q.ENDE = false;
   ATRIBUT(cursorDotColumn(), cellRow(), 1, q.PICKVA.TEXT[2]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -122,6 +123,8 @@ class Session : public sim::TickObserver {
   void waitWhilePaused();
   void runSlice();
   void handle(Key key);
+  void guarded(const std::function<void()>& step);
+  void command(Key key);
   void tick();
   void knowNetworks();
   void showProtocolProblem();
@@ -244,7 +247,7 @@ void Session::runSlice() {
   }
   const uint64_t now = m.host().milliseconds();
   if (pacing_.tickDue(now)) {
-    tick();
+    guarded([&] { tick(); });
     pacing_.ticked(now, ticksLeft_ > 0 ? 0 : pace_);  // N ticks run at full speed
   }
   if (!running_) return;
@@ -258,6 +261,17 @@ void Session::runSlice() {
 }
 
 void Session::handle(Key key) {
+  guarded([&] { command(key); });
+}
+
+// A full heap ends the command or the tick, not the session: the run halts and a box says so.
+void Session::guarded(const std::function<void()>& step) {
+  if (withinTheHeap(step)) return;
+  halt();
+  inTextMode(showHeapFull);
+}
+
+void Session::command(Key key) {
   if (runCommand(key)) return;
   switch (screen_) {
     case Screen::WORLD: worldCommand(key); break;

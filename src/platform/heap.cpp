@@ -21,6 +21,7 @@ void Heap::removeHole(std::map<uint32_t, uint32_t>::iterator hole) {
 }
 
 void Heap::take(const void* owner, uint32_t bytes) {
+  if (uint64_t{free()} < uint64_t{bytes} + kept()) throw HeapFull();
   const auto fitting = bySize_.lower_bound({bytes, 0});
   if (fitting != bySize_.end()) {
     const auto [holeBytes, address] = *fitting;
@@ -66,7 +67,7 @@ void Heap::giveBack(const void* owner) {
 
 uint32_t Heap::maxAvail() const {
   const uint32_t above = size_ - top_;
-  return bySize_.empty() ? above : std::max(above, bySize_.rbegin()->first);
+  return std::min(bySize_.empty() ? above : std::max(above, bySize_.rbegin()->first), memAvail());
 }
 
 HeapSetting heapSizeFor(const char* setting, uint64_t physicalBytes) {

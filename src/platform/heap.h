@@ -30,7 +30,21 @@ class Heap {
   // Gives the record's bytes back. Unknown owners are ignored.
   void giveBack(const void* owner);
 
-  uint32_t memAvail() const { return size_ - top_ + inHoles_; }
+  // The last `bytes` of the heap are kept for the screen's windows: outside a ForWindows they can
+  // not be taken and do not count as free, so that a box can always say that the heap is full.
+  void keepForWindows(uint32_t bytes) { reserve_ = bytes; }
+  class ForWindows {
+   public:
+    explicit ForWindows(Heap& heap) : heap_(heap) { ++heap_.windows_; }
+    ~ForWindows() { --heap_.windows_; }
+    ForWindows(const ForWindows&) = delete;
+    ForWindows& operator=(const ForWindows&) = delete;
+
+   private:
+    Heap& heap_;
+  };
+
+  uint32_t memAvail() const { return free() > kept() ? free() - kept() : 0; }
   uint32_t maxAvail() const;
   bool fragmented() const { return !holes_.empty(); }
   uint32_t size() const { return size_; }
@@ -43,6 +57,8 @@ class Heap {
     uint32_t address;
     uint32_t bytes;
   };
+  uint32_t free() const { return size_ - top_ + inHoles_; }
+  uint32_t kept() const { return windows_ > 0 ? 0 : reserve_; }
   void addHole(uint32_t address, uint32_t bytes);
   void removeHole(std::map<uint32_t, uint32_t>::iterator hole);
 
@@ -50,6 +66,8 @@ class Heap {
   uint32_t top_ = 0;                           // first byte above every block
   uint32_t inHoles_ = 0;                       // the free bytes below top_
   uint64_t givenBack_ = 0;
+  uint32_t reserve_ = 0;
+  int windows_ = 0;                            // open ForWindows
   std::map<uint32_t, uint32_t> holes_;         // address -> bytes, free space below top_
   std::set<std::pair<uint32_t, uint32_t>> bySize_;  // (bytes, address) of every hole
   std::unordered_map<const void*, Block> blocks_;

@@ -29,6 +29,10 @@ void MACHEPROGRAMM() { machine().overlay.enter("MACHEPROGRAMM"); }
 
 namespace {
 
+// What the heap keeps for boxes and dialogs, however full the world or the network makes it: room
+// for several screens of windows.
+constexpr uint32_t WINDOW_RESERVE = 64 * 1024;
+
 std::string_view overlayMessage(int code) {
   switch (code) {
     case -1: return "Overlay Manager Fehler";
@@ -137,6 +141,7 @@ void startUp(const std::vector<std::string>& parameters) {
   q.ENE = false;
   startOverlay();
   m.overlay.initEms();
+  m.heap.keepForWindows(WINDOW_RESERVE);
   q.BYTEHANDLE = nullptr;
   q.LANGVAR = 0;
   q.VARIABLENZ = nullptr;
@@ -204,7 +209,7 @@ void mainMenu() {
     setMenuLabels();
     FUNK();
     waitForKeyWithClock();
-    dispatchMenuKey(EINGABE());
+    if (!withinTheHeap([] { dispatchMenuKey(EINGABE()); })) showHeapFull();
     if (q.ENDE) {
       q.ENDE = false;
       if (EN()) return;

@@ -27,4 +27,26 @@ void showError(std::string_view message) {
   SCHLIESE(1, 3);
 }
 
+bool withinTheHeap(const std::function<void()>& command) {
+  QUORBBIB& q = quorbbib();
+  TextMemory& screen = machine().screen;
+  const auto before = screen.bytes();
+  const FENSTEZ windows = q.FENST;
+  try {
+    command();
+    return true;
+  } catch (const HeapFull&) {
+    while (q.FENST != nullptr && q.FENST != windows) {
+      FENSTEZ opened = q.FENST;
+      q.FENST = opened->ZURUK;
+      if (q.FENST != nullptr) q.FENST->WEITER = nullptr;
+      release(opened);
+    }
+    for (int row = 0; row < SCREEN_ROWS; ++row) screen.copyRowIn(row, before.data() + row * ROW_BYTES);
+    return false;
+  }
+}
+
+void showHeapFull() { showError(std::string("Der Speicher ist voll: der Befehl ist nicht ausgeführt."_cp)); }
+
 }  // namespace quorb

@@ -28,6 +28,7 @@ void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR) {
 
 void FENSTER(int Y, int ENDE) {
   QUORBBIB& q = quorbbib();
+  const Heap::ForWindows windows(machine().heap);  // the heap's reserve is for these
   for (int row = Y; row <= ENDE; ++row) {
     FENSTEZ entry = allocate<FENSTE>();
     if (q.FENST != nullptr) q.FENST->WEITER = entry;

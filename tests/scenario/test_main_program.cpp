@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -362,6 +363,27 @@ TEST_F(MainProgramTest, ANewCreatureIsSavedIntoItsOwnFileNotThePreviousOne) {
   ASSERT_TRUE(fs::exists(directory / "BBB.QRB"));
   EXPECT_EQ(stored("AAA.QRB"), "AAA /1/5");
   EXPECT_EQ(stored("BBB.QRB"), "BBB /1/7");
+}
+
+// A network that fills the heap: the neurode that finds no room is refused with a box, the editor
+// and the program go on, and what was made is saved.
+TEST_F(MainProgramTest, AFullHeapInTheEditorRefusesTheNeurodeAndEndsNothing) {
+  std::vector<std::unique_ptr<int>> records;
+  std::string refusal;
+  host.extended(key::F7).type("VOLL").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER);
+  host.idle(1).then([&] { records = fillHeap(machine->heap); });
+  host.extended(key::RIGHT).key(key::ENTER).type("7").key(key::ENTER);
+  host.idle(1).then([&] { refusal = rowTrimmed(2); });
+  host.key(key::ENTER).key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(machine->runTime.error(), nullptr);
+  EXPECT_NE(refusal.find("Der Speicher ist voll"), std::string::npos) << refusal;
+  for (const auto& r : records) machine->heap.giveBack(r.get());
+  NetworkCopy read(NAMEN("X"));
+  decodeCreature(fileBytes("VOLL.QRB"), read.network(), read.byteRecords());
+  EXPECT_EQ(countList(read.network().NEURODEN), 1);
 }
 
 TEST(CreatureFileName, TakesTheFirstEightCharacters) {

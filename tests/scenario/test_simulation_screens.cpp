@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,44 @@ TEST_F(WorldNameTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
   const RoundTrip r = roundTrip("MYBUG");
   EXPECT_NE(r.text.find("quorb \"MY BUG\" 1000 500 0 20000\n"), std::string::npos) << r.text;
   EXPECT_EQ(r.species, 1);
+}
+
+// The world's records fill the heap: the evolution menu's entries, saving the world and the
+// species, and the info box still work, a creature that finds no room is refused with a box whose
+// Enter places nothing, and the program ends as it should.
+TEST_F(SimulationScreenTest, AFullHeapEndsNoScreenAndNoBox) {
+  std::vector<std::unique_ptr<int>> records;
+  std::size_t placed = 0;
+  std::string refusal, world;
+  host.extended(key::F5).key(key::ENTER);
+  then([&] { records = fillHeap(machine->heap); });
+  press(key::RIGHT, 5);
+  host.key(key::ENTER);
+  then([&] { refusal = rowTrimmed(2); });
+  host.key(key::ENTER);
+  press(key::F10);
+  host.type("s").key(key::ESC);
+  press(key::F10);
+  host.type("a").key(key::ENTER);
+  press(key::F10);
+  host.type("m").key(key::ESC);
+  press(key::F9);
+  host.type("VOLL").key(key::ENTER);
+  then([&] {
+    placed = creatures().size();
+    const auto bytes = fileBytes("VOLL.WLT");
+    world.assign(bytes.begin(), bytes.end());
+  });
+  host.key(key::ESC);
+  press(key::F10);
+  host.key(key::ESC);
+  host.key(key::ESC).type("J");
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(machine->runTime.error(), nullptr);
+  EXPECT_NE(refusal.find("Der Speicher ist voll"), std::string::npos) << refusal;
+  EXPECT_EQ(placed, 1u);
+  EXPECT_NE(world.find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos) << world;
+  EXPECT_TRUE(fs::exists(directory / "FAHRER.QRB"));
 }
 
 TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) {

@@ -37,6 +37,10 @@ class MachineFixture : public ::testing::Test {
   std::filesystem::path previousDirectory_;
 };
 
+// Takes what records may take of the heap, as a world that grew until it was full; the blocks are
+// held by the owners returned.
+std::vector<std::unique_ptr<int>> fillHeap(Heap& heap);
+
 // The whole program on the scripted machine; the real QUORB.OVR of the build is found as the
 // executable's neighbour.
 class ProgramFixture : public MachineFixture {

@@ -41,6 +41,25 @@ TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
   EXPECT_THROW(heap.take(&a, 1001), HeapFull);
 }
 
+TEST(Heap, TheReserveForWindowsIsTakenOnlyByWindows) {
+  Heap heap(1000);
+  heap.keepForWindows(100);
+  int a = 0, b = 0, c = 0;
+  heap.take(&a, 850);
+  EXPECT_EQ(heap.memAvail(), 50u);
+  EXPECT_EQ(heap.maxAvail(), 50u);
+  EXPECT_THROW(heap.take(&b, 51), HeapFull);
+  {
+    const Heap::ForWindows windows(heap);
+    EXPECT_EQ(heap.memAvail(), 150u);
+    heap.take(&b, 120);
+  }
+  EXPECT_EQ(heap.memAvail(), 0u);
+  EXPECT_THROW(heap.take(&c, 1), HeapFull);
+  heap.giveBack(&b);
+  EXPECT_EQ(heap.memAvail(), 50u);
+}
+
 TEST(Heap, TakesTheSmallestHoleThatFitsAndKeepsItsFiguresThroughManyTakesAndFrees) {
   Heap heap(100000);
   char owners[600];
