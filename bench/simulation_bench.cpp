@@ -1,34 +1,53 @@
-// Headless ticks of the simulation: 1,000 and 2,000 two-eyed vehicles among 10 fixed lamps
-// (goals: 1,000,000 creature-ticks per second, at most 2.2 times the time for twice the creatures),
-// and 1,000 creatures that each carry a lit lamp and see every other (goal: 50 ticks per second);
-// and an evolution run of 100,000 ticks from 50 creatures of one species round a lamp, dividing and
-// mutating on the program's own 16 MB heap, with its peak memory.
+// The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory, the
+// tick at 1,000 / 10,000 / 65,535 vehicles with and without neurodes and for lamp carriers against
+// the single-core reference loop of the same rules (checked bit-identical), the sense phase on 1, 2
+// and 4 threads, the CSV writer, and an evolution run to its steady population. Every figure is
+// printed as soon as it is measured.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <thread>
+#include <string>
 
 #include "compiler/translate.h"
 #include "editor/translation_progress.h"
 #include "model/mutation_fields.h"
-#include "species/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"
+#include "reference_tick.h"
+#include "simulation/creature_rows.h"
 #include "simulation/simulation.h"
+#include "simulation/world_file.h"
+#include "species/species_library.h"
 
 using namespace quorb;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+long residentKilobytes() {
+  long pages = 0, resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 template <class T>
 T* append(T*& head) {
   return endOfList(head) = allocate<T>();
 }
 
-IOZ item(STAMMZ s, ARTEN art, const char* name, int16_t x, int16_t y, int16_t from = 0, int16_t to = 359) {
+void item(STAMMZ s, ARTEN art, const char* name, int16_t x, int16_t y, int16_t from = 0, int16_t to = 359) {
   IOZ i = append(s->SENSOREN);
   i->ART = art;
   i->NAME = name;
@@ -36,15 +55,15 @@ IOZ item(STAMMZ s, ARTEN art, const char* name, int16_t x, int16_t y, int16_t fr
   i->Y = y;
   i->AWINKEL = from;
   i->EWINKEL = to;
-  return i;
 }
 
-void arrow(int16_t x, int16_t y, int16_t xe, int16_t ye) {
+void arrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting = true) {
   PFEILZ a = append(quorbbib().EDITIERE.PFEILE);
   a->XANFANG = x;
   a->YANFANG = y;
   a->XENDE = xe;
   a->YENDE = ye;
+  a->ANREGEND = exciting;
 }
 
 void neurode(uint8_t threshold, int16_t x, int16_t y) {
@@ -60,21 +79,39 @@ STAMMZ newSpecies(const char* name) {
   return quorbbib().EDITIERE.STAMM;
 }
 
-// Two eyes looking front-left and front-right, each driving the opposite motor.
-STAMMZ vehicle() {
-  STAMMZ s = newSpecies("FAHRZEUG");
+void eyesAndMotors(STAMMZ s) {
   item(s, ARTEN::DIODE, "AUGELINKS", 0, 0, 350, 90);
   item(s, ARTEN::DIODE, "AUGERECHTS", 0, 4, 270, 10);
   item(s, ARTEN::MOTOR, "LINKS", 4, 0);
   item(s, ARTEN::MOTOR, "RECHTS", 4, 4);
+}
+
+// Two eyes wired straight to the opposite motors: no neurodes (program 00 04 ff).
+STAMMZ plainVehicle() {
+  STAMMZ s = newSpecies("FAHRZEUG");
+  eyesAndMotors(s);
   arrow(0, 0, 4, 4);
   arrow(0, 4, 4, 0);
   UBERSETZE();
   return s;
 }
 
+// The loving vehicle: each motor runs from a neurode of threshold 0 that its eye inhibits.
+STAMMZ seeker() {
+  STAMMZ s = newSpecies("SUCHER");
+  eyesAndMotors(s);
+  neurode(0, 2, 0);
+  neurode(0, 2, 4);
+  arrow(0, 0, 2, 0, false);
+  arrow(0, 4, 2, 4, false);
+  arrow(2, 0, 4, 0);
+  arrow(2, 4, 4, 4);
+  UBERSETZE();
+  return s;
+}
+
 // A lamp that is always lit (from a neurode of threshold 0) and an eye all round driving a motor.
-STAMMZ lampBearer() {
+STAMMZ lampCarrier() {
   STAMMZ s = newSpecies("LEUCHTER");
   item(s, ARTEN::DIODE, "AUGE", 0, 0);
   item(s, ARTEN::MOTOR, "RECHTS", 2, 0);
@@ -86,116 +123,212 @@ STAMMZ lampBearer() {
   return s;
 }
 
-// A diode feeding two neurodes in a row, which drive the left motor; the right motor is not fed. The
-// second neurode needs two inputs, so the creature stands until mutations change it. It carries no
-// lamp (new lamps are off in the start values), so creatures see only the fixed lamps.
-STAMMZ beetle() {
-  STAMMZ s = newSpecies("KAEFER");
-  item(s, ARTEN::DIODE, "AUGE", 0, 2, 180, 0);
-  item(s, ARTEN::MOTOR, "LINKS", 6, 1);
-  item(s, ARTEN::MOTOR, "RECHTS", 6, 3);
-  neurode(1, 2, 2);
-  neurode(2, 4, 2);
-  arrow(0, 2, 2, 2);
-  arrow(2, 2, 4, 2);
-  arrow(4, 2, 6, 1);
-  UBERSETZE();
-  return s;
+void populate(sim::Simulation& world, STAMMZ s, int creatures, int lamps, int spread = 2000) {
+  std::mt19937 random(1994);
+  for (int i = 0; i < lamps; ++i)
+    world.placeLamp(static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001));
+  const int left = (2000 - spread) / 2, top = std::max(0, (1000 - spread) / 2);
+  for (int i = 0; i < creatures; ++i)
+    world.placeCreature(s, static_cast<int16_t>(left + random() % (spread + 1)),
+                        static_cast<int16_t>(top + random() % (std::min(spread, 1000) + 1)),
+                        static_cast<int16_t>(random() % 360), 1'000'000);
 }
 
-void evolution(int ticks) {
+// Seconds per tick of the core, and of the reference loop from the same start, and whether both
+// ended in the same state.
+struct TickFigures {
+  double core = 0, reference = 0;
+  bool identical = false;
+};
+
+TickFigures measureTicks(STAMMZ s, int creatures, int lamps, int ticks, int spread = 2000) {
+  sim::Simulation world;
+  world.setThreads(1);
+  populate(world, s, creatures, lamps, spread);
+  bench::ReferenceWorld reference(world);
+  // In turns of a few ticks each, so that other work on the machine weighs on both alike.
+  TickFigures f;
+  constexpr int TURN = 5;
+  for (int done = 0; done < ticks; done += TURN) {
+    Clock::time_point start = Clock::now();
+    for (int t = 0; t < TURN; ++t) world.step();
+    f.core += since(start);
+    start = Clock::now();
+    for (int t = 0; t < TURN; ++t) reference.step();
+    f.reference += since(start);
+  }
+  const int done = (ticks + TURN - 1) / TURN * TURN;
+  f.core /= done;
+  f.reference /= done;
+  f.identical = reference.sameAs(world);
+  return f;
+}
+
+int ticksFor(int creatures) { return std::max(10, 3'000'000 / creatures); }
+
+void loading(STAMMZ s) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quorb-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  const std::filesystem::path file = directory / "WELT.WLT";
+  {
+    std::ofstream out(file);
+    std::mt19937 random(7);
+    for (int i = 0; i < 65535; ++i) out << "quorb FAHRZEUG " << random() % 2001 << ' ' << random() % 1001 << ' ' << random() % 360 << '\n';
+  }
+  const Heap& heap = machine().heap;
+  const uint32_t freeBefore = heap.memAvail();
+  const long residentBefore = residentKilobytes();
+  sim::Simulation world;
+  Clock::time_point start = Clock::now();
+  const sim::WorldMade made = sim::loadWorldFile(world, file.string());
+  const double load = since(start);
+  const long resident = residentKilobytes() - residentBefore;
+  std::printf("memory: %zu two-eyed vehicles loaded from a world file in %.3f s (goal <= 1 s)%s\n", world.creatureCount(),
+              load, made.problem.none() ? "" : (" - refused: " + made.problem.message()).c_str());
+  std::printf("memory: %.0f modelled bytes and %.0f bytes of resident set per vehicle (goal <= 1 KB); heap %u MB\n",
+              double(freeBefore - heap.memAvail()) / world.creatureCount(), resident * 1024.0 / world.creatureCount(),
+              heap.size() >> 20);
+  start = Clock::now();
+  for (int t = 0; t < 10; ++t) world.step();
+  std::printf("memory: 10 ticks of them in %.3f s\n", since(start));
+  start = Clock::now();
+  world.clear();
+  std::printf("memory: cleared in %.3f s (goal <= 0.2 s)\n", since(start));
+  std::filesystem::remove_all(directory);
+}
+
+void ticks(STAMMZ plain, STAMMZ withNeurodes) {
+  for (const auto& [name, s] : {std::pair{"without neurodes", plain}, std::pair{"with 2 neurodes", withNeurodes}}) {
+    double previous = 0;
+    for (const int n : {1000, 10000, 32768, 65535}) {
+      const TickFigures f = measureTicks(s, n, 10, ticksFor(n));
+      std::printf("tick: %5d vehicles %s, 10 lamps: %6.2f M creature-ticks/s; reference loop %6.2f M: %.2f x its time, "
+                  "%s%s\n", n, name, n / f.core / 1e6, n / f.reference / 1e6, f.core / f.reference,
+                  f.identical ? "bit-identical" : "DIFFERENT",
+                  n == 65535 ? (", " + std::to_string(f.core / previous).substr(0, 4) + " x the time of 32,768").c_str() : "");
+      previous = f.core;
+    }
+  }
+}
+
+void lampCarriers(STAMMZ s) {
+  // Within 700 x 700 units every creature is in range of every other.
+  const TickFigures f = measureTicks(s, 1000, 0, 100, 700);
+  std::printf("tick: 1,000 lamp carriers seeing each other: %.1f ticks/s; reference loop %.1f: %.2f x its time, %s\n",
+              1 / f.core, 1 / f.reference, f.core / f.reference, f.identical ? "bit-identical" : "DIFFERENT");
+}
+
+void threads(STAMMZ s) {
+  double one = 0;
+  std::vector<int16_t> first;
+  for (const unsigned n : {1u, 2u, 4u}) {
+    sim::Simulation world;
+    world.setThreads(n);
+    populate(world, s, 65535, 10);
+    const Clock::time_point start = Clock::now();
+    for (int t = 0; t < 50; ++t) world.step();
+    const double perTick = since(start) / 50;
+    std::vector<int16_t> state;
+    for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+      state.push_back(world.creature(i).record->X);
+      state.push_back(world.creature(i).record->Y);
+    }
+    if (n == 1) {
+      one = perTick;
+      first = state;
+    }
+    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread, %s\n", n, 1 / perTick, one / perTick,
+                state == first ? "the same world" : "A DIFFERENT WORLD");
+  }
+  std::printf("threads: %u cores on this machine; the sense-and-fire phase runs on them\n", std::thread::hardware_concurrency());
+}
+
+void csv(STAMMZ s) {
+  sim::Simulation world;
+  populate(world, s, 10000, 0);
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  const Clock::time_point start = Clock::now();
+  {
+    sim::CreatureRows rows(sink);
+    for (uint32_t t = 0; t < 500; ++t)
+      for (std::size_t i = 0; i < world.creatureCount(); ++i) rows.row(t, *world.creature(i).record);
+  }
+  std::printf("csv: %.1f M creature rows/s through the buffered writer (goal >= 20 M)\n", 5e6 / since(start) / 1e6);
+  std::fclose(sink);
+}
+
+// Seekers round five lamps of power 1,000, dividing and mutating, until their number settles.
+void evolution(STAMMZ s, int ticks) {
   QUORBBIB& q = quorbbib();
   MUTATIONSTYP& m = q.MUTATIONVAR;
   m.EVOLUTIONSART = 1;
   m.ABWANNTEILEN = 2000;
-  m.ENERGIEVERLOREN = 90;  // only near the lamp does a creature gain more than it loses
-  m.VERANDHAUFIG = 4;
+  m.ENERGIEVERLOREN = 1;
+  m.VERANDHAUFIG = 20;
   q.MAXEVQRB = 1;
   const Heap& heap = machine().heap;
   sim::Simulation world;
   world.seed(1994);
   std::mt19937 random(1994);
-  world.placeLamp(1000, 500);
-  const STAMMZ s = beetle();
-  for (int i = 0; i < 50; ++i)
-    world.placeCreature(s, static_cast<int16_t>(970 + random() % 61), static_cast<int16_t>(470 + random() % 61),
+  for (int l = 0; l < 5; ++l) world.placeLamp(static_cast<int16_t>(200 + 400 * l), 500);
+  for (int i = 0; i < 200; ++i)
+    world.placeCreature(s, static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001),
                         static_cast<int16_t>(random() % 360), 1000);
+  long births = 0, deaths = 0, lastBirths = 0, lastDeaths = 0;
+  std::size_t most = 0;
   uint32_t leastFree = heap.memAvail();
-  std::size_t mostCreatures = 0, mostSpecies = 0, births = 0, mutants = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const int part = ticks / 10;
+  Clock::time_point start = Clock::now(), lastPart = start;
   for (int t = 1; t <= ticks; ++t) {
     world.step();
     for (const sim::Event& e : world.events()) {
       births += e.kind == sim::Event::Kind::BIRTH;
-      mutants += e.kind == sim::Event::Kind::MUTATION;
+      deaths += e.kind == sim::Event::Kind::DEATH;
     }
+    most = std::max(most, world.creatureCount());
     leastFree = std::min(leastFree, heap.memAvail());
-    mostCreatures = std::max(mostCreatures, world.creatureCount());
-    mostSpecies = std::max(mostSpecies, static_cast<std::size_t>(countList(q.STAMM)));
-    if (t % (ticks / 5) == 0)
-      std::printf("evolution: tick %6d: %5zu creatures, %4d species, %7u heap bytes in use\n", t, world.creatureCount(),
-                  countList(q.STAMM), heap.size() - heap.memAvail());
+    if (t % part != 0) continue;
+    const double seconds = since(lastPart);
+    std::printf("evolution: tick %6d: %5zu creatures, %4zu species; %.2f births and %.2f deaths a tick; %.0f ticks/s\n", t,
+                world.creatureCount(), world.speciesCounts().size(), double(births - lastBirths) / part,
+                double(deaths - lastDeaths) / part, part / seconds);
+    lastBirths = births;
+    lastDeaths = deaths;
+    lastPart = Clock::now();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("evolution: %d ticks from 50 creatures: %.0f ticks/s; %zu births, %zu mutants; at most %zu creatures and "
-              "%zu species\n", ticks, ticks / seconds, births, mutants, mostCreatures, mostSpecies);
-  std::printf("evolution: peak modelled heap %u of %u bytes, peak resident set %ld KB\n", heap.size() - leastFree,
-              heap.size(), usage.ru_maxrss);
-}
-
-double secondsFor(sim::Simulation& world, int ticks) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int t = 0; t < ticks; ++t) world.step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Seconds per tick for `creatures` vehicles among 10 lamps.
-double vehicles(int creatures, int ticks) {
-  sim::Simulation world;
-  std::mt19937 random(1994);
-  for (int i = 0; i < 10; ++i)
-    world.placeLamp(static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001));
-  const STAMMZ s = vehicle();
-  for (int i = 0; i < creatures; ++i)
-    world.placeCreature(s, static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001),
-                        static_cast<int16_t>(random() % 360));
-  return secondsFor(world, ticks) / ticks;
-}
-
-double lampBearers(int creatures, int ticks) {
-  sim::Simulation world;
-  std::mt19937 random(1994);
-  const STAMMZ s = lampBearer();
-  // Within 700 x 700 units every creature is in range of every other.
-  for (int i = 0; i < creatures; ++i)
-    world.placeCreature(s, static_cast<int16_t>(650 + random() % 700), static_cast<int16_t>(150 + random() % 700),
-                        static_cast<int16_t>(random() % 360));
-  return secondsFor(world, ticks) / ticks;
+  std::printf("evolution: %d ticks in %.1f s; %ld births, %ld deaths; at most %zu creatures; peak modelled heap %u KB "
+              "of %u MB; peak resident set %ld MB\n", ticks, since(start), births, deaths, most, (heap.size() - leastFree) >> 10,
+              heap.size() >> 20, usage.ru_maxrss / 1024);
 }
 
 }  // namespace
 
-int main() {
+// Without arguments every part runs; otherwise the parts named (memory, tick, carriers, threads, csv,
+// evolution).
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const auto wanted = [&](const char* part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == part) return true;
+    return false;
+  };
   ScriptedHost host;
-  {
-    // The program's own heap: where it is full, divisions fail, as on the F5 screen.
-    Machine machine(host);
-    QUORBBIB state;
-    setMutationStartValues(state.MUTATIONVAR);
-    evolution(100'000);
-  }
-  // Each vehicle's wire table is what VARIABL builds from the program's first bytes: 256 blocks.
-  Machine machine(host, 1u << 31);
+  const HeapSetting heap = machineHeapSize();
+  Machine machine(host, heap.bytes);
   QUORBBIB state;
   setMutationStartValues(state.MUTATIONVAR);
-  const double thousand = vehicles(1000, 1000);
-  const double twoThousand = vehicles(2000, 1000);
-  std::printf("simulation: 1,000 vehicles, 10 lamps: %.0f creature-ticks/s (goal 1,000,000)\n", 1000 / thousand);
-  std::printf("simulation: 2,000 vehicles, 10 lamps: %.0f creature-ticks/s, %.2f x the time of 1,000 (goal <= 2.2)\n",
-              2000 / twoThousand, twoThousand / thousand);
-  const double bearers = lampBearers(1000, 100);
-  std::printf("simulation: 1,000 lamp bearers seeing each other: %.1f ticks/s (goal 50)\n", 1 / bearers);
+  state.MUTATIONVAR.ENERGIEVERLOREN = 0;
+  const STAMMZ plain = plainVehicle();
+  const STAMMZ loving = seeker();
+  const STAMMZ carrier = lampCarrier();
+  if (wanted("memory")) loading(plain);
+  if (wanted("tick")) ticks(plain, loving);
+  if (wanted("carriers")) lampCarriers(carrier);
+  if (wanted("threads")) threads(plain);
+  if (wanted("csv")) csv(plain);
+  if (wanted("evolution")) evolution(loving, 50'000);
   return 0;
 }

@@ -235,7 +235,7 @@ void Session::run() {
 void Session::waitWhilePaused() {
   do {
     clock();
-  } while (!machine().keyboard.keyWaiting());
+  } while (!machine().keyboard.keyWaitingForASecond());
 }
 
 // A key is looked for between any two ticks; the picture follows at most every frame interval.

@@ -21,6 +21,9 @@ class Host {
   // Brings the display up to date and moves waiting input into the machine's keyboard. With `wait`
   // and nothing waiting, it may block for a short interval (some milliseconds) first.
   virtual void pump(Machine& machine, bool wait) = 0;
+  // As pump with `wait`, for a screen whose only change is its clock: it may block until the
+  // clock's next second, unless a key, a signal or a size change comes sooner.
+  virtual void pumpUntilNextSecond(Machine& machine) { pump(machine, true); }
   virtual DateTime now() = 0;
   virtual void bell() = 0;
   // Whether this host can show the graphics framebuffer.

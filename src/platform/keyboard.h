@@ -15,6 +15,8 @@ class Keyboard {
 
   // Whether a code is waiting. Asks the host first, which may wait a few milliseconds for input.
   bool keyWaiting();
+  // The same, letting the host wait up to the clock's next second.
+  bool keyWaitingForASecond();
   // Whether a code is waiting, without letting the host wait for input first.
   bool keyWaitingNow();
   // The next code; waits for one.

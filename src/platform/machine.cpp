@@ -26,6 +26,12 @@ bool Keyboard::keyWaiting() {
   return !queue_.empty();
 }
 
+bool Keyboard::keyWaitingForASecond() {
+  RunTime::checkSignals();
+  if (queue_.empty()) machine_.host().pumpUntilNextSecond(machine_);
+  return !queue_.empty();
+}
+
 bool Keyboard::keyWaitingNow() {
   RunTime::checkSignals();
   if (queue_.empty()) machine_.host().pump(machine_, false);

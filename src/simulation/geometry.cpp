@@ -42,11 +42,6 @@ bool fieldHolds(int start, int end, int degrees) {
   return wholeDegrees(degrees - start) <= wholeDegrees(end - start);
 }
 
-double lightAt(double distance) {
-  if (distance > RANGE) return 0;
-  return distance <= FULL_LIGHT ? 1.0 : FULL_LIGHT / distance;
-}
-
 double cosDegrees(int degrees) { return table().cosine[wholeDegrees(degrees)]; }
 double sinDegrees(int degrees) { return table().sine[wholeDegrees(degrees)]; }
 

@@ -17,7 +17,10 @@ int directionOf(double x, double y);
 // most (end - start) mod 360, the arc drawn counter-clockwise from the start angle to the end angle.
 bool fieldHolds(int start, int end, int degrees);
 // The light of a lamp at distance d: 1 up to 50 units, 50 / d up to REICHWEITE, 0 beyond.
-double lightAt(double distance);
+inline double lightAt(double distance) {
+  if (distance > RANGE) return 0;
+  return distance <= FULL_LIGHT ? 1.0 : FULL_LIGHT / distance;
+}
 
 // cos and sin of whole degrees, from one table, so that a heading turns the same on every machine.
 double cosDegrees(int degrees);
@@ -48,9 +51,10 @@ class FieldTest {
 struct Turned {
   double x, y;
 };
-inline Turned seenFrom(double x, double y, int heading) {
-  const double c = cosDegrees(heading), s = sinDegrees(heading);
-  return {x * c + y * s, y * c - x * s};
+// The same with the heading's cosine and sine, worked out once for many vectors.
+inline Turned seenFrom(double x, double y, double cosine, double sine) {
+  return {x * cosine + y * sine, y * cosine - x * sine};
 }
+inline Turned seenFrom(double x, double y, int heading) { return seenFrom(x, y, cosDegrees(heading), sinDegrees(heading)); }
 
 }  // namespace quorb::sim

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <omp.h>
+
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
 #include "evolution/mutant_species.h"
@@ -218,7 +220,6 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   const FlatProgram& p = run->program;
   c.alt.reserve(p.wireCount());
   c.neu.reserve(p.wireCount());
-  c.wireEntries.reserve(p.wireCount());
   c.counters.reserve(p.diodeFields.size());
   c.counterRecords.reserve(p.diodeFields.size());
   POSITZ record = nullptr;
@@ -272,13 +273,9 @@ void Simulation::connect(Creature& c) {
   c.heading = r.WINKEL;
   c.frozen = !c.species->runs();
   growWireTable(c);
-  std::vector<DRAHT*> blocks;
-  for (DRAHTZ b = r.VARIABLEN; b != nullptr; b = b->WEITER) blocks.push_back(b);
   c.alt.assign(p.wireCount(), 0);
   c.neu.assign(p.wireCount(), 0);
-  c.wireEntries.clear();
-  for (const uint16_t n : p.wireNumbers) c.wireEntries.push_back(&blocks[n / 256]->PFEIL[n % 256]);
-  for (bool* entry : c.wireEntries) *entry = false;
+  writeWires(c);
   // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
   std::vector<ZAHLERZEIGER> listed;
   for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr; z = z->WEITER) listed.push_back(z);
@@ -298,6 +295,7 @@ void Simulation::growWireTable(Creature& c) {
 
 void Simulation::takeDownLeaving() {
   std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
+  leaving.reserve(creatures_.size());
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
     numberTaken_[c.record->QUORBNUMMER] = false;
@@ -404,13 +402,7 @@ void Simulation::step(TickObserver* observer) {
   alarm_ = m.TIMER == m.ALARM;
   applyScheduled();
   if (lampsChanged_) rebuildLamps();
-  std::fill(offers_.begin(), offers_.end(), 0);
-  for (Creature& c : creatures_) {
-    if (c.frozen) continue;
-    std::fill(c.neu.begin(), c.neu.end(), 0);
-    sense(c, offers_.data());
-    fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
-  }
+  senseAndFire();
   shareLight();
   const std::size_t living = creatures_.size();
   for (std::size_t i = 0; i < living; ++i) act(i);
@@ -419,6 +411,29 @@ void Simulation::step(TickObserver* observer) {
   takeOutTheDead();
   stepping_ = false;
   writeProtocol();
+}
+
+unsigned Simulation::threads() const { return threads_ != 0 ? threads_ : static_cast<unsigned>(omp_get_num_procs()); }
+
+// Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
+// light in fixed point, so the sums do not depend on how the creatures are shared out.
+void Simulation::senseAndFire() {
+  std::fill(offers_.begin(), offers_.end(), 0);
+  int64_t* offers = offers_.data();
+  const std::size_t lamps = offers_.size();
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  // Each thread gets a share worth starting it for; with all cores asked for, the run time takes
+  // fewer while the machine is busy with other work.
+  const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(creatures_.size() / (PARALLEL_FROM / 2), 1, this->threads()));
+  omp_set_dynamic(threads_ == 0);
+#pragma omp parallel for if (threads > 1) num_threads(threads) schedule(static) reduction(+ : offers[:lamps])
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    Creature& c = creatures_[static_cast<std::size_t>(i)];
+    if (c.frozen) continue;
+    std::fill(c.neu.begin(), c.neu.end(), 0);
+    sense(c, offers);
+    fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+  }
 }
 
 void Simulation::rebuildLamps() {
@@ -447,7 +462,7 @@ void Simulation::rebuildLamps() {
     lamps_.push_back(lamp);
   }
   lampsChanged_ = false;
-  offers_.assign(lamps_.size(), 0);
+  offers_.assign(lamps_.size() + 1, 0);
   updateLamps();
 }
 
@@ -459,6 +474,8 @@ void Simulation::updateLamps() {
     lamp.x = c.x;
     lamp.y = c.y;
     lamp.heading = c.heading;
+    lamp.cosine = cosDegrees(c.heading);
+    lamp.sine = sinDegrees(c.heading);
     lamp.lit = lamp.wire != NO_WIRE && c.alt[lamp.wire] != 0;
     lamp.record->X = c.record->X;
     lamp.record->Y = c.record->Y;
@@ -505,19 +522,6 @@ int64_t fixedOffer(double intensity) { return std::llround(100 * intensity * OFF
 
 }  // namespace
 
-// The light of the lamp on the creature, with (dx, dy) from the creature towards it, y upwards; a
-// lamp on the creature's point shines on it from every side.
-inline double Simulation::reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const {
-  if (!lamp.lit || (lamp.carried && lamp.number == c.record->QUORBNUMMER)) return 0;
-  dx = lamp.x - c.x;
-  dy = c.y - lamp.y;
-  const double squared = dx * dx + dy * dy;
-  if (squared > RANGE * RANGE) return 0;
-  if (squared == 0) return 1;
-  const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.heading) : Turned{-dx, -dy};
-  return lamp.field.holds(fromLamp.x, fromLamp.y) ? lightAt(std::sqrt(squared)) : 0;
-}
-
 double Simulation::lightOf(const Lamp& lamp, const Creature& c) const {
   double dx = 0, dy = 0;
   return reach(lamp, c, dx, dy);
@@ -527,6 +531,7 @@ double Simulation::lightOf(const Lamp& lamp, const Creature& c) const {
 // field of view holds the lamp, and as the lamp's offer of energy.
 void Simulation::senseLight(Creature& c, double* diodeLight, int64_t* offers) const {
   const std::vector<FieldTest>& fields = c.species->program.diodeFields;
+  const double cosine = cosDegrees(c.heading), sine = sinDegrees(c.heading);
   for (std::size_t l = 0; l < lamps_.size(); ++l) {
     double dx = 0, dy = 0;
     const double intensity = reach(lamps_[l], c, dx, dy);
@@ -535,7 +540,7 @@ void Simulation::senseLight(Creature& c, double* diodeLight, int64_t* offers) co
     offers[l] += fixedOffer(intensity);
     if (fields.empty()) continue;
     const bool everySide = dx == 0 && dy == 0;
-    const Turned seen = seenFrom(dx, dy, c.heading);
+    const Turned seen = seenFrom(dx, dy, cosine, sine);
     for (std::size_t k = 0; k < fields.size(); ++k)
       if (everySide || fields[k].holds(seen.x, seen.y)) diodeLight[k] += intensity;
   }
@@ -567,8 +572,9 @@ void Simulation::act(std::size_t index) {
   const bool left = anyActive(c.species->program.leftMotors, c.neu);
   const bool right = anyActive(c.species->program.rightMotors, c.neu);
   if (c.body) {
+    const int64_t gain = lightGained(c);  // where it stood as the tick began
     move(c, left, right);
-    reckonEnergy(c, int{left} + int{right});
+    reckonEnergy(c, gain, int{left} + int{right});
   }
   std::swap(c.alt, c.neu);
   writeBack(c);
@@ -604,14 +610,17 @@ void Simulation::move(Creature& c, bool left, bool right) {
   c.y = std::clamp(c.y - distance * sinDegrees(c.heading), static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
 }
 
-// The light it got, less what scarce lamps held back; its upkeep: ENERGIEVERLOREN, a unit a wheel
-// that drove, in an evolving world a unit for every full 1,000 ticks of its life, and what its own
-// lamps handed out.
-void Simulation::reckonEnergy(Creature& c, int wheels) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+// The light it got, less what scarce lamps held back.
+int64_t Simulation::lightGained(const Creature& c) const {
   double light = c.light;
   for (const std::size_t l : scarceLamps_) light -= lightOf(lamps_[l], c) * (1 - lamps_[l].share);
-  const int64_t gain = std::llround(100 * light);
+  return std::llround(100 * light);
+}
+
+// Its upkeep: ENERGIEVERLOREN, a unit a wheel that drove, in an evolving world a unit for every full
+// 1,000 ticks of its life, and what its own lamps handed out.
+void Simulation::reckonEnergy(Creature& c, int64_t gain, int wheels) {
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
   const int64_t age = m.EVOLUTIONSART == 0 ? 0 : (tick_ - c.born) / AGEING_TICKS;
   const int64_t loss = int64_t{m.ENERGIEVERLOREN} + wheels + age + std::llround(c.handedOut);
   const int64_t energy = std::clamp<int64_t>(int64_t{c.record->ENERGIE} + gain - loss,
@@ -622,6 +631,18 @@ void Simulation::reckonEnergy(Creature& c, int wheels) {
   event(Event::Kind::DEATH, c);
 }
 
+// Each wire's state into its entry of the record's DRAHT blocks: the numbers ascend, so the walk
+// along the blocks goes one way.
+void Simulation::writeWires(Creature& c) {
+  const std::vector<uint16_t>& numbers = c.species->program.wireNumbers;
+  DRAHTZ block = c.record->VARIABLEN;
+  std::size_t blockNumber = 0;
+  for (std::size_t w = 0; w < numbers.size(); ++w) {
+    for (; blockNumber < numbers[w] / 256u; ++blockNumber) block = block->WEITER;
+    block->PFEIL[numbers[w] % 256] = c.alt[w] != 0;
+  }
+}
+
 void Simulation::writeBack(Creature& c) {
   POSITIONSBIBLIOTHEK& r = *c.record;
   r.ALTX = r.X;
@@ -629,7 +650,7 @@ void Simulation::writeBack(Creature& c) {
   r.X = rounded(c.x);
   r.Y = rounded(c.y);
   r.WINKEL = static_cast<int16_t>(c.heading);
-  for (std::size_t w = 0; w < c.wireEntries.size(); ++w) *c.wireEntries[w] = c.alt[w] != 0;
+  writeWires(c);
   for (std::size_t k = 0; k < c.counters.size(); ++k) c.counterRecords[k]->ZAHLER = c.counters[k];
 }
 

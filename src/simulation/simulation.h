@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +66,6 @@ struct Creature {
   double x = 0, y = 0;              // the position in floating point
   int heading = 0;                  // whole degrees: every turn is 10 degrees
   std::vector<uint8_t> alt, neu;    // the wires after the previous tick, and those being made
-  std::vector<bool*> wireEntries;   // each wire's entry in the record's DRAHT blocks
   std::vector<double> counters;     // photodiode counters, in diode order
   std::vector<ZAHLERZEIGER> counterRecords;
   double light = 0;                 // the light at its position, as the tick began
@@ -196,6 +196,11 @@ class Simulation {
 
   // ---- Running ----
   void step(TickObserver* observer = nullptr);
+  // The threads that sense and fire in worlds of PARALLEL_FROM creatures or more; 0, the start
+  // value, means one for every core. Results are the same for any number.
+  static constexpr std::size_t PARALLEL_FROM = 2048;
+  void setThreads(unsigned threads) { threads_ = threads; }
+  unsigned threads() const;
   // Called for every living creature after its energy was reckoned: the place of division and
   // mutation. A creature placed from here is ticked from the next tick on.
   std::function<void(Simulation&, std::size_t creature)> afterEnergy;
@@ -218,6 +223,7 @@ class Simulation {
     LAMPZ record = nullptr;
     double x = 0, y = 0;
     int heading = 0;               // a carried lamp's field turns with its carrier
+    double cosine = 1, sine = 0;   // of the heading
     FieldTest field;
     bool carried = false;
     bool lit = false;
@@ -246,16 +252,28 @@ class Simulation {
   void rebuildLamps();
   void applyScheduled();
   void sense(Creature& c, int64_t* offers) const;
+  void senseAndFire();
   void senseLight(Creature& c, double* diodeLight, int64_t* offers) const;
   // The light of the lamp on the creature, 0 when it is unlit, its own or does not reach it.
-  double reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const;
+  double reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const {
+    if (!lamp.lit || (lamp.carried && lamp.number == c.record->QUORBNUMMER)) return 0;
+    dx = lamp.x - c.x;
+    dy = c.y - lamp.y;
+    const double squared = dx * dx + dy * dy;
+    if (squared > RANGE * RANGE) return 0;
+    if (squared == 0) return 1;
+    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
+    return lamp.field.holds(fromLamp.x, fromLamp.y) ? lightAt(std::sqrt(squared)) : 0;
+  }
   double lightOf(const Lamp& lamp, const Creature& c) const;
   void shareLight();
   void act(std::size_t index);
   void actOnOutputs(const Creature& c);
   void move(Creature& c, bool left, bool right);
-  void reckonEnergy(Creature& c, int wheels);
+  int64_t lightGained(const Creature& c) const;
+  void reckonEnergy(Creature& c, int64_t gain, int wheels);
   void writeBack(Creature& c);
+  void writeWires(Creature& c);
   void updateLamps();
   void takeOutTheDead();
   Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
@@ -273,7 +291,8 @@ class Simulation {
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
   std::vector<Lamp> lamps_;
-  std::vector<int64_t> offers_;             // per lamp: the offers of this tick, in fixed point
+  std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
+  unsigned threads_ = 0;
   std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
   std::unordered_map<const LAMPE*, int32_t> lampPowers_;
   bool lampsChanged_ = true;

@@ -61,7 +61,7 @@ void DATUMUHRZEIT() {
 void waitForKeyWithClock() {
   do {
     DATUMUHRZEIT();
-  } while (!machine().keyboard.keyWaiting());
+  } while (!machine().keyboard.keyWaitingForASecond());
 }
 
 void spendKey() {

@@ -274,6 +274,9 @@ class QrbtoolSimTest(unittest.TestCase):
         rows = result.stdout.splitlines()
         self.assertEqual(len(rows), 1 + 2 * 65535)
         self.assertTrue(rows[-1].startswith("2,65535,FEIGLING,"), rows[-1])
+        for threads in ("1", "3"):
+            again = self.sim(world, "--ticks", "2", "--every", "2", "--threads", threads)
+            self.assertEqual(again.stdout, result.stdout, threads)
         small = subprocess.run([QRBTOOL, "sim", os.path.join(self.path, "WELT.WLT"), "--ticks", "1"],
                                capture_output=True, text=True, timeout=120, cwd=self.path,
                                env=dict(os.environ, QUORB_HEAP="1M"))

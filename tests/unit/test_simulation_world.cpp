@@ -304,6 +304,37 @@ TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
   }
 }
 
+TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
+  // Vehicles round lamps of small power, and lamp carriers among them: shared light, paid light.
+  Net net = wheels(false, true);
+  net.name = "TRAEGER";
+  net.items.push_back({ARTEN::LICH, "LAMPE", 3, 3, 0, 180});
+  net.neurodes.push_back({0, 3, 2});
+  net.arrows.push_back({3, 2, 3, 3});
+  const STAMMZ carrier = species(net);
+  const STAMMZ seeker = species(test::vehicle(true, true));
+  std::vector<std::vector<int64_t>> runs;
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    world->clear();
+    world->setThreads(threads);
+    for (int l = 0; l < 5; ++l) world->placeLamp(static_cast<int16_t>(200 + 400 * l), 500, 0, 359, 150);
+    for (int i = 0; i < static_cast<int>(sim::Simulation::PARALLEL_FROM) + 500; ++i)
+      place(i % 40 == 0 ? carrier : seeker, static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
+            static_cast<int16_t>((i * 13) % 360), 500);
+    run(40);
+    std::vector<int64_t> state;
+    for (std::size_t c = 0; c < world->creatureCount(); ++c) {
+      const sim::Creature& k = world->creature(c);
+      for (const double v : {k.x, k.y, k.light, k.handedOut}) state.push_back(std::llround(v * 1e9));
+      state.push_back(k.heading);
+      state.push_back(k.record->ENERGIE);
+    }
+    runs.push_back(state);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[0], runs[2]);
+}
+
 TEST_F(EnergyTest, EnergyStartsAtHalfTheDivisionLevel) {
   state->MUTATIONVAR.ABWANNTEILEN = 30001;
   EXPECT_EQ(place(species(wheels(false, false)), 10, 10)->ENERGIE, 15000);

@@ -14,19 +14,22 @@
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/cp437.h"
+#include "simulation/creature_rows.h"
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
 
 namespace quorb::tool {
 
 const char* const SIM_HELP =
-    "       qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE]\n"
-    "                             [--wires FILE] [--species FILE] [--save DIR]\n"
+    "       qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--threads N]\n"
+    "                             [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n"
     "\n"
     "sim runs the world file for N ticks (default ALARM) and prints to standard output\n"
     "  takt,nummer,art,x,y,winkel,energie,tot\n"
     "a row per creature at tick 0 and every K ticks (default 1), and the row of a creature's\n"
-    "last tick when it dies. --seed replaces the world's zufall. --actors FILE writes\n"
+    "last tick when it dies. --seed replaces the world's zufall. --threads N senses on N cores\n"
+    "in worlds of 2,048 creatures or more (default: all; the results are the same). --actors FILE\n"
+    "writes\n"
     "  takt,nummer,aktor,zustand\n"
     "whenever an actor's wire changes; --wires FILE writes takt,nummer,draehte (the active wire\n"
     "numbers, separated by blanks) every tick. --species FILE writes takt,art,anzahl,energie\n"
@@ -44,6 +47,7 @@ struct Options {
   std::optional<uint32_t> ticks;
   uint32_t every = 1;
   std::optional<uint64_t> seed;
+  unsigned threads = 0;
   std::string actors, wires, species, save;
 };
 
@@ -65,6 +69,9 @@ std::string parseOptions(int argc, char** argv, Options& o) {
       uint64_t s = 0;
       if (!parseNumber(argv[++i], s)) return bad(arg, argv[i], "not a seed (0 to 18446744073709551615)");
       o.seed = s;
+    } else if (arg == "--threads") {
+      if (!parseNumber(argv[++i], o.threads) || o.threads == 0 || o.threads > 1024)
+        return bad(arg, argv[i], "not a number of threads (1 to 1024)");
     } else if (arg == "--actors") {
       o.actors = argv[++i];
     } else if (arg == "--wires") {
@@ -111,8 +118,11 @@ class CsvWriter : public sim::TickObserver {
   CsvWriter(uint32_t every, std::FILE* actors, std::FILE* wires, std::FILE* species)
       : every_(every), actors_(actors), wires_(wires), species_(species) {}
 
+  // The creature rows written to standard output; false when a write failed.
+  bool flush() { return rows_.flush(); }
+
   void headers() {
-    std::fputs("takt,nummer,art,x,y,winkel,energie,tot\n", stdout);
+    rows_.header();
     if (actors_ != nullptr) std::fputs("takt,nummer,aktor,zustand\n", actors_);
     if (wires_ != nullptr) std::fputs("takt,nummer,draehte\n", wires_);
     if (species_ != nullptr) std::fputs("takt,art,anzahl,energie\n", species_);
@@ -137,11 +147,7 @@ class CsvWriter : public sim::TickObserver {
   }
 
  private:
-  void row(const sim::Simulation& world, std::size_t i) {
-    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
-    std::fprintf(stdout, "%u,%u,%s,%d,%d,%d,%d,%d\n", world.tick(), r.QUORBNUMMER, csvField(r.NAME).c_str(), r.X, r.Y,
-                 r.WINKEL, r.ENERGIE, r.TOD ? 1 : 0);
-  }
+  void row(const sim::Simulation& world, std::size_t i) { rows_.row(world.tick(), *world.creature(i).record); }
   void writeWires(const sim::Simulation& world) {
     if (wires_ == nullptr) return;
     for (std::size_t i = 0; i < world.creatureCount(); ++i) {
@@ -163,6 +169,7 @@ class CsvWriter : public sim::TickObserver {
                    static_cast<long long>(s.energy));
   }
 
+  sim::CreatureRows rows_{stdout};
   uint32_t every_;
   std::FILE* actors_;
   std::FILE* wires_;
@@ -194,6 +201,7 @@ int run(const Options& o) {
   const sim::WorldMade made = sim::loadWorldFile(world, cp437FromUtf8(o.world));
   if (!made.problem.none()) return fail(o.world + ": " + utf8FromCp437(made.problem.message()));
   if (o.seed) world.seed(*o.seed);
+  world.setThreads(o.threads);
   File actors(o.actors), wires(o.wires), species(o.species);
   if (!o.actors.empty() && actors.get() == nullptr) return fail(o.actors + ": cannot be written");
   if (!o.wires.empty() && wires.get() == nullptr) return fail(o.wires + ": cannot be written");
@@ -207,7 +215,7 @@ int run(const Options& o) {
   if (!wires.close()) return fail(o.wires + ": cannot be written");
   if (!species.close()) return fail(o.species + ": cannot be written");
   if (!world.protocolProblem().empty()) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(world.protocolProblem()).c_str());
-  if (std::fflush(stdout) != 0) return fail("standard output cannot be written");
+  if (!writer.flush() || std::fflush(stdout) != 0) return fail("standard output cannot be written");
   return o.save.empty() ? 0 : saveSpecies(world, o.save);
 }
 
@@ -217,7 +225,7 @@ int simCommand(int argc, char** argv) {
   Options options;
   if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty()) {
     std::fprintf(stderr, "qrbtool sim: %s\n", wrong.c_str());
-    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
+    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--threads N] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
     return 2;
   }
   // The program's own heap: where it is full a division fails, so a run goes as on the F5 screen.

@@ -41,7 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a waiting pump blocks for input. With the default blink period of 25 passes this gives
-// a blink of about half a second, and an idle program wakes only 50 times a second.
+// a blink of about half a second; where only the clock changes, the wait lasts to its next second.
 constexpr std::chrono::milliseconds POLL_INTERVAL{20};
 
 // The write end of the self-pipe that wakes the input wait on a window size change.
@@ -295,8 +295,8 @@ struct TerminalHost::State {
   void putGlyphAt(int x, int y, const ShownGlyph& glyph, uint8_t attribute);
   void placeCursor(const CursorState& cursor);
   void setTerminalCursor(bool on);
-  void readInput(Machine& machine, bool wait);
-  std::chrono::milliseconds inputWait(bool wait) const;
+  void readInput(Machine& machine, bool wait, std::chrono::milliseconds most = POLL_INTERVAL);
+  std::chrono::milliseconds inputWait(bool wait, std::chrono::milliseconds most) const;
   void endOfInput();
 };
 
@@ -457,19 +457,19 @@ void TerminalHost::State::setTerminalCursor(bool on) {
   terminalCursorOn = on;
 }
 
-std::chrono::milliseconds TerminalHost::State::inputWait(bool wait) const {
+std::chrono::milliseconds TerminalHost::State::inputWait(bool wait, std::chrono::milliseconds most) const {
   if (!wait) return std::chrono::milliseconds{0};
-  if (!decoder.pending()) return POLL_INTERVAL;
+  if (!decoder.pending()) return most;
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput);
   return std::clamp(ESCAPE_DELAY - waited, std::chrono::milliseconds{0}, POLL_INTERVAL);
 }
 
 // Waits (if asked) for terminal input or a size change, then decodes what came. After the
 // terminal has gone, it only waits, so a program that keeps polling does not spin.
-void TerminalHost::State::readInput(Machine& machine, bool wait) {
+void TerminalHost::State::readInput(Machine& machine, bool wait, std::chrono::milliseconds most) {
   std::array<pollfd, 2> watched{{{resizePipe[0], POLLIN, 0}, {inputFd, POLLIN, 0}}};
   const nfds_t count = inputClosed ? 1 : 2;
-  const int ready = poll(watched.data(), count, static_cast<int>(inputWait(wait).count()));
+  const int ready = poll(watched.data(), count, static_cast<int>(inputWait(wait, most).count()));
   if (ready > 0 && (watched[0].revents & POLLIN) && takeResizeSignal()) {
     applyResize();
     showDisplay(machine);
@@ -578,6 +578,17 @@ void TerminalHost::pump(Machine& machine, bool wait) {
   if (s.takeResizeSignal()) s.applyResize();
   s.showDisplay(machine);
   s.readInput(machine, wait);
+}
+
+// Idle: one wake-up a second, for the clock.
+void TerminalHost::pumpUntilNextSecond(Machine& machine) {
+  if (!state_ || state_->screen == nullptr) return;
+  State& s = *state_;
+  if (s.takeResizeSignal()) s.applyResize();
+  s.showDisplay(machine);
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto intoSecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch) % 1000;
+  s.readInput(machine, true, std::chrono::milliseconds{1000} - intoSecond + std::chrono::milliseconds{1});
 }
 
 DateTime TerminalHost::now() {

@@ -22,6 +22,7 @@ class TerminalHost : public Host {
   void stop();
 
   void pump(Machine& machine, bool wait) override;
+  void pumpUntilNextSecond(Machine& machine) override;
   DateTime now() override;
   void bell() override;
   // True once started: a machine made on a started host can enter graphics mode.
