@@ -221,7 +221,6 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   c.alt.reserve(p.wireCount());
   c.neu.reserve(p.wireCount());
   c.counters.reserve(p.diodeFields.size());
-  c.counterRecords.reserve(p.diodeFields.size());
   POSITZ record = nullptr;
   try {
     record = allocate<POSITIONSBIBLIOTHEK>();
@@ -276,11 +275,7 @@ void Simulation::connect(Creature& c) {
   c.alt.assign(p.wireCount(), 0);
   c.neu.assign(p.wireCount(), 0);
   writeWires(c);
-  // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
-  std::vector<ZAHLERZEIGER> listed;
-  for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr; z = z->WEITER) listed.push_back(z);
-  c.counterRecords.assign(listed.rbegin(), listed.rend());
-  c.counters.assign(c.counterRecords.size(), 0.0);
+  c.counters.assign(static_cast<std::size_t>(countList(r.PULSZAHLER)), 0.0);
 }
 
 void Simulation::growWireTable(Creature& c) {
@@ -294,17 +289,25 @@ void Simulation::growWireTable(Creature& c) {
 }
 
 void Simulation::takeDownLeaving() {
-  std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
-  leaving.reserve(creatures_.size());
+  std::size_t count = 0;
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
     numberTaken_[c.record->QUORBNUMMER] = false;
     --c.species->living;
-    leaving.insert(c.record);
+    ++count;
   }
-  if (leaving.empty()) return;
-  takeDownWhere([&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
-  std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
+  if (count == 0) return;
+  if (count == creatures_.size()) {
+    takeDownWhere([](const POSITIONSBIBLIOTHEK&) { return true; });
+    creatures_.clear();
+  } else {
+    std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
+    leaving.reserve(count);
+    for (const Creature& c : creatures_)
+      if (c.leaving) leaving.insert(c.record);
+    takeDownWhere([&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
+    std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
+  }
   indexPlaces();
   lampsChanged_ = true;
 }
@@ -651,7 +654,9 @@ void Simulation::writeBack(Creature& c) {
   r.Y = rounded(c.y);
   r.WINKEL = static_cast<int16_t>(c.heading);
   writeWires(c);
-  for (std::size_t k = 0; k < c.counters.size(); ++k) c.counterRecords[k]->ZAHLER = c.counters[k];
+  // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
+  std::size_t k = c.counters.size();
+  for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr && k > 0; z = z->WEITER) z->ZAHLER = c.counters[--k];
 }
 
 void Simulation::takeOutTheDead() {

@@ -62,15 +62,14 @@ struct SpeciesProgram {
 struct Creature {
   POSITZ record = nullptr;
   std::shared_ptr<SpeciesProgram> species;
-  bool body = true;                 // QUORBART: it moves, sees and is seen
   double x = 0, y = 0;              // the position in floating point
-  int heading = 0;                  // whole degrees: every turn is 10 degrees
   std::vector<uint8_t> alt, neu;    // the wires after the previous tick, and those being made
   std::vector<double> counters;     // photodiode counters, in diode order
-  std::vector<ZAHLERZEIGER> counterRecords;
   double light = 0;                 // the light at its position, as the tick began
   double handedOut = 0;             // the energy its lamps handed out in this tick
+  int heading = 0;                  // whole degrees: every turn is 10 degrees
   uint32_t born = 0;                // the tick of its placing or birth
+  bool body = true;                 // QUORBART: it moves, sees and is seen
   bool frozen = false;              // its species' program was refused after it was placed
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL
   bool leaving = false;             // marked for the next take-down

@@ -52,6 +52,14 @@ TEST_F(InfoTest, CountLinesAndTheFragmentedHeap) {
   release(above);
 }
 
+TEST_F(InfoTest, WhileTheBoxWaitsOnlyTheClockWakesTheHostOnceASecond) {
+  const long pumps = host.pumps(), secondWaits = host.secondWaits();
+  host.idle(5);
+  infoBox(5);
+  EXPECT_GT(host.pumps() - pumps, 5);
+  EXPECT_EQ(host.secondWaits() - secondWaits, host.pumps() - pumps);
+}
+
 TEST(HeapFigure, EveryFigureFitsItsSixCharacters) {
   const struct {
     uint32_t bytes;

@@ -33,6 +33,10 @@ class ScriptedHost : public Host {
   ScriptedHost& until(std::function<bool()> ready);
 
   void pump(Machine& machine, bool wait) override;
+  void pumpUntilNextSecond(Machine& machine) override {
+    ++secondWaits_;
+    pump(machine, true);
+  }
   DateTime now() override { return clock; }
   void bell() override { ++bells; }
   // The clock stands still but for MS_PER_PUMP milliseconds at every pump, as if each poll took that long.
@@ -41,6 +45,8 @@ class ScriptedHost : public Host {
   bool scriptDone() const { return steps_.empty(); }
   // Number of pump calls so far.
   long pumps() const { return pumps_; }
+  // Of them, the waits that may last to the clock's next second.
+  long secondWaits() const { return secondWaits_; }
 
   DateTime clock{1994, 3, 17, 4, 9, 5, 7};
   static constexpr uint64_t MS_PER_PUMP = 10;
@@ -58,6 +64,7 @@ class ScriptedHost : public Host {
   };
   std::deque<Step> steps_;
   long pumps_ = 0;
+  long secondWaits_ = 0;
 };
 
 }  // namespace quorb
