@@ -338,6 +338,36 @@ TEST_F(WorldRefusalTest, ASpeciesWhoseProgramCannotRunRefusesItsLine) {
   refused("VIEL", "lampe 5 5\nquorb VIEL 10 10\n", "VIEL.WLT, Zeile 2: Die Art VIEL: Neurode auf 2,0: 256 anregende");
 }
 
+// Every creature the records can number, of a species without neurodes, loads into the world view on
+// a machine with some memory and runs; the status line keeps its figures apart.
+TEST_F(SimulationScreenTest, EveryCreatureTheRecordsCanNumberLoadsAndRuns) {
+  machine.reset();
+  machine = std::make_unique<Machine>(host, 256u << 20);
+  machine->installation.directories.clear();
+  machine->overlay = OverlayManager({QUORB_BUILD_DIR});
+  machine->graphics.hostShowsGraphics = true;
+  test::Net blind;
+  blind.name = "BLIND";
+  blind.items = {{ARTEN::MOTOR, "LINKS", 1, 0}};
+  writeFile("BLIND.QRB", test::creatureFileOf(blind));
+  std::string world;
+  for (int i = 0; i < 65535; ++i)
+    world += "quorb BLIND " + std::to_string(i % 2000) + " " + std::to_string(i / 2000 * 30) + "\n";
+  writeFile("VOLL.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+  std::size_t loaded = 0;
+  std::string status;
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("VOLL").key(key::ENTER);
+  then([&] { loaded = creatures().size(); });
+  press(key::F3);
+  then([&] { status = row(3); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(loaded, 65535u);
+  EXPECT_EQ(status.substr(0, 41), " Takt      1  Quorbs 65535  Arten     1  ");
+}
+
 TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
   std::size_t loaded = 0;
   std::string text;
