@@ -166,7 +166,7 @@ TickFigures measureTicks(STAMMZ s, int creatures, int lamps, int ticks, int spre
 
 int ticksFor(int creatures) { return std::max(10, 3'000'000 / creatures); }
 
-void loading(STAMMZ s) {
+void loading() {
   const std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quorb-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory);
   const std::filesystem::path file = directory / "WELT.WLT";
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
   const STAMMZ plain = plainVehicle();
   const STAMMZ loving = seeker();
   const STAMMZ carrier = lampCarrier();
-  if (wanted("memory")) loading(plain);
+  if (wanted("memory")) loading();
   if (wanted("tick")) ticks(plain, loving);
   if (wanted("carriers")) lampCarriers(carrier);
   if (wanted("threads")) threads(plain);
