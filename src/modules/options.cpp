@@ -155,8 +155,10 @@ class Optionen {
 
 Eintrag pfeilEintrag(int k) {
   const std::string anzahl = zahl(k);
-  std::string bedeutung = anzahl + std::string(" Pfeile überlagert"_cp);
-  std::string erklaerung = "Farbe eines Feldes, in dem sich " + anzahl + std::string(" Pfeile überlagern."_cp);
+  std::string bedeutung = anzahl;
+  bedeutung += " Pfeile überlagert"_cp;
+  std::string erklaerung = "Farbe eines Feldes, in dem sich " + anzahl;
+  erklaerung += " Pfeile überlagern."_cp;
   if (k == 1) {
     bedeutung = "einzelner Pfeil";
     erklaerung = "Farbe eines Pfeils, der allein in seinem Feld liegt.";

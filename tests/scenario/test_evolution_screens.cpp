@@ -100,7 +100,7 @@ class EvolutionScreenTest : public SimulationScreenFixture {
     const auto fields = mutationFields();
     std::size_t at = 0;
     for (const auto& [name, value] : values) {
-      const auto field = std::find_if(fields.begin(), fields.end(), [&](const MutationField& f) { return f.name == name; });
+      const auto field = std::find_if(fields.begin(), fields.end(), [&name = name](const MutationField& f) { return f.name == name; });
       const auto index = static_cast<std::size_t>(field - fields.begin());
       press(key::DOWN, static_cast<int>(index - at));
       at = index;
@@ -350,7 +350,9 @@ TEST_F(EvolutionScreenTest, SavingWritesTheEvolvedMutantAndItOpensInTheEditor) {
     EXPECT_NE(notice.find("2 Arten gesichert."), std::string::npos) << notice;
     ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
     EXPECT_NE(species("EVQRB1"), nullptr);  // saved, it stays in the library when its creatures go
-    if (c.fromLibrary) EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));  // written back as it was read
+    if (c.fromLibrary) {
+      EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));  // written back as it was read
+    }
     const Opened opened = reopen("EVQRB1");
     EXPECT_EQ(opened.name, "EVQRB1");
     EXPECT_EQ(opened.ancestor, "FAHRER");
@@ -550,7 +552,9 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     EXPECT_NE(progress.find("GENAU 4 von 4"), std::string::npos) << progress;
     EXPECT_NE(result.find("GENAU 4 von 4, alle Bits stimmen." + std::string(c.outcome)), std::string::npos) << result;
     EXPECT_EQ(species("EVQRB1") != nullptr, c.newSpecies);
-    if (c.newSpecies) EXPECT_TRUE(GLEICH(species("EVQRB1")->VORFAHREN[1], NAMEN("UND")));
+    if (c.newSpecies) {
+      EXPECT_TRUE(GLEICH(species("EVQRB1")->VORFAHREN[1], NAMEN("UND")));
+    }
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(state->GENAU, 4);
   }

@@ -60,9 +60,10 @@ TEST(Directions, TheFieldTestAgreesWithTheRoundedAngle) {
       const sim::FieldTest test(start, start + width);
       for (int x = -9; x <= 9; ++x)
         for (int y = -9; y <= 9; ++y)
-          if (x != 0 || y != 0)
+          if (x != 0 || y != 0) {
             ASSERT_EQ(test.holds(x, y), sim::fieldHolds(start, start + width, sim::directionOf(x, y)))
                 << start << "+" << width << " at " << x << "," << y;
+          }
     }
   }
 }
