@@ -1,7 +1,9 @@
-# Checks every #include "..." of the sources below SOURCE_DIR against the layer table in LAYERS:
-# a file may include its own layer and the layers it uses, never one above.
-#   cmake -DLAYERS=src/layers.cmake -DSOURCE_DIR=src -P src/check_layers.cmake
+# Checks every #include "..." and #include <...> of the sources below SOURCE_DIR against the layer
+# table in LAYERS: a file may include its own layer and the layers it uses, never one above. With
+# -DUNUSED=ON every use the table allows must also be made by some #include.
+#   cmake -DLAYERS=src/layers.cmake -DSOURCE_DIR=src -DUNUSED=ON -P src/check_layers.cmake
 cmake_minimum_required(VERSION 3.24)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 include(${LAYERS})
 
 set(known terminal scripted modules ${QUORB_LAYERS})
@@ -32,17 +34,32 @@ foreach(file IN LISTS files)
     message(SEND_ERROR "${file} lies in no layer: add its folder to ${LAYERS}")
     continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" included "${line}")
     quorb_layer_of(${included} target)
-    if(target STREQUAL "" OR target STREQUAL layer OR target IN_LIST QUORB_USES_${layer})
+    # A header outside the layers (<sys/stat.h>, <nettle/sha2.h>) is no use of a layer.
+    if(NOT target IN_LIST known OR target STREQUAL layer)
+      continue()
+    endif()
+    if(target IN_LIST QUORB_USES_${layer})
+      set(USED_${layer}_${target} ON)
       continue()
     endif()
     message("${file} includes ${included}: layer ${layer} may use only ${QUORB_USES_${layer}}")
     math(EXPR faults "${faults} + 1")
   endforeach()
 endforeach()
+if(UNUSED)
+  foreach(layer IN LISTS known)
+    foreach(used IN LISTS QUORB_USES_${layer})
+      if(NOT USED_${layer}_${used})
+        message("layer ${layer} may use ${used}, but no file of it includes one of ${used}: remove the use")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} includes run against the layers")
+  message(FATAL_ERROR "${faults} faults against the layers")
 endif()
