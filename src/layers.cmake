@@ -36,7 +36,7 @@ set(QUORB_USES_compiler model platform)
 set(QUORB_USES_world model platform)
 set(QUORB_USES_species world model platform)
 set(QUORB_USES_toolkit model platform)
-set(QUORB_USES_editor toolkit compiler model platform)
+set(QUORB_USES_editor toolkit species compiler model platform)
 set(QUORB_USES_dialogs editor toolkit species model platform)
 # shell/main.cpp chooses the terminal front end.
 set(QUORB_USES_shell dialogs editor toolkit species model platform terminal)
