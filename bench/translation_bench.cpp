@@ -49,12 +49,6 @@ struct Run {
   }
 };
 
-template <class T>
-void prepend(T*& head, T* record) {
-  record->WEITER = head;
-  head = record;
-}
-
 PFEILZ arrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting) {
   PFEILZ p = allocate<PFEILT>();
   p->XANFANG = x;
@@ -87,7 +81,7 @@ void buildNetwork(QUORBBIB& q, int neurodes, uint32_t seed, bool scattered) {
     n->X = x(cells[static_cast<std::size_t>(i)]);
     n->Y = y(cells[static_cast<std::size_t>(i)]);
     n->SCHWELLWERT = static_cast<uint8_t>(pick(0, 255));
-    prepend(q.EDITIERE.NEURODEN, n);
+    pushFront(q.EDITIERE.NEURODEN, n);
   }
   struct Spec {
     int from, to;
@@ -103,14 +97,14 @@ void buildNetwork(QUORBBIB& q, int neurodes, uint32_t seed, bool scattered) {
     item->ART = s < 8 ? ARTEN::DIODE : ARTEN::MOTOR;
     item->X = x(cell);
     item->Y = y(cell);
-    prepend(q.EDITIERE.STAMM->SENSOREN, item);
+    pushFront(q.EDITIERE.STAMM->SENSOREN, item);
     for (int k = pick(1, 2); k > 0; --k) specs.push_back(s < 8 ? Spec{cell, anyNeurode(), true} : Spec{anyNeurode(), cell, true});
   }
   std::shuffle(specs.begin(), specs.end(), random);
   std::vector<PFEILZ> arrows;
   for (const Spec& a : specs) arrows.push_back(arrow(x(a.from), y(a.from), x(a.to), y(a.to), a.exciting));
   if (scattered) std::shuffle(arrows.begin(), arrows.end(), random);
-  for (PFEILZ p : arrows) prepend(q.EDITIERE.PFEILE, p);
+  for (PFEILZ p : arrows) pushFront(q.EDITIERE.PFEILE, p);
 }
 
 template <class T, class Field>

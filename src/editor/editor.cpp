@@ -80,8 +80,8 @@ void Editor::pass(uint8_t code) {
   AX = q.X;
   AY = q.Y;
   jumped_ = false;
-  firstDispatch(code);
-  secondDispatch(code);
+  commandOrSidewaysMove(code);
+  verticalMove(code);
   SIX = q.SEITENX - q.X;
   SIY = q.SEITENY - q.Y;
   if (code == key::ENTER) SETZEN();
@@ -118,8 +118,9 @@ void Editor::stepHistory(bool back) {
   QUORBANZEIGEN();
 }
 
-// The commands, with the conditions of a group being placed and of a started arrow.
-void Editor::firstDispatch(uint8_t code) {
+// The commands, with the conditions of a group being placed and of a started arrow, and the
+// horizontal movement of the cursor keys.
+void Editor::commandOrSidewaysMove(uint8_t code) {
   QUORBBIB& q = quorbbib();
   const bool noGroup = BIT == 255;
   switch (code) {
@@ -176,7 +177,7 @@ void Editor::firstDispatch(uint8_t code) {
 }
 
 // The vertical movement of the same code: Home, PgUp, End and PgDn move diagonally.
-void Editor::secondDispatch(uint8_t code) {
+void Editor::verticalMove(uint8_t code) {
   switch (code) {
     case key::HOME:
     case key::UP:

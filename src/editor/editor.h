@@ -129,8 +129,8 @@ class Editor {
  private:
   static bool movesOnly(uint8_t code);
   void stepHistory(bool back);
-  void firstDispatch(uint8_t code);
-  void secondDispatch(uint8_t code);
+  void commandOrSidewaysMove(uint8_t code);
+  void verticalMove(uint8_t code);
   void cursorLeft();
   void cursorRight();
   void cursorUp();

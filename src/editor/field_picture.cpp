@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "toolkit/info.h"
 #include "toolkit/keys.h"
+#include "toolkit/screen.h"
 
 namespace quorb {
 
@@ -42,8 +43,7 @@ bool Editor::fieldPicture() {
   chooseAngles();
   item.AWINKEL = act.ANWINKEL;
   item.EWINKEL = act.ENWINKEL;
-  m.graphics.closeGraph();
-  q.KEINEGRAFIK = true;
+  leaveGraphicsMode();
   m.console.clrscr();
   return true;
 }

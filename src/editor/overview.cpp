@@ -81,9 +81,7 @@ void Editor::ZOOM() {
     if ((code == END || code == DOWN || code == PGDN) && SAY < rows - 2 * VIEW_ROWS) SAY += VIEW_ROWS;
     g.putImage(XA * CELL_WIDTH, PLANE_TOP + YA * CELL_HEIGHT, rectangle, graph::XORPut);
   } while (code != key::ENTER && code != key::ESC);
-  g.closeGraph();
-  q.KEINEGRAFIK = true;
-  m.video.setCursorShape(0xAAAA);
+  leaveGraphicsMode();
   q.SEITENX = static_cast<int16_t>(q.X + SAX);
   q.SEITENY = static_cast<int16_t>(q.Y + SAY);
   m.console.clrscr();
@@ -106,9 +104,7 @@ void Editor::BEMERKUNG() {
     q.VERAND = true;
     return;
   }
-  SCHRIFTP remark = allocate<SCHRIFTTYP>();
-  remark->WEITER = e.SCHRIFT;
-  e.SCHRIFT = remark;
+  SCHRIFTP remark = pushFront(e.SCHRIFT, allocate<SCHRIFTTYP>());
   remark->TEXT = "";
   bool cancelled = false;
   NAM(remark->TEXT, "Bemerkung", cancelled);

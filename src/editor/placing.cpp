@@ -10,7 +10,6 @@ namespace quorb {
 
 namespace {
 constexpr uint16_t THRESHOLD_CURSOR = 0x0809;
-constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
 
 }  // namespace
 
@@ -29,10 +28,8 @@ void Editor::SETZ() {
     case ARTER::PFEILE:
       if (INITI()) return;
       if (!PFEILA) {
-        q.HILFP = allocate<PFEILT>();
+        q.HILFP = pushFront(q.EDITIERE.PFEILE, allocate<PFEILT>());
         PFEILA = true;
-        q.HILFP->WEITER = q.EDITIERE.PFEILE;
-        q.EDITIERE.PFEILE = q.HILFP;
         q.EDITIERE.PFEIZ = q.HILFP;
         q.HILFP->XANFANG = q.SEITENX;
         q.HILFP->YANFANG = q.SEITENY;
@@ -84,7 +81,7 @@ void Editor::enterThreshold() {
   work.SCHWELL = std::stoi(work.SCHWELLE);
   while (work.SCHWELL > 255) work.SCHWELL -= 255;
   neurode->SCHWELLWERT = static_cast<uint8_t>(work.SCHWELL);
-  m.video.setCursorShape(HIDDEN_CURSOR);
+  m.video.setCursorShape(Video::HIDDEN_CURSOR);
   work.SCHWELLE = neurodeText(neurode->SCHWELLWERT);
   PRINT(work.SCHWELLE, cellColumn(), cellRow(), q.PICKVA.TEXT[2]);
   q.VERAND = true;

@@ -133,10 +133,7 @@ void Editor::startGroup() {
   showHead("Bit " + bitDigit(BIT));
   if (SORTE == PORT_ENTRY) askNumber(IONUMMER, 65535, "Port-Nummer", act.ZWISCHEN, act.ENDO);
   if (SORTE == BYTE_ENTRY) {
-    BYTEZ byte = allocate<BYTETYP>();
-    byte->WEITER = q.BYTEHANDLE;
-    q.BYTEHANDLE = byte;
-    q.HILFBYTEHANDLE = byte;
+    q.HILFBYTEHANDLE = pushFront(q.BYTEHANDLE, allocate<BYTETYP>());
   }
 }
 

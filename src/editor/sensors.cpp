@@ -12,7 +12,6 @@
 namespace quorb {
 
 namespace {
-constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
 
 // The first five characters of a name, upper-cased: the side of a motor.
 std::string side(const NAMEN& name) { return UPWORT(name.view().substr(0, 5)); }
@@ -37,10 +36,7 @@ void Editor::ACT() {
 // The new record starts blank and zero, so that the dialogs show defined values.
 void Editor::SETACT() {
   STAMMZ species = quorbbib().EDITIERE.STAMM;
-  IOZ item = allocate<IOTEXT>();
-  item->WEITER = species->SENSOREN;
-  species->SENSOREN = item;
-  species->AKTSEN = item;
+  species->AKTSEN = pushFront(species->SENSOREN, allocate<IOTEXT>());
   work.ZURUKSEN = nullptr;
 }
 
@@ -76,7 +72,7 @@ void Editor::creatureACT() {
   EDITKOPF();
   QUORBANZEIGEN();
   q.VERAND = true;
-  machine().video.setCursorShape(HIDDEN_CURSOR);
+  machine().video.setCursorShape(Video::HIDDEN_CURSOR);
 }
 
 // One motor a side: a second motor whose name starts like an existing one's is taken back.

@@ -93,8 +93,7 @@ STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy) {
     copy->PROGRAMM->PROG[1] = 0;
     copy->PROGRAMM->PROG[2] = 255;
   }
-  copy->WEITER = q.STAMM;
-  q.STAMM = copy;
+  pushFront(q.STAMM, copy);
   enterDescendant(parent, name);
   return copy;
 }

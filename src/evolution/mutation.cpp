@@ -125,8 +125,7 @@ void linkArrow(EDITTYP& network, Place from, Place to, bool exciting) {
   p->XENDE = to.x;
   p->YENDE = to.y;
   p->ANREGEND = exciting;
-  p->WEITER = network.PFEILE;
-  network.PFEILE = p;
+  pushFront(network.PFEILE, p);
 }
 
 // ... and a new neurode at the end of its list.
@@ -157,8 +156,7 @@ void placeLight(EDITTYP& network, ARTEN kind, Place at, RandomSource& random) {
   i->ART = kind;
   i->AWINKEL = static_cast<int16_t>(45 * random.below(8));
   i->EWINKEL = ABSWINKEL(static_cast<int16_t>(i->AWINKEL + 45 * (1 + random.below(7))));
-  i->WEITER = species->SENSOREN;
-  species->SENSOREN = i;
+  pushFront(species->SENSOREN, i);
 }
 
 bool fitsInList(int present, int fresh) { return present + fresh <= LIST_LIMIT; }

@@ -34,10 +34,7 @@ int16_t LESEINT(ByteReader& in) { return static_cast<int16_t>(in.word() - 32768)
 
 template <class T>
 T* pushFront(T*& head) {
-  T* record = allocate<T>();
-  record->WEITER = head;
-  head = record;
-  return record;
+  return pushFront(head, allocate<T>());
 }
 
 void readNeurodes(ByteReader& in, uint16_t count, EDITTYP& network) {

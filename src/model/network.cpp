@@ -187,10 +187,7 @@ void releaseLearningTree(LERNTYPZ& tree) {
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
-  STAMMZ species = newSpeciesRecord(q.PICKVA.QUORB);
-  species->WEITER = q.STAMM;
-  q.STAMM = species;
-  q.EDITIERE.STAMM = species;
+  q.EDITIERE.STAMM = pushFront(q.STAMM, newSpeciesRecord(q.PICKVA.QUORB));
   q.VERAND = false;
   releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;

@@ -262,6 +262,14 @@ T*& endOfList(T*& head) {
   return *tail;
 }
 
+// Puts the record at the head of a list linked through WEITER, and returns it.
+template <class T>
+T* pushFront(T*& head, T* record) {
+  record->WEITER = head;
+  head = record;
+  return record;
+}
+
 // Turns a list linked through WEITER round, in place.
 template <class T>
 void reverseList(T*& head) {

@@ -29,6 +29,11 @@ std::string rightAligned(long value, int width) {
   return buffer;
 }
 
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
 std::string cutAfterFirstBlank(std::string_view text) {
   const auto blank = text.find(' ');
   return std::string(blank == std::string_view::npos ? text : text.substr(0, blank + 1));

@@ -18,6 +18,8 @@ int16_t ABSWINKEL(int16_t WINKEL);
 
 // A number in decimal, right-aligned in `width` characters with blanks; a longer one takes its room.
 std::string rightAligned(long value, int width);
+// The text cut or filled with blanks to exactly `width` characters.
+std::string padded(std::string text, std::size_t width);
 
 // Cuts the text after its first blank; the blank stays.
 std::string cutAfterFirstBlank(std::string_view text);

@@ -34,11 +34,6 @@ constexpr int VALUE_WIDTH = 9;
 constexpr int PLOT_LEFT = 56, PLOT_RIGHT = 616;
 constexpr uint8_t AXIS = 7, CURVE = 10;
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // A fresh table: every group of the species a column, no rows.
 LearningTable freshTable(const STAMMBIBLIOTHEK& species) {
   LearningTable table;
@@ -386,9 +381,7 @@ bool LearningScreen::toGraphics() {
 
 void LearningScreen::toText() {
   if (graphics_) {
-    machine().graphics.closeGraph();
-    q_.KEINEGRAFIK = true;
-    machine().video.setCursorShape(0xAAAA);
+    leaveGraphicsMode();
     graphics_ = false;
   }
   machine().console.clrscr();

@@ -18,12 +18,12 @@ namespace quorb::quorbopt {
 namespace {
 
 // What a field means, in the order of MUTATIONSTYP: its line in the list and its explanation.
-struct Bedeutung {
-  std::string_view KURZ;
-  std::string_view LANG;  // one or two lines, split at '\n'
+struct Meaning {
+  std::string_view shortText;
+  std::string_view longText;  // one or two lines, split at '\n'
 };
 
-constexpr std::array<Bedeutung, 25> BEDEUTUNGEN = {{
+constexpr std::array<Meaning, 25> MEANINGS = {{
     {"Gew. Schwelle ändern", "Gewicht der Mutation, die den Schwellwert einer Neurode um höchstens\nNEURODENVERANDWERT hebt oder senkt."},
     {"Gew. Pfeilart ändern", "Gewicht der Mutation, die einen Pfeil zwischen anregend und hemmend wechselt."},
     {"Gew. neuer Pfeil", "Gewicht der Mutation, die einen Pfeil von einer Neurode oder einem Sensor\nzu einer Neurode oder einem Aktor zieht."},
@@ -51,60 +51,60 @@ constexpr std::array<Bedeutung, 25> BEDEUTUNGEN = {{
     {"Lernen: Durchläufe÷10", "Das Lernen endet spätestens nach zehnmal so vielen Durchläufen."},
 }};
 
-constexpr int SPALTEN_ZEILEN = 13;  // entries in the left column
-constexpr int LISTE_OBEN = 3, ERKLAERUNG_OBEN = 18, HINWEIS_ZEILE = 24;
-constexpr int NAMENSBREITE = 22, WERTBREITE = 14;
+constexpr int COLUMN_ROWS = 13;  // entries in the left column
+constexpr int LIST_TOP = 3, EXPLANATION_TOP = 18, HINT_ROW = 24;
+constexpr int NAME_WIDTH = 22, VALUE_WIDTH = 14;
 
-class Mutationswerte {
+class MutationValuesPage {
  public:
-  Mutationswerte() : m_(quorbbib().MUTATIONVAR) { setMutationStartValues(start_); }
+  MutationValuesPage() : m_(quorbbib().MUTATIONVAR) { setMutationStartValues(start_); }
   void run();
 
  private:
-  const MutationField& feld(std::size_t i) const { return mutationFields()[i]; }
-  std::string wertText(const MUTATIONSTYP& m, const MutationField& f) const;
-  void zeichnen() const;
-  void eintrag(std::size_t i) const;
-  void erklaerung() const;
-  void taste(uint8_t code);
-  void aendere(const MutationField& f);
-  void schritt(const MutationField& f, int um);
-  void standard(const MutationField& f);
+  const MutationField& field(std::size_t i) const { return mutationFields()[i]; }
+  std::string valueText(const MUTATIONSTYP& m, const MutationField& f) const;
+  void draw() const;
+  void drawEntry(std::size_t i) const;
+  void drawExplanation() const;
+  void handleKey(uint8_t code);
+  void change(const MutationField& f);
+  void step(const MutationField& f, int by);
+  void reset(const MutationField& f);
 
   MUTATIONSTYP& m_;
   MUTATIONSTYP start_;
-  std::size_t auswahl_ = 0;
+  std::size_t selection_ = 0;
 };
 
 std::string cp(std::string_view utf8) { return cp437FromUtf8(utf8); }
 
-void kasten(int oben, int hoehe, std::string_view titel) {
+void drawBox(int top, int height, std::string_view title) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  PRINT(frameRow("╔"_cp, "═"_cp, 78, "╗"_cp), 0, oben, box);
-  for (int zeile = oben + 1; zeile < oben + hoehe - 1; ++zeile) PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, zeile, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, oben + hoehe - 1, box);
-  PRINT(" " + std::string(titel) + " ", 39 - static_cast<int>(titel.size() + 2) / 2, oben, box);
+  PRINT(frameRow("╔"_cp, "═"_cp, 78, "╗"_cp), 0, top, box);
+  for (int row = top + 1; row < top + height - 1; ++row) PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, row, box);
+  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, top + height - 1, box);
+  PRINT(" " + std::string(title) + " ", 39 - static_cast<int>(title.size() + 2) / 2, top, box);
 }
 
-void Mutationswerte::run() {
+void MutationValuesPage::run() {
   FENSTER(0, 24);
   uint8_t code = 0;
   do {
-    zeichnen();
+    draw();
     waitForKeyWithClock();
     code = EINGABE();
-    if (code != key::ESC) taste(code);
+    if (code != key::ESC) handleKey(code);
   } while (code != key::ESC);
   SCHLIESE(0, 24);
 }
 
-std::string Mutationswerte::wertText(const MUTATIONSTYP& m, const MutationField& f) const {
+std::string MutationValuesPage::valueText(const MUTATIONSTYP& m, const MutationField& f) const {
   if (f.type == FieldType::NAMEN) return m.EVQRBNAME.str();
   if (f.type == FieldType::BOOLEAN) return f.read(m) != 0 ? "Ja" : "Nein";
   return std::to_string(f.read(m));
 }
 
-void Mutationswerte::zeichnen() const {
+void MutationValuesPage::draw() const {
   QUORBBIB& q = quorbbib();
   for (std::string& label : q.FUNKT) label = LEERE_TASTE;
   q.FUNKT[2] = " Ändern       "_cp;
@@ -112,92 +112,92 @@ void Mutationswerte::zeichnen() const {
   q.FUNKT[5] = " Alle Start   ";
   q.KOPFZEILE = "Evolution";
   FUNK();
-  for (int zeile = 3; zeile <= 24; ++zeile) PRINT(std::string(80, ' '), 0, zeile, q.PICKVA.TEXT[2]);
-  kasten(LISTE_OBEN, SPALTEN_ZEILEN + 2, "Mutation, Evolution und Lernen");
-  for (std::size_t i = 0; i < mutationFields().size(); ++i) eintrag(i);
-  erklaerung();
-  PRINT(cp(" ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte"), 0, HINWEIS_ZEILE,
+  for (int row = 3; row <= 24; ++row) PRINT(std::string(80, ' '), 0, row, q.PICKVA.TEXT[2]);
+  drawBox(LIST_TOP, COLUMN_ROWS + 2, "Mutation, Evolution und Lernen");
+  for (std::size_t i = 0; i < mutationFields().size(); ++i) drawEntry(i);
+  drawExplanation();
+  PRINT(cp(" ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte"), 0, HINT_ROW,
         q.PICKVA.TEXT[2]);
 }
 
-void Mutationswerte::eintrag(std::size_t i) const {
+void MutationValuesPage::drawEntry(std::size_t i) const {
   const PICKTYP& pick = quorbbib().PICKVA;
-  const int spalte = i < SPALTEN_ZEILEN ? 2 : 40;
-  const int zeile = LISTE_OBEN + 1 + static_cast<int>(i % SPALTEN_ZEILEN);
-  const bool aktiv = i == auswahl_;
-  const uint8_t a = aktiv ? pick.TEXT[1] : pick.TEXT[3];
-  std::string name = cp(BEDEUTUNGEN[i].KURZ);
-  name.resize(NAMENSBREITE, ' ');
-  std::string wert = wertText(m_, feld(i)).substr(0, WERTBREITE);
-  wert.insert(0, WERTBREITE - wert.size(), ' ');
-  PRINT(aktiv ? "►"_cp : " ", spalte, zeile, a);
-  PRINT(name + " " + wert, spalte + 1, zeile, a);
+  const int column = i < COLUMN_ROWS ? 2 : 40;
+  const int row = LIST_TOP + 1 + static_cast<int>(i % COLUMN_ROWS);
+  const bool selected = i == selection_;
+  const uint8_t a = selected ? pick.TEXT[1] : pick.TEXT[3];
+  std::string name = cp(MEANINGS[i].shortText);
+  name.resize(NAME_WIDTH, ' ');
+  std::string value = valueText(m_, field(i)).substr(0, VALUE_WIDTH);
+  value.insert(0, VALUE_WIDTH - value.size(), ' ');
+  PRINT(selected ? "►"_cp : " ", column, row, a);
+  PRINT(name + " " + value, column + 1, row, a);
 }
 
 // The selected field by its name, its meaning, its range and start value.
-void Mutationswerte::erklaerung() const {
+void MutationValuesPage::drawExplanation() const {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  const MutationField& f = feld(auswahl_);
-  kasten(ERKLAERUNG_OBEN, 6, f.name);
-  const std::string text = cp(BEDEUTUNGEN[auswahl_].LANG);
-  const auto umbruch = text.find('\n');
-  PRINT(text.substr(0, umbruch), 2, ERKLAERUNG_OBEN + 1, box);
-  if (umbruch != std::string::npos) PRINT(text.substr(umbruch + 1), 2, ERKLAERUNG_OBEN + 2, box);
-  std::string bereich = "Ja oder Nein";
-  if (f.type == FieldType::NAMEN) bereich = "bis 20 Zeichen";
+  const MutationField& f = field(selection_);
+  drawBox(EXPLANATION_TOP, 6, f.name);
+  const std::string text = cp(MEANINGS[selection_].longText);
+  const auto lineBreak = text.find('\n');
+  PRINT(text.substr(0, lineBreak), 2, EXPLANATION_TOP + 1, box);
+  if (lineBreak != std::string::npos) PRINT(text.substr(lineBreak + 1), 2, EXPLANATION_TOP + 2, box);
+  std::string range = "Ja oder Nein";
+  if (f.type == FieldType::NAMEN) range = "bis 20 Zeichen";
   if (f.type != FieldType::NAMEN && f.type != FieldType::BOOLEAN)
-    bereich = std::to_string(fieldMinimum(f.type)) + " bis " + std::to_string(fieldMaximum(f.type));
-  PRINT("Bereich: " + bereich + "   Startwert: " + wertText(start_, f) + "   Wert: " + wertText(m_, f), 2,
-        ERKLAERUNG_OBEN + 4, box);
+    range = std::to_string(fieldMinimum(f.type)) + " bis " + std::to_string(fieldMaximum(f.type));
+  PRINT("Bereich: " + range + "   Startwert: " + valueText(start_, f) + "   Wert: " + valueText(m_, f), 2,
+        EXPLANATION_TOP + 4, box);
 }
 
-void Mutationswerte::taste(uint8_t code) {
-  const std::size_t anzahl = mutationFields().size();
-  const MutationField& f = feld(auswahl_);
+void MutationValuesPage::handleKey(uint8_t code) {
+  const std::size_t count = mutationFields().size();
+  const MutationField& f = field(selection_);
   switch (code) {
-    case key::UP: auswahl_ = (auswahl_ + anzahl - 1) % anzahl; break;
-    case key::DOWN: auswahl_ = (auswahl_ + 1) % anzahl; break;
+    case key::UP: selection_ = (selection_ + count - 1) % count; break;
+    case key::DOWN: selection_ = (selection_ + 1) % count; break;
     case key::ENTER:
-    case key::F3: aendere(f); break;
-    case key::LEFT: schritt(f, -1); break;
-    case key::RIGHT: schritt(f, 1); break;
-    case key::F5: standard(f); break;
+    case key::F3: change(f); break;
+    case key::LEFT: step(f, -1); break;
+    case key::RIGHT: step(f, 1); break;
+    case key::F5: reset(f); break;
     case key::F6:
-      for (const MutationField& g : mutationFields()) standard(g);
+      for (const MutationField& g : mutationFields()) reset(g);
       break;
     default: break;
   }
 }
 
-void Mutationswerte::aendere(const MutationField& f) {
+void MutationValuesPage::change(const MutationField& f) {
   if (f.type == FieldType::BOOLEAN) {
     f.write(m_, f.read(m_) == 0 ? 1 : 0);
   } else if (f.type == FieldType::NAMEN) {
     NAMEN name = m_.EVQRBNAME;
-    bool abbruch = false;
-    NAM(name, "Name der Mutanten", abbruch);
-    const std::string_view ohneBlank = name.view().substr(0, name.view().find(' '));
-    if (!abbruch && !ohneBlank.empty()) m_.EVQRBNAME = ohneBlank;
+    bool cancelled = false;
+    NAM(name, "Name der Mutanten", cancelled);
+    const std::string_view beforeBlank = name.view().substr(0, name.view().find(' '));
+    if (!cancelled && !beforeBlank.empty()) m_.EVQRBNAME = beforeBlank;
   } else {
-    int32_t zahl = static_cast<int32_t>(f.read(m_));
-    uint8_t ende = 0;
-    ZAHLBEREICH(zahl, static_cast<int32_t>(fieldMinimum(f.type)), static_cast<int32_t>(fieldMaximum(f.type)),
-                std::string(f.name), ende);
-    if (ende == 2) f.write(m_, zahl);
+    int32_t number = static_cast<int32_t>(f.read(m_));
+    uint8_t ending = 0;
+    ZAHLBEREICH(number, static_cast<int32_t>(fieldMinimum(f.type)), static_cast<int32_t>(fieldMaximum(f.type)),
+                std::string(f.name), ending);
+    if (ending == 2) f.write(m_, number);
   }
 }
 
-void Mutationswerte::schritt(const MutationField& f, int um) {
+void MutationValuesPage::step(const MutationField& f, int by) {
   if (f.type == FieldType::NAMEN) return;
   if (f.type == FieldType::BOOLEAN) {
     f.write(m_, f.read(m_) == 0 ? 1 : 0);
     return;
   }
-  const int64_t neu = f.read(m_) + um;
-  if (neu >= fieldMinimum(f.type) && neu <= fieldMaximum(f.type)) f.write(m_, neu);
+  const int64_t next = f.read(m_) + by;
+  if (next >= fieldMinimum(f.type) && next <= fieldMaximum(f.type)) f.write(m_, next);
 }
 
-void Mutationswerte::standard(const MutationField& f) {
+void MutationValuesPage::reset(const MutationField& f) {
   if (f.type == FieldType::NAMEN) {
     m_.EVQRBNAME = start_.EVQRBNAME;
   } else {
@@ -207,6 +207,6 @@ void Mutationswerte::standard(const MutationField& f) {
 
 }  // namespace
 
-void MUTATIONSWERTE() { Mutationswerte().run(); }
+void MUTATIONSWERTE() { MutationValuesPage().run(); }
 
 }  // namespace quorb::quorbopt

@@ -79,11 +79,6 @@ std::string withExtension(std::string name) {
   return name;
 }
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // The key hints of a screen in its bottom row: key names in TEXT[1], what they do in TEXT[2].
 void printHints(std::initializer_list<std::pair<std::string_view, std::string_view>> hints) {
   const PICKTYP& pick = quorbbib().PICKVA;
@@ -458,9 +453,7 @@ bool Session::toGraphics() {
 
 void Session::toText() {
   if (!graphics_) return;
-  machine().graphics.closeGraph();
-  q_.KEINEGRAFIK = true;
-  machine().video.setCursorShape(0xAAAA);
+  leaveGraphicsMode();
   graphics_ = false;
 }
 

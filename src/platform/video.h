@@ -12,6 +12,9 @@ class Video {
  public:
   explicit Video(TextMemory& screen) : screen_(screen) {}
 
+  // The shape the program hides the cursor with.
+  static constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
+
   // CX of the set-cursor-shape service: start line in the high byte (bit 5 set hides the cursor),
   // end line in the low byte.
   void setCursorShape(uint16_t shape) { shape_ = shape; }

@@ -133,7 +133,7 @@ void startUp(const std::vector<std::string>& parameters) {
   q.LERNART = true;
   q.LERN = nullptr;
   q.MAXNUMMER = 0;
-  m.video.setCursorShape(0xAAAA);
+  m.video.setCursorShape(Video::HIDDEN_CURSOR);
   q.PICKVA.TEXT[1] = 10;
   q.PICKVA.TEXT[2] = 6;
   q.PICKVA.TEXT[3] = 112;

@@ -44,9 +44,7 @@ void unlinkAfter(POSITZ before, POSITZ record) {
 
 void linkAfter(POSITZ before, POSITZ record) {
   QUORBBIB& q = quorbbib();
-  POSITZ& next = before == nullptr ? q.POSITION : before->WEITER;
-  record->WEITER = next;
-  next = record;
+  pushFront(before == nullptr ? q.POSITION : before->WEITER, record);
 }
 
 void sterbe(POSITZ record, bool whole) {

@@ -27,8 +27,7 @@ STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::st
       // As the loader does: the stored name, unless the file has none.
       if (!decoded.trailer->name.empty()) species->NAME = copy.network().NAME = decoded.trailer->name;
     }
-    species->WEITER = q.STAMM;
-    q.STAMM = species;
+    pushFront(q.STAMM, species);
     copy.handOverSpecies();
     networks.hold(std::move(copy), place);
     return species;

@@ -20,6 +20,13 @@ void PRINT(std::string_view WORT, int X, int Y, uint8_t ATTRIBUT) {
   }
 }
 
+void leaveGraphicsMode() {
+  Machine& m = machine();
+  m.graphics.closeGraph();
+  quorbbib().KEINEGRAFIK = true;
+  m.video.setCursorShape(Video::HIDDEN_CURSOR);
+}
+
 void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR) {
   TextMemory& screen = machine().screen;
   const std::size_t start = TextMemory::offsetOf(X, Y) + 1;

@@ -17,6 +17,9 @@ void FENSTER(int Y, int ENDE);
 // Pops ENDE - Y + 1 entries into the rows ENDE down to Y.
 void SCHLIESE(int Y, int ENDE);
 
+// Leaves graphics mode for the text screen: KEINEGRAFIK set, the cursor hidden.
+void leaveGraphicsMode();
+
 // `count` copies of a (code page 437) text, for box borders.
 std::string repeated(std::string_view text, int count);
 // One row of a frame: `left`, `count` times `fill`, `right`.

@@ -22,11 +22,8 @@ void unlink(T*& head, T* before, T* item) {
 }
 
 LAMPZ pushLamp(LAMPZ& head, LAMPZ& cursor) {
-  LAMPZ lamp = allocate<LAMPE>();
-  lamp->WEITER = head;
-  head = lamp;
-  cursor = lamp;
-  return lamp;
+  cursor = pushFront(head, allocate<LAMPE>());
+  return cursor;
 }
 
 // A new wire block with its first `cleared` entries set false. The entries beyond are left to the
@@ -38,10 +35,7 @@ DRAHTZ newWireBlock(int cleared) {
 }
 
 void addCounter(POSITIONSBIBLIOTHEK& creature) {
-  ZAHLERZEIGER counter = allocate<ZAHLERTYP>();
-  counter->WEITER = creature.PULSZAHLER;
-  creature.PULSZAHLER = counter;
-  creature.AKTZAHLER = counter;
+  creature.AKTZAHLER = pushFront(creature.PULSZAHLER, allocate<ZAHLERTYP>());
 }
 
 void connectItem(POSITIONSBIBLIOTHEK& creature, const IOTEXT& item, int16_t IX, int16_t IY) {
@@ -94,9 +88,7 @@ int privateBlocksOf(const STAMMBIBLIOTHEK& species, uint8_t literal) {
 void growSharedBlocks(uint8_t highest) {
   QUORBBIB& q = quorbbib();
   while (q.LANGVAR <= highest) {
-    DRAHTZ block = newWireBlock(SHARED_CLEARED);
-    block->WEITER = q.VARIABLENZ;
-    q.VARIABLENZ = block;
+    pushFront(q.VARIABLENZ, newWireBlock(SHARED_CLEARED));
     ++q.LANGVAR;
   }
 }

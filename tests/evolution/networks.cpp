@@ -34,9 +34,7 @@ IOZ EvolutionFixture::addFieldItem(ARTEN kind, const std::string& name, int16_t 
 void EvolutionFixture::addBitGroup(const std::string& name, ARTEN kind, int16_t x, int16_t y) {
   BYTEZ byte = nullptr;
   if (kind == ARTEN::BYT || kind == ARTEN::BYTAUS) {
-    byte = allocate<BYTETYP>();
-    byte->WEITER = state->BYTEHANDLE;
-    state->BYTEHANDLE = byte;
+    byte = pushFront(state->BYTEHANDLE, allocate<BYTETYP>());
   }
   for (int bit = 7; bit >= 0; --bit) {
     const std::string fullName = std::to_string(bit) + name + "    ";

@@ -29,10 +29,7 @@ class MutantSpeciesTest : public EvolutionFixture {
     return names;
   }
   void addLivingCreature(const std::string& name) {
-    POSITZ p = allocate<POSITIONSBIBLIOTHEK>();
-    p->NAME = name;
-    p->WEITER = state->POSITION;
-    state->POSITION = p;
+    pushFront(state->POSITION, allocate<POSITIONSBIBLIOTHEK>())->NAME = name;
   }
   bool inLibrary(STAMMZ species) const {
     for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER)

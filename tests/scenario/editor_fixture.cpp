@@ -39,13 +39,11 @@ PFEILZ EditorFixture::addArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, boo
 }
 
 IOZ EditorFixture::addItem(ARTEN art, const std::string& name, int16_t x, int16_t y) {
-  IOZ item = allocate<IOTEXT>();
+  IOZ item = pushFront(state->EDITIERE.STAMM->SENSOREN, allocate<IOTEXT>());
   item->ART = art;
   item->NAME = name;
   item->X = x;
   item->Y = y;
-  item->WEITER = state->EDITIERE.STAMM->SENSOREN;
-  state->EDITIERE.STAMM->SENSOREN = item;
   return item;
 }
 

@@ -93,14 +93,12 @@ TEST_F(ProgramGeneratorScenario, F8TranslatesTheEditedNetworkWritesAndBuildsTheP
     text->Y = 1;
     text->TEXT = "HALLO";
     text->ATR = 0x1E;
-    text->WEITER = q.EDITIERE.STAMM->SENSOREN;
-    q.EDITIERE.STAMM->SENSOREN = text;
+    pushFront(q.EDITIERE.STAMM->SENSOREN, text);
     PFEILZ arrow = allocate<PFEILT>();
     arrow->XENDE = 2;
     arrow->YENDE = 1;
     arrow->ANREGEND = true;
-    arrow->WEITER = q.EDITIERE.PFEILE;
-    q.EDITIERE.PFEILE = arrow;
+    pushFront(q.EDITIERE.PFEILE, arrow);
     q.VERAND = true;
   });
   f8([&] {

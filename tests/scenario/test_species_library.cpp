@@ -18,12 +18,10 @@ class SpeciesLibraryTest : public EditorFixture {
     return state->EDITIERE.STAMM;
   }
   POSITZ placeCreature(const std::string& species, int16_t x, int16_t y) {
-    POSITZ c = allocate<POSITIONSBIBLIOTHEK>();
+    POSITZ c = pushFront(state->POSITION, allocate<POSITIONSBIBLIOTHEK>());
     c->NAME = species;
     c->X = x;
     c->Y = y;
-    c->WEITER = state->POSITION;
-    state->POSITION = c;
     return c;
   }
   std::vector<std::string> names() const {
@@ -37,10 +35,7 @@ class SpeciesLibraryTest : public EditorFixture {
     return n;
   }
   BYTEZ newByteRecord() {
-    BYTEZ b = allocate<BYTETYP>();
-    b->WEITER = state->BYTEHANDLE;
-    state->BYTEHANDLE = b;
-    return b;
+    return pushFront(state->BYTEHANDLE, allocate<BYTETYP>());
   }
 };
 

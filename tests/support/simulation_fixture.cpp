@@ -20,11 +20,7 @@ void append(T*& head, T* record) {
 BYTEZ byteRecordFor(STAMMZ s, const std::string& name) {
   for (IOZ i = s->SENSOREN; i != nullptr; i = i->WEITER)
     if (i->BYTEHAND != nullptr && i->NAME.view().substr(1) == std::string_view(name).substr(1)) return i->BYTEHAND;
-  QUORBBIB& q = quorbbib();
-  BYTEZ record = allocate<BYTETYP>();
-  record->WEITER = q.BYTEHANDLE;
-  q.BYTEHANDLE = record;
-  return record;
+  return pushFront(quorbbib().BYTEHANDLE, allocate<BYTETYP>());
 }
 
 void writeProgram(STAMMZ s, const std::vector<uint8_t>& bytes) {

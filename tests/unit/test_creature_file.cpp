@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
@@ -170,7 +172,9 @@ TEST_F(CreatureFileTest, ANameFromAFileNeverLeadsOutOfTheCurrentDirectory) {
   state->VERAND = true;
   save();
   EXPECT_NE(fileBytes("EVIL.QRB"), file.bytes);  // saved back into the file it came from
-  EXPECT_FALSE(fs::exists(directory / ".._.._x_.QRB"));
+  std::vector<std::string> names;  // no file of another name beside it
+  for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"EVIL.QRB"});
   EXPECT_FALSE(fs::exists(directory.parent_path().parent_path() / "x"));
 }
 

@@ -65,9 +65,7 @@ class WorldTest : public test::MachineFixture {
       (*tail)->EWINKEL = i.ewinkel;
       tail = &(*tail)->WEITER;
     }
-    species->WEITER = q.STAMM;
-    q.STAMM = species;
-    return species;
+    return pushFront(q.STAMM, species);
   }
 
   // A creature of `species` placed at the end of the world list and built as the simulation does.
