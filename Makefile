@@ -35,13 +35,13 @@ bench:
 # The whole tree (tests and benchmarks too) built by clang as released, warnings in src/ as errors.
 clang:
 	@tools/ensure-packages $(CLANG_PACKAGES)
-	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=ON -DQUORB_BENCH=ON -DQUORB_WERROR=ON
+	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DQUORB_TESTS=ON -DQUORB_BENCH=ON -DQUORB_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
 
 # The fuzz targets, each run for FUZZ_SECONDS.
 fuzz:
 	@tools/ensure-packages $(CLANG_PACKAGES)
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORB_FUZZ=ON -DQUORB_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORB_FUZZ=ON -DQUORB_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	tools/run-fuzz build-fuzz/tests/fuzz $(FUZZ_SECONDS)
 
