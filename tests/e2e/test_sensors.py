@@ -55,8 +55,7 @@ class FieldPicture(QuorbTestCase):
         s.type("lampe")
         s.keys("Enter")
         screen = s.wait_for(lambda sc: "Ein-/Ausgabe" in sc.text(0) or "Fehler" in sc.text(1), "the picture")
-        if "Fehler" in screen.text(1):
-            self.skipTest("the terminal front end shows no graphics here: " + screen.text(2).strip())
+        self.assertNotIn("Fehler", screen.text(1), "no graphics picture: " + screen.text(2).strip())
         self.assertEqual(screen.text(1, 3, 7), "359   0", screen.dump())
         self.assertTrue(screen.text(2).startswith("Bestimmen Sie das Lichtfeld der Lampe, mit Enter beenden !"),
                         screen.dump())
