@@ -16,6 +16,10 @@ namespace quorb::sim {
 
 namespace {
 
+// In one pass of so many, of the mutants as good as the kept network one that does what it does is
+// preferred (see HillClimb); in the others the first.
+constexpr uint32_t SAME_BEHAVIOUR_PASSES = 4;
+
 bool inGroup(const IOTEXT& item, const NAMEN& group) {
   return item.NAME.size() > 1 && sameName(item.NAME.view().substr(1), group.view());
 }
@@ -133,6 +137,7 @@ uint32_t LearningRun::rate(const NetworkCopy& network) {
 }
 
 bool LearningRun::actsAsKept(const NetworkCopy& network) const {
+  if (!preferSame_) return false;
   const auto found = behaviours_.find(network.network().STAMM);
   return found != behaviours_.end() && found->second == keptBehaviour_;
 }
@@ -140,6 +145,7 @@ bool LearningRun::actsAsKept(const NetworkCopy& network) const {
 void LearningRun::pass() {
   if (finished()) return;
   behaviours_.clear();
+  preferSame_ = world_.random().below(SAME_BEHAVIOUR_PASSES) == 0;
   try {
     climb_->pass([this](const NetworkCopy& n) { return mutant(n); }, [this](const NetworkCopy& n) { return rate(n); });
     if (const auto kept = behaviours_.find(current_->network().STAMM); kept != behaviours_.end()) keptBehaviour_ = kept->second;

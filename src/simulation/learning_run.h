@@ -72,6 +72,7 @@ class LearningRun {
   // the kept network.
   std::unordered_map<const STAMMBIBLIOTHEK*, uint64_t> behaviours_;
   uint64_t keptBehaviour_ = 0;
+  bool preferSame_ = true;  // in this pass
 };
 
 }  // namespace quorb::sim

@@ -284,6 +284,34 @@ TEST_F(MutationTest, ANewArrowIntoAFedActorTakesThePlaceOfTheOld) {
   roundTrip();
 }
 
+// What cannot change what the network does to the items that matter goes; the rest stays.
+TEST_F(MutationTest, PruningKeepsOnlyWhatLeadsToAnActorThatMatters) {
+  newSpecies("LOGIK", false);
+  addBitGroup("A", ARTEN::BYT, 0, 0);  // 0A at column 7, 1A at 6
+  addBitGroup("Y", ARTEN::BYTAUS, 0, 10);
+  addNeurode(3, 5, 1);  // 0A -> it -> 0Y
+  addNeurode(5, 5, 1);  // fed by 0A, feeds nothing
+  addNeurode(9, 5, 1);  // feeds 1Y only, which does not matter
+  addNeurode(11, 5, 1);  // feeds itself and the dead end
+  addArrow(7, 0, 3, 5);
+  addArrow(3, 5, 7, 10);
+  addArrow(7, 0, 5, 5);
+  addArrow(7, 0, 9, 5);
+  addArrow(9, 5, 6, 10);
+  addArrow(6, 0, 3, 5, false);  // from 1A, which does not matter
+  addArrow(11, 5, 11, 5);
+  addArrow(11, 5, 5, 5);
+  const NetworkPicture before = pictureOf(state->EDITIERE);
+  pruneNetwork(state->EDITIERE, [](const IOTEXT& item) { return item.NAME[0] == '0'; });
+  const NetworkPicture after = pictureOf(state->EDITIERE);
+  EXPECT_EQ(after.neurodes, (std::multiset<std::tuple<int, int, int>>{{3, 5, 1}}));
+  EXPECT_EQ(after.arrows, (std::multiset<std::tuple<int, int, int, int, bool>>{{7, 0, 3, 5, true}, {3, 5, 7, 10, true}}));
+  EXPECT_EQ(after.items, before.items);
+  roundTrip();
+  pruneNetwork(state->EDITIERE, [](const IOTEXT&) { return true; });
+  EXPECT_EQ(pictureOf(state->EDITIERE), after);
+}
+
 TEST_F(MutationTest, AllWeightsZeroChangeNothing) {
   buildBeetle();
   MUTATIONSTYP m = onlyKind(MutationKind::NEUPFEIL, 5);

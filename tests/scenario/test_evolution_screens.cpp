@@ -38,27 +38,15 @@ std::vector<uint8_t> descendantFile(const std::string& name, const std::string& 
 }
 
 // A program with the input byte EIN (bits 0 and 1) and the output byte AUS (bit 0): a neurode that
-// passes bit 0 on, right in three rows of the AND table.
-std::vector<uint8_t> andProgramFile() {
+// passes bit 0 on, right in three rows of the AND table. `typed` ends every name (a name typed in a
+// dialog ends in a blank).
+std::vector<uint8_t> andProgramFile(const std::string& typed = "") {
   QUORBBIB scratch;
   Net net;
-  net.name = "UND";
+  net.name = "UND" + typed;
   net.creature = false;
   net.neurodes = {{2, 1, 0}};
-  net.items = {{ARTEN::BYT, "0EIN", 0, 0}, {ARTEN::BYT, "1EIN", 0, 1}, {ARTEN::BYTAUS, "0AUS", 2, 0}};
-  net.arrows = {{0, 0, 1, 0}, {1, 0, 2, 0}};
-  buildSpecies(net);
-  return creatureFileBytes();
-}
-
-// The same program with its names as a user types them in the dialogs: each ends in a blank.
-std::vector<uint8_t> typedAndProgramFile() {
-  QUORBBIB scratch;
-  Net net;
-  net.name = "UND ";
-  net.creature = false;
-  net.neurodes = {{2, 1, 0}};
-  net.items = {{ARTEN::BYT, "0EIN ", 0, 0}, {ARTEN::BYT, "1EIN ", 0, 1}, {ARTEN::BYTAUS, "0AUS ", 2, 0}};
+  net.items = {{ARTEN::BYT, "0EIN" + typed, 0, 0}, {ARTEN::BYT, "1EIN" + typed, 0, 1}, {ARTEN::BYTAUS, "0AUS" + typed, 2, 0}};
   net.arrows = {{0, 0, 1, 0}, {1, 0, 2, 0}};
   buildSpecies(net);
   return creatureFileBytes();
@@ -569,7 +557,7 @@ TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
     SCOPED_TRACE(fromFile ? "from the file" : "typed");
     state.reset();
     state = std::make_unique<QUORBBIB>();
-    writeFile("UND.QRB", typedAndProgramFile());
+    writeFile("UND.QRB", andProgramFile(" "));
     const std::string table = "ein,aus/0x01\n0,0\n1,0\n2,0\n3,1\n";
     if (fromFile) writeFile("UND.LRN", std::vector<uint8_t>(table.begin(), table.end()));
     host.extended(key::F5);
