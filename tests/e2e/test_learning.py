@@ -111,7 +111,8 @@ class LearnTest(unittest.TestCase):
     def test_wrong_settings_and_options_are_refused_before_the_run(self):
         saved = os.path.join(self.path, "NIE.QRB")
         for options, message in [(["--set", "FARBE=3"], "FARBE"), (["--set", "ENDEZAHL=300"], "ENDEZAHL=300"),
-                                 (["--set", "ENDEZAHL"], "usage"), (["--schnell"], "usage"),
+                                 (["--set", "ENDEZAHL"], "--set ENDEZAHL: not NAME=VALUE"),
+                                 (["--schnell", "1"], "--schnell: no such option"),
                                  (["--save", os.path.join(self.path, "fehlt", "X.QRB")], "fehlt")]:
             with self.subTest(options=options):
                 result = self.learn(table_text(TABLES["AND"][2]), *options, "--save", saved) \

@@ -12,8 +12,10 @@
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
 #include "model/state.h"
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/heap.h"
 #include "number_option.h"
 #include "simulation/learning_run.h"
 #include "simulation/simulation.h"
@@ -42,30 +44,31 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> settings;  // NAME, VALUE
 };
 
-bool parseOptions(int argc, char** argv, Options& o) {
+// The option or value that is wrong ("" when all are right), for the usage message.
+std::string parseOptions(int argc, char** argv, Options& o) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.starts_with("--") && i + 1 >= argc) return false;
+    if (arg.starts_with("--") && i + 1 >= argc) return excerpt(arg) + ": the value is missing";
     if (arg == "--seed") {
-      if (!parseNumber(argv[++i], o.seed)) return false;
+      if (!parseNumber(argv[++i], o.seed)) return "--seed " + excerpt(argv[i]) + ": not a seed (0 to 18446744073709551615)";
     } else if (arg == "--set") {
       const std::string setting = argv[++i];
       const auto equals = setting.find('=');
-      if (equals == std::string::npos) return false;
+      if (equals == std::string::npos) return "--set " + excerpt(setting) + ": not NAME=VALUE";
       o.settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
     } else if (arg == "--save") {
       o.save = argv[++i];
     } else if (arg.starts_with("--")) {
-      return false;
+      return excerpt(arg) + ": no such option";
     } else {
       files.push_back(arg);
     }
   }
-  if (files.size() != 2) return false;
+  if (files.size() != 2) return "a creature file and a table file are needed";
   o.species = files[0];
   o.table = files[1];
-  return true;
+  return "";
 }
 
 int fail(const std::string& message, int code = 1) {
@@ -137,12 +140,15 @@ bool directoryOfExists(const std::string& file) {
 
 int learnCommand(int argc, char** argv) {
   Options options;
-  if (!parseOptions(argc, argv, options)) {
+  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty()) {
+    std::fprintf(stderr, "qrbtool learn: %s\n", wrong.c_str());
     std::fprintf(stderr, "usage: qrbtool learn SPECIES.QRB TABLE.LRN [--seed S] [--set NAME=VALUE ...] [--save FILE]\n");
     return 2;
   }
+  const HeapSetting heap = machineHeapSize();
+  if (!heap.problem.empty()) return fail(std::string(heap.problem));
   BatchHost host;
-  Machine machine(host, Heap::DEFAULT_SIZE);
+  Machine machine(host, heap.bytes);
   QUORBBIB state;
   setMutationStartValues(state.MUTATIONVAR);
   state.MAXEVQRB = 1;
