@@ -23,6 +23,7 @@ int cursorDotColumn() { return cellColumn() + 3; }
 namespace {
 
 NameQuestion untitledNameQuestion = nullptr;
+SaveCommand saveCommand = nullptr;
 
 bool isCreature() {
   const QUORBBIB& q = quorbbib();
@@ -34,6 +35,19 @@ bool isCreature() {
 void EDIEREN() { Editor().EDIEREN(); }
 
 void setUntitledNameQuestion(NameQuestion question) { untitledNameQuestion = question; }
+void setSaveCommand(SaveCommand save) { saveCommand = save; }
+
+// The world takes the program of the network as saved: it is translated before the change flag
+// goes with the save.
+void Editor::saveNow() {
+  QUORBBIB& q = quorbbib();
+  if (saveCommand == nullptr || BIT != 255 || PFEILA) {
+    machine().console.bell();
+    return;
+  }
+  if (q.VERAND) UBERSETZE();
+  saveCommand();
+}
 
 void Editor::EDIEREN() {
   QUORBBIB& q = quorbbib();
@@ -70,6 +84,10 @@ void Editor::pass(uint8_t code) {
   QUORBBIB& q = quorbbib();
   if (code == UNDO_KEY || code == REDO_KEY) {
     stepHistory(code == UNDO_KEY);
+    return;
+  }
+  if (code == SAVE_KEY) {
+    saveNow();
     return;
   }
   ALTSTAT = q.PICKVA.NEURODEN;

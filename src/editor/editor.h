@@ -8,6 +8,7 @@
 #include "model/kinds.h"
 #include "model/network.h"
 #include "model/records.h"
+#include "platform/key_codes.h"
 
 namespace quorb {
 
@@ -18,6 +19,10 @@ void EDIEREN();
 // by the main program); true when it got one. Without a question it is not edited.
 using NameQuestion = bool (*)();
 void setUntitledNameQuestion(NameQuestion question);
+// F12 in the editor saves the creature now, through the file dialogs' save (which says what failed).
+inline constexpr uint8_t SAVE_KEY = key::F12;
+using SaveCommand = bool (*)();
+void setSaveCommand(SaveCommand save);
 
 // Grid geometry of the editor window.
 inline constexpr int VIEW_COLUMNS = 10;
@@ -129,6 +134,7 @@ class Editor {
  private:
   static bool movesOnly(uint8_t code);
   void stepHistory(bool back);
+  void saveNow();
   void commandOrSidewaysMove(uint8_t code);
   void verticalMove(uint8_t code);
   void cursorLeft();

@@ -18,10 +18,18 @@ constexpr uint16_t NUMBER_LIMIT = 65535;
 
 NAMEN fileNamePart(const NAMEN& name) { return name.view().substr(0, FILE_NAME_LENGTH); }
 
+bool fileThere(const std::string& dosPath) {
+  SearchRec found;
+  return machine().files.findFirst(dosPath, attr::ANY_FILE, found) == doserror::NONE;
+}
+
+// A name is in use by a species of the library (by its first 8 characters) or by a creature file
+// where mutants are saved.
 bool nameTaken(const NAMEN& name) {
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+  QUORBBIB& q = quorbbib();
+  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
     if (GLEICH(fileNamePart(s->NAME), fileNamePart(name))) return true;
-  return false;
+  return fileThere(q.mutantDirectory + creatureFileName(name));
 }
 
 uint16_t nextNumber() {
@@ -102,10 +110,7 @@ void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hasCreatureFile(STAMMZ species) {
-  SearchRec found;
-  return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
-}
+bool hasCreatureFile(STAMMZ species) { return fileThere(creatureFileName(species->NAME)); }
 
 bool removeIfExtinct(STAMMZ species, bool hasFile) {
   QUORBBIB& q = quorbbib();

@@ -52,6 +52,9 @@ struct QUORBBIB {
   bool VERAND = false;
   bool VERANDERT = false;
   CreatureFile editedFile;
+  // Where mutants' creature files are saved (DOS, "" the current directory, else ending in a
+  // separator): a mutant's name whose file is there already is passed over.
+  std::string mutantDirectory;
 
   // Main program and editor.
   uint8_t AUFGABE = 0;

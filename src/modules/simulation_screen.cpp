@@ -169,7 +169,7 @@ class Session : public sim::TickObserver {
   void askTicks();
   void loadWorld();
   void saveWorld();
-  void restore(const std::string& text);
+  sim::WorldProblem restore(const std::string& text);
   void setInput();
   void selectNear();
 
@@ -202,7 +202,10 @@ class Session : public sim::TickObserver {
 
 Session::Session() : q_(quorbbib()) {
   chosen_ = q_.EDITIERE.STAMM != nullptr ? q_.EDITIERE.STAMM : q_.STAMM;
-  if (!q_.LETZTEWELT.empty()) restore(q_.LETZTEWELT);
+  if (!q_.LETZTEWELT.empty()) {
+    if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none())
+      showError("Die letzte Welt ist nicht wieder herzustellen: " + p.message() + ".");
+  }
   const MUTATIONSTYP& m = q_.MUTATIONVAR;
   cursorX_ = (m.GRENZELINKS + m.GRENZERECHTS) / 2;
   cursorY_ = (m.GRENZEOBEN + m.GRENZEUNTEN) / 2;
@@ -841,12 +844,13 @@ void Session::saveWorld() {
 }
 
 // Makes the world from world-file text; a world that cannot be made again stays empty.
-void Session::restore(const std::string& text) {
+sim::WorldProblem Session::restore(const std::string& text) {
   sim::WorldDescription description;
   sim::WorldMade made;
   made.problem = sim::parseWorld(text, description);
   if (made.problem.none()) made = sim::makeWorld(world_, description, sim::speciesFilesIn(""));
   if (!made.problem.none()) world_.clear();
+  return made.problem;
 }
 
 void Session::setInput() {

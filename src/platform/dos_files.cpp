@@ -327,12 +327,13 @@ std::string randomSuffix() {
   return out;
 }
 
-// A new file of a unique name in the directory of `host`, made here and now: an entry of that name,
-// link or not, makes the next name be tried. Returns the descriptor, or minus the errno.
-int createTemporaryBeside(const fs::path& host, fs::path& temporary) {
+// A new file of a unique name in the directory of `host`, made here and now with `mode` (0: the
+// default), so that it is never open to more than the file it replaces: an entry of that name, link
+// or not, makes the next name be tried. Returns the descriptor, or minus the errno.
+int createTemporaryBeside(const fs::path& host, mode_t mode, fs::path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = host.parent_path() / ("." + host.filename().string() + "." + randomSuffix());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode != 0 ? mode : 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -errno;
   }
@@ -491,7 +492,15 @@ int DosFiles::appendFile(std::string_view dosPath, const std::vector<uint8_t>& b
   if (existed && !fs::is_regular_file(*host, ec)) return doserror::ACCESS_DENIED;
   const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return ioResultOf(errno);
+  // Whole or not at all: what a failed write left of the bytes is cut off again.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return ioResultOf(error);
+  }
   int error = writeAll(fd, bytes);
+  if (error != 0) static_cast<void>(::ftruncate(fd, st.st_size));
   if (::close(fd) != 0 && error == 0) error = errno;
   if (!existed) names_.clear();
   return error == 0 ? doserror::NONE : ioResultOf(error);
@@ -503,10 +512,11 @@ int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& 
   const auto mode = modeForReplacing(host);
   if (!mode) return doserror::ACCESS_DENIED;
   fs::path temporary;
-  const int fd = createTemporaryBeside(host, temporary);
+  const int fd = createTemporaryBeside(host, *mode, temporary);
   if (fd < 0) return ioResultOf(-fd);
-  int error = writeAll(fd, bytes);
-  if (error == 0 && *mode != 0 && ::fchmod(fd, *mode) != 0) error = errno;
+  // The mask may have taken bits of the mode away; they are given back before anything is written.
+  int error = *mode != 0 && ::fchmod(fd, *mode) != 0 ? errno : 0;
+  if (error == 0) error = writeAll(fd, bytes);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), host.c_str()) != 0) error = errno;

@@ -87,6 +87,16 @@ void showCurrentCreature() {
   q.AUFGABE = 2;
 }
 
+// The world as the simulation was last left, kept beside the settings for the next start.
+constexpr const char* KEPT_WORLD_FILE = "QUORB.WLT";
+constexpr std::size_t KEPT_WORLD_MOST_BYTES = std::size_t{64} << 20;
+
+void readKeptWorld() {
+  std::vector<uint8_t> bytes;
+  if (fileExists(KEPT_WORLD_FILE) && machine().files.readFile(KEPT_WORLD_FILE, bytes, KEPT_WORLD_MOST_BYTES) == doserror::NONE)
+    quorbbib().LETZTEWELT.assign(bytes.begin(), bytes.end());
+}
+
 void readSettings(bool hadParameters) {
   QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
@@ -127,6 +137,7 @@ void startUp(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   setUntitledNameQuestion(nameTheUntitledCreature);
+  setSaveCommand(SAVEQUORB);
   q.VERANDERT = true;
   q.DURCHLAUF = 0;
   q.GENAU = 0;
@@ -160,6 +171,7 @@ void startUp(const std::vector<std::string>& parameters) {
   q.AKTPOS = nullptr;
   loadCommandLineCreatures(parameters);
   readSettings(!parameters.empty());
+  readKeptWorld();
   q.LICHT.UNBEWEGT = nullptr;
   q.LICHT.BEWEGT = nullptr;
   q.ENDE = false;
@@ -217,8 +229,17 @@ void mainMenu() {
   }
 }
 
-// A failure to write the settings at the end is not reported.
-void writeSettings() { machine().files.replaceFile(SETTINGS_FILE, encodeSettings(quorbbib().PICKVA)); }
+// A failure to write the settings at the end is not reported; a kept world that cannot be written
+// is named on standard error.
+void writeSettings() {
+  const QUORBBIB& q = quorbbib();
+  machine().files.replaceFile(SETTINGS_FILE, encodeSettings(q.PICKVA));
+  if (q.LETZTEWELT.empty()) return;
+  const int error = machine().files.replaceFile(KEPT_WORLD_FILE, std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
+  if (error != doserror::NONE)
+    machine().runTime.addNotice(std::string(KEPT_WORLD_FILE) + " (die Welt der Simulation) wurde nicht geschrieben: DOS-Fehler " +
+                                std::to_string(error));
+}
 
 // After a terminating signal nobody may be there to answer, so nothing is asked then.
 void saveEditedCreatureAtExit() {

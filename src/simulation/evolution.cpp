@@ -171,6 +171,8 @@ void Simulation::writeProtocol() {
     if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);
   if (text.empty()) return;
   DosFiles& files = machine().files;
+  // Each run begins with a line of its own, so that runs appended to one protocol stay apart.
+  if (!protocolStarted_) text = std::to_string(tick_) + ",lauf,,,\r\n" + text;
   if (!protocolStarted_ && !files.locate(PROTOCOL_FILE)) text = "takt,ereignis,nummer,art,eltern\r\n" + text;
   protocolStarted_ = true;
   const int error = files.appendFile(PROTOCOL_FILE, std::vector<uint8_t>(text.begin(), text.end()));

@@ -231,11 +231,7 @@ class QrbtoolSimTest(unittest.TestCase):
                 "quorb LIEBE 980 500 0 3000\nquorb LIEBE 1000 520 90 3000\n")
 
     def test_an_evolving_world_divides_mutates_and_saves_its_mutants(self):
-        eyes = [("AUGELINKS", 0, 0, 3, word(350) + word(90)), ("AUGERECHTS", 0, 4, 3, word(270) + word(10))]
-        motors = [("LINKS", 4, 0, 8, b""), ("RECHTS", 4, 4, 8, b"")]
-        arrows = [(0, 0, 2, 4, False), (0, 4, 2, 0, False), (2, 0, 4, 0, True), (2, 4, 4, 4, True)]
-        with open(os.path.join(self.path, "LIEBE.QRB"), "wb") as f:
-            f.write(creature_file(neurodes=[(0, 2, 0), (0, 2, 4)], arrows=arrows, items=eyes + motors, name="LIEBE"))
+        self.write_lover()
         counts = os.path.join(self.path, "arten.csv")
         out = os.path.join(self.path, "gesichert")
         os.mkdir(out)
@@ -264,6 +260,82 @@ class QrbtoolSimTest(unittest.TestCase):
         os.remove(os.path.join(self.path, "QUORB.PRT"))
         again = self.sim(self.EVOLVING, "--ticks", "150", "--every", "50")
         self.assertEqual(again.stdout, first.stdout)
+
+    def write_lover(self):
+        eyes = [("AUGELINKS", 0, 0, 3, word(350) + word(90)), ("AUGERECHTS", 0, 4, 3, word(270) + word(10))]
+        motors = [("LINKS", 4, 0, 8, b""), ("RECHTS", 4, 4, 8, b"")]
+        arrows = [(0, 0, 2, 4, False), (0, 4, 2, 0, False), (2, 0, 4, 0, True), (2, 4, 4, 4, True)]
+        self.write_species("LIEBE", neurodes=[(0, 2, 0), (0, 2, 4)], arrows=arrows, items=eyes + motors)
+
+    def test_mutants_saved_again_pass_over_the_files_of_earlier_runs(self):
+        self.write_lover()
+        out = os.path.join(self.path, "gesichert")
+        os.mkdir(out)
+        self.assertEqual(self.sim(self.EVOLVING, "--ticks", "150", "--save", out).returncode, 0)
+        first = {}
+        for name in os.listdir(out):
+            with open(os.path.join(out, name), "rb") as f:
+                first[name] = f.read()
+        self.assertIn("EVQRB1.QRB", first)
+        second = self.sim(self.EVOLVING, "--ticks", "150", "--save", out)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        for name, contents in first.items():
+            if name.startswith("EVQRB"):
+                with open(os.path.join(out, name), "rb") as f:
+                    self.assertEqual(f.read(), contents, name)
+        self.assertGreater(len(os.listdir(out)), len(first))
+
+    def test_save_replaces_planted_links_and_refuses_a_directory_it_cannot_write_before_the_run(self):
+        out = os.path.join(self.path, "gesichert")
+        os.mkdir(out)
+        precious = os.path.join(self.path, "precious.txt")
+        with open(precious, "w") as f:
+            f.write("precious")
+        os.symlink(precious, os.path.join(out, "FEIGLING.QRB"))
+        os.symlink(os.path.join(self.path, "nowhere.txt"), os.path.join(out, "ANGREIFE.QRB"))
+        result = self.sim(self.WORLD, "--ticks", "1", "--save", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(precious) as f:
+            self.assertEqual(f.read(), "precious")
+        self.assertFalse(os.path.exists(os.path.join(self.path, "nowhere.txt")))
+        for name, crossed in (("FEIGLING", False), ("ANGREIFE", True)):
+            saved = os.path.join(out, name + ".QRB")
+            self.assertFalse(os.path.islink(saved))
+            with open(saved, "rb") as f:
+                self.assertEqual(f.read(), vehicle(name, crossed))
+        missing = self.sim(self.WORLD, "--ticks", "1", "--save", os.path.join(self.path, "fehlt"))
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("fehlt: is not a directory that can be written", missing.stderr)
+        self.assertEqual(missing.stdout, "")
+
+    def test_every_output_is_checked_before_any_is_written(self):
+        wires = os.path.join(self.path, "draehte.csv")
+        with open(wires, "w") as f:
+            f.write("keep me\n")
+        fifo = os.path.join(self.path, "fifo")
+        os.mkfifo(fifo)
+        for actors in (fifo, os.path.join(self.path, "fehlt", "aktoren.csv")):
+            result = self.sim(self.WORLD, "--ticks", "1", "--wires", wires, "--actors", actors)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(actors + ":", result.stderr)
+            self.assertEqual(result.stdout, "")
+            with open(wires) as f:
+                self.assertEqual(f.read(), "keep me\n")
+
+    def test_a_protocol_that_cannot_be_written_fails_the_run_and_runs_are_marked(self):
+        self.write_lover()
+        os.mkdir(os.path.join(self.path, "QUORB.PRT"))
+        failed = self.sim(self.EVOLVING, "--ticks", "5")
+        self.assertEqual(failed.returncode, 1)
+        self.assertIn("QUORB.PRT", failed.stderr)
+        os.rmdir(os.path.join(self.path, "QUORB.PRT"))
+        for _ in range(2):
+            self.assertEqual(self.sim(self.EVOLVING, "--ticks", "5").returncode, 0)
+        with open(os.path.join(self.path, "QUORB.PRT"), encoding="utf-8") as f:
+            protocol = f.read().splitlines()
+        self.assertEqual(protocol[0], "takt,ereignis,nummer,art,eltern")
+        self.assertEqual([i for i, line in enumerate(protocol) if line == "0,lauf,,,"][0], 1)
+        self.assertEqual(protocol.count("0,lauf,,,"), 2)
 
     def test_every_creature_the_records_can_number_fits(self):
         # 65,535 vehicles without neurodes, on the heap sized for the machine; a small heap is full

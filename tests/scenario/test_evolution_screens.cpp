@@ -321,6 +321,7 @@ TEST_F(EvolutionScreenTest, SavingWritesTheEvolvedMutantAndItOpensInTheEditor) {
     state.reset();
     state = std::make_unique<QUORBBIB>();
     fs::remove(directory / "QUORB.PCK");
+    fs::remove(directory / "QUORB.WLT");  // each case starts with an empty world
     fs::remove(directory / "EVQRB1.QRB");
     writeFile("FAHRER.QRB", creatureFileOf(driver()));  // the edited one is saved as the editor saves
     std::string notice;

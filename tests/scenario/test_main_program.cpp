@@ -365,6 +365,29 @@ TEST_F(MainProgramTest, ANewCreatureIsSavedIntoItsOwnFileNotThePreviousOne) {
   EXPECT_EQ(stored("BBB.QRB"), "BBB /1/7");
 }
 
+// F12 in the editor saves the creature at once, and the world gets the program of what was saved.
+TEST_F(MainProgramTest, TheSaveKeyOfTheEditorSavesNow) {
+  std::string saved;
+  uint8_t programStart = 255;
+  host.extended(key::F7).type("AAA").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER);
+  host.extended(key::RIGHT).key(key::ENTER).type("7").key(key::ENTER);
+  host.extended(key::F6).extended(key::LEFT).key(key::ENTER).extended(key::RIGHT).key(key::ENTER);
+  host.extended(key::F12);
+  host.idle(1).then([&] {
+    NetworkCopy read(NAMEN("X"));
+    const DecodedCreature d = decodeCreature(fileBytes("AAA.QRB"), read.network(), read.byteRecords());
+    saved = (d.trailer ? d.trailer->name.str() : "") + "/" + std::to_string(countList(read.network().NEURODEN)) + "/" +
+            std::to_string(countList(read.network().PFEILE));
+    programStart = state->EDITIERE.STAMM->PROGRAMM->PROG[2];
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(saved, "AAA /2/1");
+  EXPECT_NE(programStart, 255);  // translated with the save
+}
+
 // A network that fills the heap: the neurode that finds no room is refused with a box, the editor
 // and the program go on, and what was made is saved.
 TEST_F(MainProgramTest, AFullHeapInTheEditorRefusesTheNeurodeAndEndsNothing) {

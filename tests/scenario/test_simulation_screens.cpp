@@ -144,6 +144,7 @@ TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {
     SCOPED_TRACE(c.heading);
     state.reset();
     state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.WLT");  // each case starts with an empty world
     std::vector<int> xs, ys;
     std::string status;
     host.extended(key::F5).type("w").type(c.heading).key(key::ENTER).key(key::ENTER);
@@ -561,6 +562,45 @@ TEST_F(SimulationScreenTest, EscTakesEveryCreatureDownAndTheNextStartBringsTheWo
   EXPECT_EQ(network, "«   0»");
   EXPECT_EQ(again, 2u);
   EXPECT_EQ(state->POSITION, nullptr);
+}
+
+// The world as F5 was left is kept in QUORB.WLT beside QUORB.PCK and is there at the next start;
+// one that cannot be made again says so.
+TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
+  host.extended(key::F5).key(key::ENTER);
+  press(key::RIGHT, 10);
+  host.type("l");
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  const auto bytes = fileBytes("QUORB.WLT");
+  const std::string kept(bytes.begin(), bytes.end());
+  EXPECT_NE(kept.find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos) << kept;
+
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  std::size_t again = 0;
+  int lampsAgain = 0;
+  host.extended(key::F5);
+  then([&] {
+    again = creatures().size();
+    lampsAgain = lamps();
+  });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(again, 1u);
+  EXPECT_EQ(lampsAgain, 1);
+
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  const std::string lost = "quorb SPINNE 10 10\n";
+  writeFile("QUORB.WLT", std::vector<uint8_t>(lost.begin(), lost.end()));
+  std::string message;
+  host.extended(key::F5);
+  then([&] { message = rowTrimmed(2); });
+  host.key(key::ENTER);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile 1: "), std::string::npos) << message;
 }
 
 TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {

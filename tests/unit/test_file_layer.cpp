@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,39 @@ TEST_F(FileLayerTest, SavingReplacesOnlyTheNamedEntry) {
   }
 }
 
+
+// The new file that replaces a private one is never open to others: its mode is set before a byte
+// is written into it (the host reports the change of mode before the first write).
+TEST_F(FileLayerTest, TheReplacingFileHasTheOldModeBeforeItHoldsAByte) {
+  writeFile("BETA.QRB", OLD);
+  fs::permissions(directory / "BETA.QRB", fs::perms::owner_read | fs::perms::owner_write);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, directory.c_str(), IN_ATTRIB | IN_MODIFY), 0);
+  EXPECT_EQ(machine->files.replaceFile("BETA.QRB", NEW), doserror::NONE);
+  std::vector<uint32_t> onTheNewFile;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len > 0 && std::string(e->name) != "BETA.QRB") onTheNewFile.push_back(e->mask & (IN_ATTRIB | IN_MODIFY));
+      at += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  ASSERT_FALSE(onTheNewFile.empty());
+  EXPECT_EQ(onTheNewFile.front(), uint32_t{IN_ATTRIB});
+  EXPECT_EQ(permissionsOf(directory / "BETA.QRB"), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A protocol line is appended whole or not at all.
+TEST_F(FileLayerTest, AnAppendThatFindsTheDeviceFullLeavesNothingOfIt) {
+  writeFile("QUORB.PRT", OLD);
+  machine->files.limitDeviceSpace(2);
+  EXPECT_EQ(machine->files.appendFile("QUORB.PRT", NEW), doserror::DISK_WRITE_ERROR);
+  machine->files.limitDeviceSpace(std::nullopt);
+  EXPECT_EQ(fileBytes("QUORB.PRT"), OLD);
+}
 
 TEST_F(FileLayerTest, ReadingTakesOnlyRegularFilesOfTheFormatsSize) {
   constexpr std::size_t MOST = 64;

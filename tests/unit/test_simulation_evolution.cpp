@@ -422,6 +422,7 @@ TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
   const std::vector<uint8_t> bytes = fileBytes("QUORB.PRT");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
             "takt,ereignis,nummer,art,eltern\r\n"
+            "0,lauf,,,\r\n"
             "0,geburt,1,KAEFER,\r\n"
             "0,geburt,2,KAEFER,\r\n"
             "0,geburt,3,KAEFER,\r\n"

@@ -2,10 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "batch_host.h"
 #include "number_option.h"
@@ -91,14 +96,41 @@ std::string parseOptions(int argc, char** argv, Options& o) {
   return o.world.empty() ? "the world file is missing" : "";
 }
 
+// An output named by an option. Only a regular file is written (a new one is made): it is opened
+// without blocking, so that a FIFO cannot hold the run, and emptied only once every output has been
+// found writable.
 class File {
  public:
-  explicit File(const std::string& path) : f_(path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {}
+  explicit File(std::string path) : path_(std::move(path)) {}
   ~File() {
     if (f_ != nullptr) std::fclose(f_);
+    if (fd_ >= 0) ::close(fd_);
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+
+  // Empty when the file may be written, else why not.
+  std::string check() const {
+    if (path_.empty()) return {};
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) return writable(st) ? std::string() : path_ + ": is not a file that can be written";
+    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+    return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ? std::string() : path_ + ": cannot be made";
+  }
+  std::string open() {
+    if (path_.empty()) return {};
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !writable(st)) return path_ + ": is not a file that can be written";
+    return {};
+  }
+  // Empties the opened file for writing.
+  std::string begin() {
+    if (fd_ < 0) return {};
+    if (::ftruncate(fd_, 0) != 0 || (f_ = ::fdopen(fd_, "w")) == nullptr) return path_ + ": cannot be written";
+    fd_ = -1;
+    return {};
+  }
   std::FILE* get() const { return f_; }
   bool close() {
     if (f_ == nullptr) return true;
@@ -109,8 +141,28 @@ class File {
   }
 
  private:
-  std::FILE* f_;
+  // A regular file the user may write, or standard output itself (a terminal or a pipe).
+  static bool writable(const struct stat& st) {
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino) return true;
+    return S_ISREG(st.st_mode);
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::FILE* f_ = nullptr;
 };
+
+// Every output checked before any is emptied: the first problem, or "".
+std::string openOutputs(std::initializer_list<File*> files) {
+  for (File* f : files)
+    if (std::string why = f->check(); !why.empty()) return why;
+  for (File* f : files)
+    if (std::string why = f->open(); !why.empty()) return why;
+  for (File* f : files)
+    if (std::string why = f->begin(); !why.empty()) return why;
+  return {};
+}
 
 // The CSV outputs, written as each tick ends.
 class CsvWriter : public sim::TickObserver {
@@ -181,16 +233,25 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// Where --save writes: a directory that can be written, checked before the run.
+std::string saveDirectoryProblem(const std::string& directory) {
+  if (directory.empty()) return {};
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory, ec) || ::access(directory.c_str(), W_OK | X_OK) != 0)
+    return directory + ": is not a directory that can be written";
+  return {};
+}
+
 // Every species with creatures at the end, written from its network as the creature file writer
-// makes it.
+// makes it, each through a new file put in the old one's place: a link there is replaced, not
+// followed, and a failed write leaves the file as it was.
 int saveSpecies(const sim::Simulation& world, const std::string& directory) {
   for (const sim::SpeciesCount& s : world.speciesCounts()) {
     const auto bytes = world.networks().fileOf(s.species);
     if (!bytes) return fail(utf8FromCp437(s.species->NAME.view()) + ": its network is not known");
     const std::filesystem::path path = std::filesystem::path(directory) / utf8FromCp437(creatureFileName(s.species->NAME));
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    if (!out.flush()) return fail(path.string() + ": cannot be written");
+    if (const int error = machine().files.replaceHostFile(path, *bytes); error != doserror::NONE)
+      return fail(path.string() + ": cannot be written (DOS error " + std::to_string(error) + ")");
   }
   return 0;
 }
@@ -203,9 +264,9 @@ int run(const Options& o) {
   if (o.seed) world.seed(*o.seed);
   world.setThreads(o.threads);
   File actors(o.actors), wires(o.wires), species(o.species);
-  if (!o.actors.empty() && actors.get() == nullptr) return fail(o.actors + ": cannot be written");
-  if (!o.wires.empty() && wires.get() == nullptr) return fail(o.wires + ": cannot be written");
-  if (!o.species.empty() && species.get() == nullptr) return fail(o.species + ": cannot be written");
+  if (std::string why = saveDirectoryProblem(o.save); !why.empty()) return fail(why);
+  if (std::string why = openOutputs({&actors, &wires, &species}); !why.empty()) return fail(why);
+  if (!o.save.empty()) q.mutantDirectory = cp437FromUtf8(o.save) + "/";
   CsvWriter writer(o.every, actors.get(), wires.get(), species.get());
   writer.headers();
   writer.start(world);
@@ -214,9 +275,9 @@ int run(const Options& o) {
   if (!actors.close()) return fail(o.actors + ": cannot be written");
   if (!wires.close()) return fail(o.wires + ": cannot be written");
   if (!species.close()) return fail(o.species + ": cannot be written");
-  if (!world.protocolProblem().empty()) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(world.protocolProblem()).c_str());
   if (!writer.flush() || std::fflush(stdout) != 0) return fail("standard output cannot be written");
-  return o.save.empty() ? 0 : saveSpecies(world, o.save);
+  if (!o.save.empty() && saveSpecies(world, o.save) != 0) return 1;
+  return world.protocolProblem().empty() ? 0 : fail(utf8FromCp437(world.protocolProblem()));
 }
 
 }  // namespace
