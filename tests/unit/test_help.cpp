@@ -634,7 +634,7 @@ const std::map<std::string, std::set<std::string>>& screenKeys() {
       {"hauptmenue", unionOf({functionKeys("", 1, 8), {"F10", "Esc"}})},
       {"hilfe", {"Hoch", "Runter", "Enter", "PgUp", "PgDown", "Esc"}},
       {"editor", unionOf({functionKeys("", 1, 10), functionKeys("Strg+", 1, 10), functionKeys("Alt+", 1, 10),
-                          CURSOR_KEYS, {"Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
+                          CURSOR_KEYS, {"F12", "Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
       {"schwelle", {"Enter"}},
       {"eingabe", {"Links", "Rechts", "Rückschritt", "Enter", "Esc"}},
       {"auswahl", {"Hoch", "Runter", "Enter", "Esc"}},

@@ -40,10 +40,13 @@ const char* const SIM_HELP =
     "numbers, separated by blanks) every tick. --species FILE writes takt,art,anzahl,energie\n"
     "at tick 0 and every K ticks, a row per species with creatures (their number and summed\n"
     "energy). --save DIR writes every species that has creatures at the end as a creature file,\n"
-    "mutants (EVQRB1, ...) included. With wert EVOLUTIONSART 1 creatures divide and mutate; with\n"
-    "wert PROTOKOLL 1 births, deaths and mutations are appended to QUORB.PRT in the current\n"
-    "directory. The species are read from their creature files beside the world file. Errors go\n"
-    "to standard error with exit code 1.\n";
+    "mutants (EVQRB1, ...) included: each file is written new and put in the old one's place (a\n"
+    "link there is replaced, not followed), and mutants pass over names whose files are in DIR.\n"
+    "With wert EVOLUTIONSART 1 creatures divide and mutate; with wert PROTOKOLL 1 births, deaths\n"
+    "and mutations are appended to QUORB.PRT in the current directory, each run after a line\n"
+    "TICK,lauf,,, of its own. The species are read from their creature files beside the world\n"
+    "file. Every output (regular files only) and DIR are checked before the run. Errors, a\n"
+    "protocol that cannot be written included, go to standard error with exit code 1.\n";
 
 namespace {
 
