@@ -113,7 +113,8 @@ class LearnTest(unittest.TestCase):
         for options, message in [(["--set", "FARBE=3"], "FARBE"), (["--set", "ENDEZAHL=300"], "ENDEZAHL=300"),
                                  (["--set", "ENDEZAHL"], "--set ENDEZAHL: not NAME=VALUE"),
                                  (["--schnell", "1"], "--schnell: no such option"),
-                                 (["--save", os.path.join(self.path, "fehlt", "X.QRB")], "fehlt")]:
+                                 (["--save", os.path.join(self.path, "fehlt", "X.QRB")], "no such directory"),
+                                 (["--save", self.path], "is a directory")]:
             with self.subTest(options=options):
                 result = self.learn(table_text(TABLES["AND"][2]), *options, "--save", saved) \
                     if options[0] != "--save" else self.learn(table_text(TABLES["AND"][2]), *options)

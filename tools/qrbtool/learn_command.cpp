@@ -129,11 +129,13 @@ int learn(const Options& o) {
   return allRight ? 0 : 3;
 }
 
-// A file to save into must have its directory, checked before the run.
-bool directoryOfExists(const std::string& file) {
-  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+// What keeps the file from being saved into, checked before the run; empty when nothing does.
+std::string saveProblem(const std::string& file) {
+  const std::filesystem::path path(file), parent = path.parent_path();
   std::error_code error;
-  return parent.empty() || std::filesystem::is_directory(parent, error);
+  if (!parent.empty() && !std::filesystem::is_directory(parent, error)) return file + ": no such directory";
+  if (std::filesystem::is_directory(path, error)) return file + ": is a directory, not a file";
+  return "";
 }
 
 }  // namespace
@@ -155,7 +157,8 @@ int learnCommand(int argc, char** argv) {
   state.SIMULATIONSART = 2;
   state.LERNART = true;
   if (const auto refused = applySettings(options, state.MUTATIONVAR)) return fail(*refused, 2);
-  if (!options.save.empty() && !directoryOfExists(options.save)) return fail(options.save + ": no such directory");
+  if (const std::string problem = options.save.empty() ? "" : saveProblem(options.save); !problem.empty())
+    return fail(problem);
   try {
     return learn(options);
   } catch (const std::exception& e) {
