@@ -18,18 +18,14 @@ constexpr uint16_t NUMBER_LIMIT = 65535;
 
 NAMEN fileNamePart(const NAMEN& name) { return name.view().substr(0, FILE_NAME_LENGTH); }
 
-bool fileThere(const std::string& dosPath) {
-  SearchRec found;
-  return machine().files.findFirst(dosPath, attr::ANY_FILE, found) == doserror::NONE;
-}
-
 // A name is in use by a species of the library (by its first 8 characters) or by a creature file
 // where mutants are saved.
 bool nameTaken(const NAMEN& name) {
   QUORBBIB& q = quorbbib();
   for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
     if (GLEICH(fileNamePart(s->NAME), fileNamePart(name))) return true;
-  return fileThere(q.mutantDirectory + creatureFileName(name));
+  // A look-up by name, not a search of the directory: the names are read once per directory.
+  return machine().files.locate(q.mutantDirectory + creatureFileName(name)).has_value();
 }
 
 uint16_t nextNumber() {
@@ -110,7 +106,10 @@ void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hasCreatureFile(STAMMZ species) { return fileThere(creatureFileName(species->NAME)); }
+bool hasCreatureFile(STAMMZ species) {
+  SearchRec found;
+  return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
+}
 
 bool removeIfExtinct(STAMMZ species, bool hasFile) {
   QUORBBIB& q = quorbbib();
