@@ -115,8 +115,20 @@ class Listing {
       if (key == key::DOWN && QUORBAKT + 4 <= QUORBHOCHST) QUORBAKT += 4;
       if (key == key::RIGHT && QUORBAKT < QUORBHOCHST) QUORBAKT += 1;
       if (key == key::LEFT && QUORBAKT > 1) QUORBAKT -= 1;
+      if (key == key::MOUSE && clickedEntry()) key = key::ENTER;
     } while (key != key::ESC && key != key::ENTER);
     return key;
+  }
+
+  // A click on an entry chooses it; true for a double click, which takes it as Enter does.
+  bool clickedEntry() {
+    const std::optional<Click> click = takeClick();
+    if (!click || click->row < entryRow(1) || click->column < entryColumn(1) - 1) return false;
+    const int across = (click->column - (entryColumn(1) - 1)) / 15;
+    const int k = (click->row - entryRow(1)) * 4 + across + 1;
+    if (across > 3 || k > QUORBHOCHST) return false;
+    QUORBAKT = k;
+    return click->twice;
   }
 
   std::string chosenName() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "editor/edit_history.h"
 #include "editor/translation_progress.h"
@@ -174,6 +175,7 @@ void Editor::commandOrSidewaysMove(uint8_t code) {
     case key::INS:
       if (!noGroup) placeRow();
       break;
+    case key::MOUSE: mouseKey(); break;
     case key::ESC:
       if (noGroup) q.ENDE = true;
       break;
@@ -234,6 +236,24 @@ void Editor::bookmarkKey(int n) {
   q.SEITENX = column;
   q.SEITENY = row;
   jumped_ = true;
+}
+
+// A click on a grid cell of the view puts the cursor there; the wheel moves it a row up or down.
+void Editor::mouseKey() {
+  QUORBBIB& q = quorbbib();
+  const std::optional<MouseEvent> event = machine().mouse.take();
+  if (!event) return;
+  if (event->kind == MouseEvent::Kind::WHEEL_UP) cursorUp();
+  if (event->kind == MouseEvent::Kind::WHEEL_DOWN) cursorDown();
+  if (event->kind != MouseEvent::Kind::CLICK && event->kind != MouseEvent::Kind::DOUBLE_CLICK) return;
+  const int column = event->column / 8, row = (event->row - GRID_TOP) / 4;
+  if (event->column < 0 || column >= VIEW_COLUMNS || event->row < GRID_TOP || row >= VIEW_ROWS) return;
+  const int gridColumn = q.SEITENX - q.X + column, gridRow = q.SEITENY - q.Y + row;
+  if (gridColumn < 0 || gridRow < 0 || gridColumn > GRID_LIMIT || gridRow > GRID_LIMIT) return;
+  q.SEITENX = static_cast<int16_t>(gridColumn);
+  q.SEITENY = static_cast<int16_t>(gridRow);
+  q.X = static_cast<uint8_t>(column);
+  q.Y = static_cast<uint8_t>(row);
 }
 
 void Editor::cursorLeft() {

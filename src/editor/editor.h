@@ -137,6 +137,7 @@ class Editor {
   void saveNow();
   void commandOrSidewaysMove(uint8_t code);
   void verticalMove(uint8_t code);
+  void mouseKey();
   void cursorLeft();
   void cursorRight();
   void cursorUp();

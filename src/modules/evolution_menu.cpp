@@ -17,6 +17,7 @@ namespace quorb::quorbsim {
 namespace {
 
 constexpr int COLUMN = 20, WIDTH = 40;
+constexpr int FIRST_ENTRY_ROW = EVOLUTION_MENU_TOP + 2;
 
 struct Entry {
   char letter;
@@ -66,7 +67,16 @@ std::optional<EvolutionChoice> chooseEvolution() {
       if (second == key::F1) HILFE(HELP_EVOLUTION);
       if (second == key::UP) chosen = (chosen + ENTRIES.size() - 1) % ENTRIES.size();
       if (second == key::DOWN) chosen = (chosen + 1) % ENTRIES.size();
-      continue;
+      // A click on an entry chooses it, a double click takes it.
+      const auto click = second == key::MOUSE ? takeClick() : std::nullopt;
+      const int entry = click ? click->row - FIRST_ENTRY_ROW : -1;
+      if (!click || click->column <= COLUMN || click->column >= COLUMN + WIDTH - 1 || entry < 0 ||
+          entry >= static_cast<int>(ENTRIES.size()))
+        continue;
+      chosen = static_cast<std::size_t>(entry);
+      if (!click->twice) continue;
+      result = ENTRIES[chosen].choice;
+      break;
     }
     done = code == key::ESC || code == key::ENTER;
     if (code == key::ENTER) result = ENTRIES[chosen].choice;

@@ -158,6 +158,7 @@ class Session : public sim::TickObserver {
   void start(uint32_t ticks);
   void halt();
   void moveCursor(int dx, int dy);
+  void worldMouse();
   void followCursor();
   void zoom(int by);
   void place();
@@ -485,8 +486,10 @@ void Session::worldStatus() {
   if (const auto i = creatureNumbered(selected_)) {
     const POSITIONSBIBLIOTHEK& r = *world_.creature(*i).record;
     info = "Nr. " + std::to_string(r.QUORBNUMMER) + "  Energie " + std::to_string(r.ENERGIE) + "  " + r.NAME.str();
-  } else if (chosen_ != nullptr) {
-    info = "Setzen: " + chosen_->NAME.str() + " " + std::to_string(heading_) + std::string("°"_cp);
+  } else {
+    // The cursor's world point, and what Enter places there.
+    info = std::to_string(cursorX_) + "," + std::to_string(cursorY_);
+    if (chosen_ != nullptr) info += " " + chosen_->NAME.str() + " " + std::to_string(heading_) + std::string("°"_cp);
   }
   const std::string line = countsStatus(species.size()) + "  " + padded(info, 20) + " " + padded(paceText(pace_), 8);
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
@@ -577,6 +580,11 @@ void Session::worldCommand(Key key) {
       case key::PGUP: moveCursor(0, -CURSOR_LEAP); break;
       case key::PGDN: moveCursor(0, CURSOR_LEAP); break;
       case key::DEL: removeAtCursor(); break;
+      case key::CTRL_LEFT: moveCursor(-CURSOR_LEAP, 0); break;
+      case key::CTRL_RIGHT: moveCursor(CURSOR_LEAP, 0); break;
+      case key::CTRL_UP: moveCursor(0, -CURSOR_LEAP); break;
+      case key::CTRL_DOWN: moveCursor(0, CURSOR_LEAP); break;
+      case key::MOUSE: worldMouse(); break;
       default: break;
     }
     return;
@@ -687,6 +695,26 @@ void Session::moveCursor(int dx, int dy) {
   cursorY_ = std::clamp(cursorY_ + dy * step, static_cast<int>(m.GRENZEOBEN), static_cast<int>(m.GRENZEUNTEN));
   followCursor();
   selectNear();
+}
+
+// A click puts the cursor on the world point under it, a double click places there as Enter does,
+// the wheel zooms as + and - do.
+void Session::worldMouse() {
+  const std::optional<MouseEvent> event = machine().mouse.take();
+  if (!event) return;
+  if (event->kind == MouseEvent::Kind::WHEEL_UP) zoom(1);
+  if (event->kind == MouseEvent::Kind::WHEEL_DOWN) zoom(-1);
+  if (event->kind != MouseEvent::Kind::CLICK && event->kind != MouseEvent::Kind::DOUBLE_CLICK) return;
+  if (event->y < WORLD_TOP || event->y > WORLD_BOTTOM) return;
+  const MUTATIONSTYP& m = q_.MUTATIONVAR;
+  const PICKTYP& pick = q_.PICKVA;
+  cursorX_ = std::clamp(pick.XSTELLE + event->x * 16 / pick.ZOOMFAKTOR, static_cast<int>(m.GRENZELINKS),
+                        static_cast<int>(m.GRENZERECHTS));
+  cursorY_ = std::clamp(pick.YSTELLE + (event->y - WORLD_TOP) * 16 / pick.ZOOMFAKTOR, static_cast<int>(m.GRENZEOBEN),
+                        static_cast<int>(m.GRENZEUNTEN));
+  followCursor();
+  selectNear();
+  if (event->kind == MouseEvent::Kind::DOUBLE_CLICK) place();
 }
 
 // The view moves by half its size when the cursor leaves it.

@@ -55,6 +55,13 @@ STAMMZ chooseFrom(const std::vector<STAMMZ>& species, STAMMZ current) {
     const uint8_t second = code == 0 ? machine().keyboard.readCode() : 0;
     if (second == key::UP && chosen > 0) --chosen;
     if (second == key::DOWN && chosen + 1 < species.size()) ++chosen;
+    // A click on a row chooses its species, a double click takes it.
+    if (const auto click = second == key::MOUSE ? takeClick() : std::nullopt;
+        click && click->column > COLUMN && click->column < COLUMN + WIDTH - 1 && click->row > TOP &&
+        click->row <= TOP + ROWS && first + static_cast<std::size_t>(click->row - TOP - 1) < species.size()) {
+      chosen = first + static_cast<std::size_t>(click->row - TOP - 1);
+      if (click->twice) code = key::ENTER;
+    }
   } while (code != key::ENTER && code != key::ESC);
   SCHLIESE(TOP, TOP + ROWS + 1);
   return code == key::ENTER ? species[chosen] : nullptr;

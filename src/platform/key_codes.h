@@ -31,6 +31,9 @@ inline constexpr uint8_t CTRL_LEFT = 115, CTRL_RIGHT = 116, CTRL_END = 117, CTRL
 inline constexpr uint8_t ALT_HOME = 151, ALT_UP = 152, ALT_PGUP = 153, ALT_LEFT = 155, ALT_RIGHT = 157,
                          ALT_END = 159, ALT_DOWN = 160, ALT_PGDN = 161, ALT_INS = 162, ALT_DEL = 163;
 
+// Not a PC key: the mouse driver's event (platform/mouse.h).
+inline constexpr uint8_t MOUSE = 254;
+
 // Extended keys: Shift+Tab, and Alt with a letter or digit (rows Q…P, A…L, Z…M; digits 1…9, 0).
 inline constexpr uint8_t SHIFT_TAB = 15;
 inline constexpr uint8_t ALT_Q = 16, ALT_A = 30, ALT_Z = 44, ALT_1 = 120, ALT_0 = 129;

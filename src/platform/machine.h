@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/overlay.h"
 #include "platform/run_time.h"
 #include "platform/text_memory.h"
@@ -28,6 +29,7 @@ class Machine {
   TextMemory screen;
   Video video{screen};
   Keyboard keyboard{*this};
+  Mouse mouse;
   Console console{*this};
   DosFiles files;
   Installation installation;

@@ -81,4 +81,11 @@ bool EN() {
   return yes;
 }
 
+std::optional<Click> takeClick() {
+  const std::optional<MouseEvent> event = machine().mouse.take();
+  if (!event || (event->kind != MouseEvent::Kind::CLICK && event->kind != MouseEvent::Kind::DOUBLE_CLICK))
+    return std::nullopt;
+  return Click{event->column, event->row, event->kind == MouseEvent::Kind::DOUBLE_CLICK};
+}
+
 }  // namespace quorb

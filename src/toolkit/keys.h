@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ bool EN();
 void waitForKeyWithClock();
 // Reads the waiting key whole (both codes of an extended key), so that it does nothing else.
 void spendKey();
+
+// A click of the mouse that came with the key just read (key::MOUSE): its text cell, and whether it
+// was a double click. Nothing for the wheel or when no event came with the key.
+struct Click {
+  int column = 0, row = 0;
+  bool twice = false;
+};
+std::optional<Click> takeClick();
 
 // The label of an empty function-key entry.
 inline const std::string LEERE_TASTE(14, ' ');

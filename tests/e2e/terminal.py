@@ -33,6 +33,15 @@ UNKNOWN = -1
 ESCAPE = re.compile(r"\x1b(?:\[([0-9;:?]*)([@-~])|\][^\x07\x1b]*(?:\x07|\x1b\\)|[()][0-9A-Za-z]|.)")
 
 
+EXAMPLES = Path(__file__).resolve().parent.parent.parent / "examples"
+
+
+def copy_examples(directory):
+    """The files of examples/ into the directory, as make run puts them into run/."""
+    for example in EXAMPLES.iterdir():
+        shutil.copy(example, directory)
+
+
 def build_dir():
     d = os.environ.get("QUORB_BUILD_DIR")
     return Path(d).resolve() if d else None

@@ -1,13 +1,10 @@
 """A terminal larger than 80 x 25: the world view takes every row and column, with the key bar and
 the status line on top and the hints in the last row; the menus keep their 80 x 25, centred; a resize
 draws the view again at the new size."""
-import os
-import shutil
 import unittest
 
-from terminal import QuorbTestCase
+from terminal import QuorbTestCase, copy_examples
 
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 BRAILLE = range(0x2801, 0x2900)
 
 
@@ -19,8 +16,7 @@ def braille_columns(screen, rows):
 class WholeTerminal(QuorbTestCase):
     def setUp(self):
         super().setUp()
-        for name in os.listdir(EXAMPLES):
-            shutil.copy(os.path.join(EXAMPLES, name), self.work)
+        copy_examples(self.work)
 
     def test_the_world_view_fills_the_terminal_and_follows_a_resize(self):
         s = self.session
@@ -50,6 +46,9 @@ class WholeTerminal(QuorbTestCase):
         s.keys("Escape")
         menu = s.wait_text("Haupt Menü", 2)
         self.assertEqual(menu.text(2, 10, 3), "ESC")
+        # Nothing of the world view is left around the text screen.
+        border = [menu.text(r, 0, 10) + menu.text(r, 90, 10) for r in range(30)] + [menu.text(r) for r in (0, 1, 27, 28, 29)]
+        self.assertEqual("".join(border).strip(), "", menu.dump())
 
 
 if __name__ == "__main__":

@@ -568,5 +568,31 @@ TEST_F(EditorTest, TheCursorBlinksWithTheBlinkAttribute) {
   EXPECT_EQ(attributeAt(3, 4), 6);
 }
 
+// The mouse: a click on a cell of the view puts the cursor there, as the cursor keys would; a click
+// off the grid changes nothing; the wheel moves the cursor a row.
+TEST_F(EditorTest, AClickPutsTheCursorOnTheCellAndTheWheelMovesItARow) {
+  using Kind = MouseEvent::Kind;
+  paint();
+  std::vector<std::tuple<int, int, int, int>> places;  // SEITENX, SEITENY, X, Y
+  std::string status;
+  const auto note = [&] { host.then([&] { places.emplace_back(state->SEITENX, state->SEITENY, state->X, state->Y); }); };
+  host.mouse({Kind::CLICK, 8 * 3 + 5, 4 * 2 + 4 + 1});  // inside cell (3, 2)
+  note();
+  host.then([&] { status = row(3, 0, 24); });
+  host.mouse({Kind::CLICK, 40, 2});  // the function-key bar
+  note();
+  host.mouse({Kind::WHEEL_DOWN, 0, 10});
+  note();
+  host.extended(key::RIGHT).extended(key::RIGHT).mouse({Kind::DOUBLE_CLICK, 0, 4});
+  note();
+  host.mouse({Kind::WHEEL_UP, 0, 10});
+  note();
+  edit();
+  EXPECT_EQ(places, (std::vector<std::tuple<int, int, int, int>>{{3, 2, 3, 2}, {3, 2, 3, 2}, {3, 3, 3, 3}, {0, 0, 0, 0},
+                                                                  {0, 0, 0, 0}}));
+  EXPECT_EQ(status, " Zeile    2 Spalte    3 ");
+  EXPECT_EQ(attributeAt(8 * 3 + 3, 4 * 2 + 4), 6);  // the old cursor cell is plain again
+}
+
 }  // namespace
 }  // namespace quorb::test

@@ -128,6 +128,26 @@ TEST_F(FileDialogTest, WalkingIntoADirectoryAndBackThenLoadingACreature) {
   EXPECT_EQ(row(3, 0, 6), " Zeile");  // shown behind the menu
 }
 
+// The mouse: a click on an entry highlights it, a double click opens it as Enter does; a click
+// beside the entries changes nothing.
+TEST_F(FileDialogTest, AClickChoosesAnEntryAndADoubleClickOpensIt) {
+  using Kind = MouseEvent::Kind;
+  for (const char* name : {"ALPHA", "BETA", "GAMMA"}) creatureFile(std::string(name) + ".QRB", name);
+  std::vector<uint8_t> highlight;
+  host.key(key::ENTER);
+  host.mouse({Kind::CLICK, 11 + 15 * 2 + 3, 5});  // the third entry
+  host.mouse({Kind::CLICK, 5, 5});                // left of the frame
+  host.mouse({Kind::CLICK, 11, 9});               // below the entries
+  host.idle(1).then([&] {
+    for (const int c : {10, 25, 40}) highlight.push_back(attributeAt(c, 5));
+  });
+  host.mouse({Kind::CLICK, 11 + 15 + 1, 5}).mouse({Kind::DOUBLE_CLICK, 11 + 15 + 1, 5});  // the second: BETA
+  bool cancelled = false;
+  EXPECT_TRUE(listing(cancelled));
+  EXPECT_EQ(highlight, (std::vector<uint8_t>{112, 112, 10}));
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "BETA");
+}
+
 TEST_F(FileDialogTest, TheEditedCreatureIsRefusedAndTheChangedOneSavedFirst) {
   creatureFile("ANTS.QRB", "ANTS");
   state->EDITIERE.NAME = "ANT ";  // as a typed name comes back

@@ -98,7 +98,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
   EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
-  EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  Setzen: FAHRER 0°    25 T/s  angehalten");
+  EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  1000,500 FAHRER 0°   25 T/s  angehalten");
   EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
   EXPECT_TRUE(graphics);
   EXPECT_TRUE(bounds);
@@ -133,6 +133,38 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   EXPECT_EQ(disc, 2);  // FARBE
   EXPECT_EQ(lamp, 14);
   EXPECT_EQ(status, " Takt      0  Quorbs     1  Arten     1  Nr. 1  Energie 20000 25 T/s  angehalten");
+}
+
+// The mouse in the world view: a click puts the cursor on the world point under it (shown in the
+// status line), a double click places there, the wheel zooms; Ctrl+arrows go ten steps.
+TEST_F(SimulationScreenTest, TheMouseMovesTheCursorPlacesAndZooms) {
+  using Kind = MouseEvent::Kind;
+  std::string clicked, leapt;
+  std::vector<std::string> placed;
+  int zoomedIn = 0, zoomedOut = 0;
+  host.extended(key::F5);
+  host.mouse({Kind::CLICK, 0, 0, pixelX(640), pixelY(320)});
+  then([&] { clicked = row(3, 41, 20); });
+  press(key::CTRL_RIGHT);
+  press(key::CTRL_DOWN);
+  then([&] { leapt = row(3, 41, 20); });
+  host.mouse({Kind::CLICK, 0, 0, pixelX(320), 20});  // the key bar: not the world
+  host.mouse({Kind::DOUBLE_CLICK, 0, 0, pixelX(320), pixelY(160)});
+  then([&] {
+    for (POSITZ p : creatures()) placed.push_back(p->NAME.str() + "@" + std::to_string(p->X) + "," + std::to_string(p->Y));
+  });
+  host.mouse({Kind::WHEEL_UP, 0, 0, 300, 300});
+  then([&] { zoomedIn = state->PICKVA.ZOOMFAKTOR; });
+  host.mouse({Kind::WHEEL_DOWN, 0, 0, 300, 300});
+  host.mouse({Kind::WHEEL_DOWN, 0, 0, 300, 300});
+  then([&] { zoomedOut = state->PICKVA.ZOOMFAKTOR; });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(clicked, "640,320 FAHRER 0°   ");
+  EXPECT_EQ(leapt, "760,440 FAHRER 0°   ");  // ten dots of 12 units
+  EXPECT_EQ(placed, (std::vector<std::string>{"FAHRER@320,160"}));
+  EXPECT_EQ(zoomedIn, 6);
+  EXPECT_EQ(zoomedOut, 4);
 }
 
 TEST_F(SimulationScreenTest, AStepMovesTheCreatureByItsWheelsAlongItsHeading) {

@@ -1,5 +1,6 @@
 #include "platform/scripted/scripted_host.h"
 
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 
 namespace quorb {
@@ -10,27 +11,32 @@ ScriptedHost& ScriptedHost::type(std::string_view cp437Text) {
 }
 
 ScriptedHost& ScriptedHost::key(uint8_t code) {
-  steps_.push_back({Step::Kind::Code, code, 0, {}, {}});
+  steps_.push_back({Step::Kind::Code, code, 0, {}, {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::extended(uint8_t scanCode) {
-  steps_.push_back({Step::Kind::Extended, scanCode, 0, {}, {}});
+  steps_.push_back({Step::Kind::Extended, scanCode, 0, {}, {}, {}});
+  return *this;
+}
+
+ScriptedHost& ScriptedHost::mouse(const MouseEvent& event) {
+  steps_.push_back({Step::Kind::Mouse, 0, 0, {}, {}, event});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::idle(int passes) {
-  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes, {}, {}});
+  if (passes > 0) steps_.push_back({Step::Kind::Idle, 0, passes, {}, {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::then(std::function<void()> action) {
-  steps_.push_back({Step::Kind::Action, 0, 0, std::move(action), {}});
+  steps_.push_back({Step::Kind::Action, 0, 0, std::move(action), {}, {}});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::until(std::function<bool()> ready) {
-  steps_.push_back({Step::Kind::Until, 0, 0, {}, std::move(ready)});
+  steps_.push_back({Step::Kind::Until, 0, 0, {}, std::move(ready), {}});
   return *this;
 }
 
@@ -59,6 +65,10 @@ void ScriptedHost::pump(Machine& machine, bool) {
     }
     case Step::Kind::Code: machine.keyboard.pushCode(step.value); break;
     case Step::Kind::Extended: machine.keyboard.pushExtended(step.value); break;
+    case Step::Kind::Mouse:
+      machine.mouse.report(step.event);
+      machine.keyboard.pushExtended(key::MOUSE);
+      break;
   }
   steps_.pop_front();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/mouse.h"
 
 namespace quorb {
 
@@ -23,6 +24,8 @@ class ScriptedHost : public Host {
   ScriptedHost& type(std::string_view cp437Text);
   ScriptedHost& key(uint8_t code);
   ScriptedHost& extended(uint8_t scanCode);
+  // A mouse event as the terminal host reports it, with its key code.
+  ScriptedHost& mouse(const MouseEvent& event);
   // The host answers "no key" this many times before the next step.
   ScriptedHost& idle(int passes);
   // The host runs this when the script reaches it (for example, to raise a signal).
@@ -56,11 +59,12 @@ class ScriptedHost : public Host {
 
  private:
   struct Step {
-    enum class Kind { Code, Extended, Idle, Action, Until } kind;
+    enum class Kind { Code, Extended, Idle, Action, Until, Mouse } kind;
     uint8_t value = 0;
     int count = 0;
     std::function<void()> action;
     std::function<bool()> ready;
+    MouseEvent event{};
   };
   std::deque<Step> steps_;
   long pumps_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/terminal/graphics_cells.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -144,6 +145,14 @@ CellPosition textCell(int x, int y, CellGrid grid) {
                          ? floorDiv((x + HALF_CHARACTER) * grid.columns, graph::WIDTH)
                          : floorDiv(x + HALF_CHARACTER, CELL_PIXEL_WIDTH);
   return {column, row};
+}
+
+CellPosition pixelOfCell(int column, int row, CellGrid grid) {
+  const int top = firstPixelRow(std::clamp(row, 0, grid.rows - 1), grid);
+  const int bottom = firstPixelRow(std::clamp(row, 0, grid.rows - 1) + 1, grid);
+  const int left = firstPixelColumn(column, grid), right = firstPixelColumn(column + 1, grid);
+  const int y = (top + bottom) / 2 + (row < 0 ? row : row >= grid.rows ? row - grid.rows + 1 : 0) * (bottom - top);
+  return {(left + right) / 2, y};
 }
 
 GraphicsFrame graphicsFrame(std::span<const uint8_t> pixels, const std::vector<graph::TextAt>& texts, CellGrid grid) {

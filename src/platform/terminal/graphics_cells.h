@@ -64,6 +64,10 @@ struct CellPosition {
 // of that character's 8 × 8 pixels (for columns the same as x / 8 rounded). May lie off the screen.
 CellPosition textCell(int x, int y, CellGrid grid = {});
 
+// The pixel below the middle of a cell of the grid (for a mouse press on it); cells off the grid
+// give pixels off the page.
+CellPosition pixelOfCell(int column, int row, CellGrid grid = {});
+
 // Every cell of a page: its pixels, then its texts in the order drawn. Blanks of a text leave the
 // dots below them visible, as a drawn text leaves the pixels between its letters.
 // The frame holds grid.columns cells a row.

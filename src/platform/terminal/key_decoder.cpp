@@ -184,6 +184,27 @@ std::optional<BiosKey> controlByteKey(uint8_t byte) {
   return characterKey(byte);
 }
 
+// ESC [ < b ; x ; y M or m: three decimal numbers.
+std::optional<MouseReport> mouseReport(std::string_view sequence) {
+  if (sequence.size() < 9 || sequence[2] != '<' || (sequence.back() != 'M' && sequence.back() != 'm')) return std::nullopt;
+  std::array<int, 3> numbers{};
+  std::size_t n = 0;
+  bool digit = false;
+  for (const char c : sequence.substr(3, sequence.size() - 4)) {
+    if (c >= '0' && c <= '9') {
+      numbers[n] = std::min(numbers[n] * 10 + (c - '0'), 100000);
+      digit = true;
+    } else if (c == ';' && digit && n < 2) {
+      ++n;
+      digit = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (n != 2 || !digit) return std::nullopt;
+  return MouseReport{numbers[0], numbers[1], numbers[2], sequence.back() == 'M'};
+}
+
 // Keypad Enter in application keypad mode (ESC O M) is Enter, as on the PC.
 std::optional<BiosKey> keypadKey(std::string_view sequence) {
   if (sequence == "\x1bOM") return ENTER_KEY;
@@ -191,6 +212,13 @@ std::optional<BiosKey> keypadKey(std::string_view sequence) {
 }
 
 }  // namespace
+
+std::optional<MouseReport> KeyDecoder::takeMouseReport() {
+  if (mouse_.empty()) return std::nullopt;
+  const MouseReport report = mouse_.front();
+  mouse_.erase(mouse_.begin());
+  return report;
+}
 
 TerminalFamily terminalFamily(std::string_view term) {
   return term.starts_with("linux") ? TerminalFamily::Linux : TerminalFamily::Xterm;
@@ -220,6 +248,7 @@ struct KeyDecoder::Step {
   bool needMore = false;
   std::size_t length = 0;
   std::optional<BiosKey> key;
+  std::optional<MouseReport> mouse = {};
 
   static Step more() { return {true, 0, std::nullopt}; }
 };
@@ -256,6 +285,10 @@ std::vector<BiosKey> KeyDecoder::decodeWaiting(bool timedOut) {
     const Step step = decodeAt(bytes.substr(position), timedOut);
     if (step.needMore) break;
     if (step.key) keys.push_back(*step.key);
+    if (step.mouse) {
+      keys.push_back({key::MOUSE, true});
+      mouse_.push_back(*step.mouse);
+    }
     position += step.length;
   }
   waiting_.erase(0, position);
@@ -279,8 +312,11 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view bytes, bool timedOut)
   if (startsSequence) {
     const Sequence sequence = parseSequence(bytes, timedOut);
     if (sequence.kind == Sequence::Kind::NeedMore) return Step::more();
-    if (sequence.kind == Sequence::Kind::Unknown)
-      return {false, sequence.length, keypadKey(bytes.substr(0, sequence.length))};
+    if (sequence.kind == Sequence::Kind::Unknown) {
+      const std::string_view whole = bytes.substr(0, sequence.length);
+      if (const auto report = mouseReport(whole)) return {false, sequence.length, std::nullopt, report};
+      return {false, sequence.length, keypadKey(whole)};
+    }
     return {false, sequence.length, biosKeyOf(sequence.press)};
   }
   if (next == '\t') return {false, 2, biosKeyOf({NamedKey::BackTab})};  // the Linux console's Shift+Tab

@@ -53,6 +53,16 @@ struct KeyPress {
 // then Shift (Ctrl+Shift+F1 is Ctrl+F1, Ctrl+Alt+F1 is Alt+F1). Meta counts as Alt.
 BiosKey biosKeyOf(KeyPress press);
 
+// A mouse report of the terminal in SGR form (ESC [ < b ; column ; row M, or m on release): the
+// button code b (0 left, 1 middle, 2 right, 64 and 65 the wheel; 4, 8, 16 added for Shift, Alt,
+// Ctrl, 32 for motion) and the 1-based cell.
+struct MouseReport {
+  int button = 0;
+  int column = 1, row = 1;
+  bool pressed = true;
+  bool operator==(const MouseReport&) const = default;
+};
+
 // Decoding rules beyond the sequence table: Esc + letter or digit is Alt+that key (0 and its scan
 // code), Esc + a sequence is Alt+that key, Esc + Tab is Shift+Tab; Esc before anything else is the
 // Esc key followed by that key. An unknown control sequence is swallowed whole, and so is one cut
@@ -76,6 +86,8 @@ class KeyDecoder {
   std::vector<BiosKey> timeOut();
   // Whether bytes wait for more input or timeOut().
   bool pending() const { return !waiting_.empty(); }
+  // A mouse report comes out as the extended key key::MOUSE; its report is taken here, in order.
+  std::optional<MouseReport> takeMouseReport();
 
  private:
   struct Step;
@@ -93,6 +105,7 @@ class KeyDecoder {
   std::function<char32_t(uint8_t)> byteToUnicode_;
   std::map<std::string, KeyPress, std::less<>> learned_;
   std::string waiting_;
+  std::vector<MouseReport> mouse_;
 };
 
 }  // namespace quorb

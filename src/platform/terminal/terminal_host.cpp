@@ -17,14 +17,17 @@
 #include <ctime>
 #include <cwchar>
 #include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_events.h"
 #include "platform/terminal/screen_shadow.h"
 #include "platform/terminal/terminal_rescue.h"
 #include "platform/terminal/too_small_message.h"
@@ -161,6 +164,17 @@ std::string capability(const char* name) {
   return value;
 }
 
+// Whether the terminal reports the mouse: its description names a mouse key, or it is of the
+// xterm kind (xterm, tmux, screen, rxvt all take the SGR form); never the Linux console.
+bool reportsMouse(const char* term) {
+  const std::string_view name = term == nullptr ? "" : term;
+  if (terminalFamily(name) == TerminalFamily::Linux) return false;
+  if (!capability("kmous").empty()) return true;
+  for (const std::string_view kind : {"xterm", "tmux", "screen", "rxvt"})
+    if (name.find(kind) != std::string_view::npos) return true;
+  return false;
+}
+
 // A capability without its padding marks ($<5>), for writing it out directly.
 std::string unpadded(std::string text) {
   for (std::size_t start; (start = text.find("$<")) != std::string::npos;) {
@@ -233,14 +247,6 @@ SCREEN* openScreen(const char* term) {
   return screen;
 }
 
-void pushKeys(Machine& machine, const std::vector<BiosKey>& keys) {
-  for (const BiosKey& key : keys) {
-    if (key.extended)
-      machine.keyboard.pushExtended(key.code);
-    else
-      machine.keyboard.pushCode(key.code);
-  }
-}
 
 struct CursorState {
   bool visible = false;
@@ -263,6 +269,8 @@ struct TerminalHost::State {
   std::array<ShownGlyph, 256> glyphs{};
   std::array<ShownGlyph, 256> dotGlyphs{};
   KeyDecoder decoder;
+  MouseTranslator mouse;
+  bool mouseOn = false;
   Clock::time_point lastInput{};
   bool inputClosed = false;
 
@@ -297,6 +305,8 @@ struct TerminalHost::State {
   void setTerminalCursor(bool on);
   void readInput(Machine& machine, bool wait, std::chrono::milliseconds most = POLL_INTERVAL);
   std::chrono::milliseconds inputWait(bool wait, std::chrono::milliseconds most) const;
+  void pushKeys(Machine& machine, const std::vector<BiosKey>& keys);
+  void switchMouse(bool on);
   void endOfInput();
 };
 
@@ -377,6 +387,7 @@ void TerminalHost::State::showDisplay(Machine& machine) {
   if (machine.graphics.active() != graphicsShown) {
     graphicsShown = machine.graphics.active();
     forgetShown();
+    werase(stdscr);  // graphics mode may have covered the border around the text screen
   }
   if (graphicsShown)
     showGraphics(machine.graphics);
@@ -487,6 +498,33 @@ void TerminalHost::State::readInput(Machine& machine, bool wait, std::chrono::mi
   if (decoder.pending() && Clock::now() - lastInput >= ESCAPE_DELAY) pushKeys(machine, decoder.timeOut());
 }
 
+// A mouse report becomes the driver's event and its key, or nothing.
+void TerminalHost::State::pushKeys(Machine& machine, const std::vector<BiosKey>& keys) {
+  for (const BiosKey& pressed : keys) {
+    if (pressed.extended && pressed.code == key::MOUSE) {
+      const std::optional<MouseReport> report = decoder.takeMouseReport();
+      const MousePlacement where{graphicsShown, CellGrid{COLS, LINES}, originColumn, originRow};
+      const auto ms = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+      const std::optional<MouseEvent> event = report ? mouse.translate(*report, ms, where) : std::nullopt;
+      if (!event || tooSmall) continue;
+      machine.mouse.report(*event);
+    }
+    if (pressed.extended)
+      machine.keyboard.pushExtended(pressed.code);
+    else
+      machine.keyboard.pushCode(pressed.code);
+  }
+}
+
+// The mouse modes go on where the terminal reports the mouse; they go off again at the end.
+void TerminalHost::State::switchMouse(bool on) {
+  if (on == mouseOn) return;
+  const std::string_view bytes = on ? MOUSE_ON : MOUSE_OFF;
+  [[maybe_unused]] const ssize_t written = write(outputFd, bytes.data(), bytes.size());
+  mouseOn = on;
+}
+
 // The terminal was closed: the program ends as on a hang-up, through its normal path.
 void TerminalHost::State::endOfInput() {
   inputClosed = true;
@@ -526,7 +564,7 @@ bool TerminalHost::start(std::string& error) {
   state_->configure(term);
   activeTerminal = this;
   terminal_rescue::arm(stopActiveTerminal, state_->outputFd, original,
-                       unpadded(capability("rmcup") + capability("sgr0") + capability("cnorm")));
+                       MOUSE_OFF + unpadded(capability("rmcup") + capability("sgr0") + capability("cnorm")));
   return true;
 }
 
@@ -557,12 +595,15 @@ void TerminalHost::State::configure(const char* term) {
   learnFunctionKeys(decoder);
   learnCursorKeys(decoder);
   layOut();
+  wrefresh(stdscr);
+  switchMouse(reportsMouse(term));
 }
 
 void TerminalHost::stop() {
   if (!state_ || state_->screen == nullptr) return;
   if (activeTerminal == this) activeTerminal = nullptr;
   terminal_rescue::disarm();
+  state_->switchMouse(false);
   wattrset(stdscr, A_NORMAL);
   curs_set(1);
   endwin();
