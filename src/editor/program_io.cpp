@@ -119,6 +119,13 @@ bool Editor::chooseEntry(const std::string_view* lines, int count, int markColum
     act.EIN = keyboard.readKey();
     if (act.EIN == key::UP) SORTE = SORTE == 1 ? entries : static_cast<uint8_t>(SORTE - 1);
     if (act.EIN == key::DOWN) SORTE = SORTE == entries ? 1 : static_cast<uint8_t>(SORTE + 1);
+    // A click on an entry marks it, a double click takes it.
+    if (const auto click = act.EIN == key::MOUSE ? takeClick() : std::nullopt;
+        click && click->row > MENU_TOP && click->row <= MENU_TOP + entries && click->column > MENU_COLUMN &&
+        click->column < MENU_COLUMN + static_cast<int>(lines[0].size()) - 1) {
+      SORTE = static_cast<uint8_t>(click->row - MENU_TOP);
+      if (click->twice) act.EIN = key::ENTER;
+    }
   } while (act.EIN != key::ENTER && act.EIN != key::ESC);
   SCHLIESE(MENU_TOP, bottom);
   if (act.EIN == key::ENTER) return true;

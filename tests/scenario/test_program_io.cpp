@@ -15,6 +15,8 @@
 namespace quorb::test {
 namespace {
 
+constexpr int MENU_COLUMN_OF_TEST = 20;  // the menus' left edge
+
 class ProgramIoTest : public EditorFixture {
  protected:
   ProgramIoTest() {
@@ -256,6 +258,25 @@ TEST_F(ProgramIoTest, InsPlacesTheGroupInARowInOneStep) {
   }
   EXPECT_EQ(state->SEITENX, 1);  // the cursor stays on the start cell
   EXPECT_TRUE(state->VERAND);
+}
+
+// The mouse in the menus: a click marks an entry, a double click takes it; a click off the box does
+// nothing.
+TEST_F(ProgramIoTest, AClickMarksAMenuEntryAndADoubleClickTakesIt) {
+  using Kind = MouseEvent::Kind;
+  paint();
+  std::vector<int> marked;
+  host.extended(key::F7);
+  named("taste");
+  host.mouse({Kind::CLICK, MENU_COLUMN_OF_TEST + 3, 12});  // "Port"
+  host.mouse({Kind::CLICK, 5, 13});                        // beside the box
+  host.then([&] { marked = marks(30, 3); });
+  host.mouse({Kind::DOUBLE_CLICK, MENU_COLUMN_OF_TEST + 3, 13});  // "Taste", taken
+  host.extended(key::INS);
+  edit();
+  EXPECT_EQ(marked, std::vector<int>{2});
+  ASSERT_EQ(items().size(), 8u);
+  EXPECT_EQ(items()[0]->ART, ARTEN::TASTE);
 }
 
 // A new screen text starts light grey on black, not black on black.
