@@ -35,12 +35,6 @@ uint16_t nextNumber() {
   return number;
 }
 
-STAMMZ findSpecies(const NAMEN& name) {
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
-    if (GLEICH(s->NAME, name)) return s;
-  return nullptr;
-}
-
 bool isAlive(const NAMEN& name) {
   for (POSITZ p = quorbbib().POSITION; p != nullptr; p = p->WEITER)
     if (!p->TOD && GLEICH(p->NAME, name)) return true;
@@ -57,7 +51,7 @@ void enterDescendant(STAMMZ parent, const NAMEN& child) {
 }
 
 void removeDescendant(const NAMEN& parentName, const NAMEN& child) {
-  STAMMZ parent = findSpecies(parentName);
+  STAMMZ parent = librarySpecies(parentName);
   if (parent == nullptr) return;
   for (NAMEN& place : parent->NACHKOMMEN)
     if (!place.empty() && GLEICH(place, child)) place = NAMEN();

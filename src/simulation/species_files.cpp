@@ -64,10 +64,4 @@ void dropSpecies(STAMMZ species, SpeciesNetworks& networks) {
   DELQUORBSTAMM(species, false, true);
 }
 
-STAMMZ librarySpecies(const NAMEN& name) {
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
-    if (sameName(s->NAME, name)) return s;
-  return nullptr;
-}
-
 }  // namespace quorb::sim

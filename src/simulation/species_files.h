@@ -25,7 +25,4 @@ bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::strin
 // network.
 void dropSpecies(STAMMZ species, SpeciesNetworks& networks);
 
-// The first species of the library whose name is `name` (sameName), nil when there is none.
-STAMMZ librarySpecies(const NAMEN& name);
-
 }  // namespace quorb::sim

@@ -14,6 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "simulation/species_files.h"
+#include "species/species_library.h"
 #include "model/text.h"
 
 namespace quorb::sim {

@@ -17,6 +17,12 @@ NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
 
 }  // namespace
 
+STAMMZ librarySpecies(const NAMEN& name) {
+  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+    if (sameName(s->NAME, name)) return s;
+  return nullptr;
+}
+
 void releaseUnusedByteRecords(STAMMZ removed) {
   QUORBBIB& q = quorbbib();
   std::unordered_set<BYTEZ> candidates;

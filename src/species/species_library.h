@@ -18,4 +18,6 @@ void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
 void releaseUnusedByteRecords(STAMMZ removed);
 // Discards the learning data.
 void LOSCHEALTLERN();
+// The first species of the library whose name is `name` (sameName), nil when there is none.
+STAMMZ librarySpecies(const NAMEN& name);
 }  // namespace quorb

@@ -121,5 +121,17 @@ TEST_F(SpeciesLibraryTest, ASpeciesNotInTheLibraryIsIgnored) {
   EXPECT_EQ(names(), (std::vector<std::string>{"ANT"}));
 }
 
+TEST_F(SpeciesLibraryTest, ASpeciesIsFoundByItsWholeNameBlindToCaseAndTrailingBlanks) {
+  STAMMZ first = newSpecies("AB CD");
+  STAMMZ second = newSpecies("AB XY");  // the same up to the first blank
+  const struct {
+    const char* name;
+    STAMMZ found;
+  } cases[] = {
+      {"AB CD", first}, {"ab cd   ", first}, {"Ab Xy ", second}, {"AB", nullptr}, {"AB CDE", nullptr}, {"", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(librarySpecies(c.name), c.found) << c.name;
+}
+
 }  // namespace
 }  // namespace quorb::test
