@@ -52,7 +52,7 @@ constexpr std::array<Meaning, 25> MEANINGS = {{
 }};
 
 constexpr int COLUMN_ROWS = 13;  // entries in the left column
-constexpr int LIST_TOP = 3, EXPLANATION_TOP = 18, HINT_ROW = 24;
+constexpr int LIST_TOP = 3, EXPLANATION_TOP = 18;
 constexpr int NAME_WIDTH = 22, VALUE_WIDTH = 14;
 
 class MutationValuesPage {
@@ -116,8 +116,8 @@ void MutationValuesPage::draw() const {
   drawBox(LIST_TOP, COLUMN_ROWS + 2, "Mutation, Evolution und Lernen");
   for (std::size_t i = 0; i < mutationFields().size(); ++i) drawEntry(i);
   drawExplanation();
-  PRINT(cp(" ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte"), 0, HINT_ROW,
-        q.PICKVA.TEXT[2]);
+  printKeyHints({{"↑↓"_cp, "Feld"}, {"Enter/F3", "ändern"_cp}, {"←→"_cp, "um 1"}, {"F5", "Startwert"},
+                 {"F6", "alle Startwerte"}});
 }
 
 void MutationValuesPage::drawEntry(std::size_t i) const {

@@ -100,7 +100,7 @@ int showSample(const Sample& sample, int x, int y) {
 
 // Where the screen's parts stand.
 constexpr int LEFT_BOX = 0, LEFT_BOX_WIDTH = 44, RIGHT_BOX = 45, RIGHT_BOX_WIDTH = 35;
-constexpr int CHOICE_TOP = 16, HINT_ROW = 24;
+constexpr int CHOICE_TOP = 16;
 constexpr int SWATCH_COLUMN = 15;  // first swatch of the colour rows
 // The cell of the live blink sample.
 constexpr int BLINK_COLUMN = 70, BLINK_ROW = 13;
@@ -365,7 +365,7 @@ void OptionsScreen::drawColourRow(int row, std::string_view name, int colours, i
 
 // The keys of the selected entry, named as in the key bar.
 void OptionsScreen::drawKeyHints() const {
-  std::vector<std::pair<std::string_view, std::string_view>> keys = {{"↑↓"_cp, "Eintrag"}};
+  std::vector<KeyHint> keys = {{"↑↓"_cp, "Eintrag"}};
   switch (kindOf(selected().field)) {
     case Kind::ATTRIBUTE:
       keys.insert(keys.end(), {{"←→"_cp, "Vordergrund"}, {"Bild↑↓"_cp, "Hintergrund"}, {"Enter", "Zahl"}});
@@ -373,13 +373,7 @@ void OptionsScreen::drawKeyHints() const {
     case Kind::PERIOD: keys.insert(keys.end(), {{"←→"_cp, "um 1"}, {"Bild↑↓"_cp, "um 10"}, {"Enter", "Zahl"}}); break;
     case Kind::SWITCH: keys.insert(keys.end(), {{"←→"_cp, "Ja/Nein"}, {"Enter", "Ja/Nein"}}); break;
   }
-  int x = 1;
-  for (const auto& [keyName, text] : keys) {
-    PRINT(keyName, x, HINT_ROW, pick_.TEXT[1]);
-    x += static_cast<int>(keyName.size()) + 1;
-    PRINT(text, x, HINT_ROW, pick_.TEXT[2]);
-    x += static_cast<int>(text.size()) + 3;
-  }
+  printKeyHints(keys);
 }
 
 // Input.

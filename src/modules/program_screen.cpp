@@ -12,7 +12,7 @@ namespace quorb::quorbsim {
 
 namespace {
 
-constexpr int PANEL_TOP = 4, PANEL_BOTTOM = 23, HINT_ROW = 24;
+constexpr int PANEL_TOP = 4, PANEL_BOTTOM = 23;
 constexpr int LEFT = 0, RIGHT = 40, HALF = 40;
 
 std::string commonName(const IOTEXT& item) {
@@ -140,16 +140,7 @@ void drawProgramPanel(const sim::Simulation& world, std::size_t creature, std::s
   for (const IoGroup& g : outputGroups(species)) out.push_back(groupLine(world, c, g));
   drawColumn(in, LEFT, "Eingaben", marked);
   drawColumn(out, RIGHT, "Ausgaben", SIZE_MAX);
-  const PICKTYP& pick = quorbbib().PICKVA;
-  PRINT(std::string(80, ' '), 0, HINT_ROW, pick.TEXT[2]);
-  int x = 1;
-  for (const auto& [key, text] : {std::pair<std::string_view, std::string_view>{"↑↓"_cp, "Eingabe"},
-                                  {"F5", "Wert setzen"}, {"F6", "Bild"}, {"Tasten", "gehen an das Programm"}}) {
-    PRINT(key, x, HINT_ROW, pick.TEXT[1]);
-    x += static_cast<int>(key.size()) + 1;
-    PRINT(text, x, HINT_ROW, pick.TEXT[2]);
-    x += static_cast<int>(text.size()) + 3;
-  }
+  printKeyHints({{"↑↓"_cp, "Eingabe"}, {"F5", "Wert setzen"}, {"F6", "Bild"}, {"Tasten", "gehen an das Programm"}});
 }
 
 void drawProgramPicture(const sim::Simulation& world) {

@@ -79,19 +79,6 @@ std::string withExtension(std::string name) {
   return name;
 }
 
-// The key hints of a screen in its bottom row: key names in TEXT[1], what they do in TEXT[2].
-void printHints(std::initializer_list<std::pair<std::string_view, std::string_view>> hints) {
-  const PICKTYP& pick = quorbbib().PICKVA;
-  PRINT(std::string(79, ' '), 0, HINT_ROW, pick.TEXT[2]);
-  int x = 1;
-  for (const auto& [key, text] : hints) {
-    PRINT(key, x, HINT_ROW, pick.TEXT[1]);
-    x += static_cast<int>(key.size()) + 1;
-    PRINT(text, x, HINT_ROW, pick.TEXT[2]);
-    x += static_cast<int>(text.size()) + 2;
-  }
-}
-
 // A box in rows 10 to 12 until a key is pressed; the key is read.
 void noticeBox(std::string_view text) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
@@ -356,7 +343,7 @@ void Session::present() {
     case Screen::PICTURE: drawProgramPicture(world_); break;
     case Screen::SPECIES:
       speciesStatus();
-      printHints({{"Esc", BACK_TO_THE_WORLD}});
+      printKeyHints({{"Esc", BACK_TO_THE_WORLD}});
       if (!graphics_) {
         PRINT("Das Bild ist nur im Grafikmodus zu sehen.", 19, 12, q_.PICKVA.TEXT[2]);
         break;
@@ -370,8 +357,8 @@ void Session::present() {
 
 void Session::presentWorld() {
   worldStatus();
-  printHints({{"Enter", "Setzen"}, {"Entf", "Weg"}, {"L", "Lampe"}, {"W", "Winkel"}, {"+-", "Zoom"},
-              {"G", "Gitter"}, {"P", "Pause"}});
+  printKeyHints({{"Enter", "Setzen"}, {"Entf", "Weg"}, {"L", "Lampe"}, {"W", "Winkel"}, {"+-", "Zoom"},
+                 {"G", "Gitter"}, {"P", "Pause"}});
   if (!graphics_) {
     PRINT("Die Welt ist nur im Grafikmodus zu sehen.", 19, 12, q_.PICKVA.TEXT[2]);
     return;

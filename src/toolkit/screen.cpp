@@ -27,6 +27,19 @@ void leaveGraphicsMode() {
   m.video.setCursorShape(Video::HIDDEN_CURSOR);
 }
 
+void printKeyHints(const std::vector<KeyHint>& hints) {
+  constexpr int ROW = 24;
+  const PICKTYP& pick = quorbbib().PICKVA;
+  PRINT(std::string(80, ' '), 0, ROW, pick.TEXT[2]);
+  int x = 1;
+  for (const auto& [key, text] : hints) {
+    PRINT(key, x, ROW, pick.TEXT[1]);
+    x += static_cast<int>(key.size()) + 1;
+    PRINT(text, x, ROW, pick.TEXT[2]);
+    x += static_cast<int>(text.size()) + 3;
+  }
+}
+
 void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR) {
   TextMemory& screen = machine().screen;
   const std::size_t start = TextMemory::offsetOf(X, Y) + 1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorb {
 
@@ -16,6 +18,12 @@ void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR);
 void FENSTER(int Y, int ENDE);
 // Pops ENDE - Y + 1 entries into the rows ENDE down to Y.
 void SCHLIESE(int Y, int ENDE);
+
+// A key name and what the key does.
+using KeyHint = std::pair<std::string_view, std::string_view>;
+// The key hints of a screen in its bottom row, cleared first: key names in TEXT[1], what they do in
+// TEXT[2], three blanks between hints.
+void printKeyHints(const std::vector<KeyHint>& hints);
 
 // Leaves graphics mode for the text screen: KEINEGRAFIK set, the cursor hidden.
 void leaveGraphicsMode();

@@ -32,9 +32,11 @@ class MutationOptionsTest : public ProgramFixture {
 
 TEST_F(MutationOptionsTest, ThePageShowsEveryFieldWithItsMeaningRangeAndStartValue) {
   std::vector<std::string> rows(25), titles, ranges;
+  std::pair<uint8_t, uint8_t> hintColours;
   open();
   then([&] {
     for (int r = 0; r < 25; ++r) rows[static_cast<std::size_t>(r)] = rowTrimmed(r);
+    hintColours = {attributeAt(1, 24), attributeAt(4, 24)};  // "↑↓" and "Feld"
   });
   for (int i = 0; i < 25; ++i) {
     then([&] {
@@ -54,6 +56,8 @@ TEST_F(MutationOptionsTest, ThePageShowsEveryFieldWithItsMeaningRangeAndStartVal
   EXPECT_EQ(rows[16], "║  Weltgrenze oben                     0                                       ║");
   EXPECT_EQ(rows[19], "║ Gewicht der Mutation, die den Schwellwert einer Neurode um höchstens         ║");
   EXPECT_EQ(rows[24], " ↑↓ Feld   Enter/F3 ändern   ←→ um 1   F5 Startwert   F6 alle Startwerte");
+  EXPECT_EQ(hintColours, (std::pair<uint8_t, uint8_t>{state->PICKVA.TEXT[1], state->PICKVA.TEXT[2]}));
+  EXPECT_NE(state->PICKVA.TEXT[1], state->PICKVA.TEXT[2]);
   ASSERT_EQ(titles.size(), 25u);
   const auto felder = mutationFields();
   for (std::size_t i = 0; i < felder.size(); ++i)

@@ -99,7 +99,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
   EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
   EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  1000,500 FAHRER 0°   25 T/s  angehalten");
-  EXPECT_EQ(rows[4], " Enter Setzen  Entf Weg  L Lampe  W Winkel  +- Zoom  G Gitter  P Pause");
+  EXPECT_EQ(rows[4], " Enter Setzen   Entf Weg   L Lampe   W Winkel   +- Zoom   G Gitter   P Pause");
   EXPECT_TRUE(graphics);
   EXPECT_TRUE(bounds);
   EXPECT_TRUE(cursor);
@@ -514,8 +514,8 @@ TEST_F(SimulationScreenTest, AFullHeapEndsNoScreenAndNoBox) {
 }
 
 TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) {
-  std::string status, keyLine, picture, outputs;
-  uint8_t pictureAttribute = 0;
+  std::string status, keyLine, picture, outputs, hints;
+  uint8_t pictureAttribute = 0, hintKeyAttribute = 0;
   int bellsAfterTick = 0, bellsLater = 0;
   host.extended(key::F5).key(key::ENTER);
   press(key::F7);
@@ -527,6 +527,8 @@ TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) 
     status = row(3);
     keyLine = row(5, 0, 40);
     outputs = row(5, 40, 40) + "|" + row(6, 40, 40);
+    hints = rowTrimmed(24);
+    hintKeyAttribute = attributeAt(1, 24);
     bellsAfterTick = host.bells;
   });
   press(key::F6);
@@ -543,6 +545,8 @@ TEST_F(SimulationScreenTest, TheProgramScreenTakesKeysShowsItsPictureAndSounds) 
   EXPECT_EQ(status.substr(0, 40), " Takt      1  GRUSS  Nr. 1  Taste  65   ");
   EXPECT_NE(status.find("♪ 440 Hz"), std::string::npos) << status;
   EXPECT_EQ(keyLine, "║ Taste                 65  01000001   ║");
+  EXPECT_EQ(hints, " ↑↓ Eingabe   F5 Wert setzen   F6 Bild   Tasten gehen an das Programm");
+  EXPECT_EQ(hintKeyAttribute, state->PICKVA.TEXT[1]);
   EXPECT_NE(outputs.find("Byte ERG               1  00000001"), std::string::npos) << outputs;
   EXPECT_NE(outputs.find("Laut TON               440 Hz klingt"), std::string::npos) << outputs;
   EXPECT_EQ(bellsAfterTick, 1);
