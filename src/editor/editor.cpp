@@ -23,9 +23,6 @@ int cursorDotColumn() { return cellColumn() + 3; }
 
 namespace {
 
-NameQuestion untitledNameQuestion = nullptr;
-SaveCommand saveCommand = nullptr;
-
 bool isCreature() {
   const QUORBBIB& q = quorbbib();
   return q.EDITIERE.STAMM == nullptr || q.EDITIERE.STAMM->QUORBART;
@@ -35,19 +32,16 @@ bool isCreature() {
 
 void EDIEREN() { Editor().EDIEREN(); }
 
-void setUntitledNameQuestion(NameQuestion question) { untitledNameQuestion = question; }
-void setSaveCommand(SaveCommand save) { saveCommand = save; }
-
 // The world takes the program of the network as saved: it is translated before the change flag
 // goes with the save.
 void Editor::saveNow() {
   QUORBBIB& q = quorbbib();
-  if (saveCommand == nullptr || BIT != 255 || PFEILA) {
+  if (q.saveCommand == nullptr || BIT != 255 || PFEILA) {
     machine().console.bell();
     return;
   }
   if (q.VERAND) UBERSETZE();
-  saveCommand();
+  q.saveCommand();
 }
 
 void Editor::EDIEREN() {
@@ -55,7 +49,7 @@ void Editor::EDIEREN() {
   ENE = false;
   if (GLEICH(q.PICKVA.QUORB, "UNBENANNT")) {
     if (q.AUFGABE != 2) return;
-    ENE = untitledNameQuestion == nullptr || !untitledNameQuestion();
+    ENE = q.untitledNameQuestion == nullptr || !q.untitledNameQuestion();
     if (ENE) return;
   }
   BLINKEN = 0;

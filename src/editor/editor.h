@@ -15,14 +15,8 @@ namespace quorb {
 // AUFGABE 1: paint the edited network; 2: edit it; 3 and above: the simulation display.
 void EDIEREN();
 
-// How an untitled creature gets its name before it is edited (the file dialog's prompt, handed over
-// by the main program); true when it got one. Without a question it is not edited.
-using NameQuestion = bool (*)();
-void setUntitledNameQuestion(NameQuestion question);
-// F12 in the editor saves the creature now, through the file dialogs' save (which says what failed).
+// F12 in the editor saves the creature now, through QUORBBIB::saveCommand.
 inline constexpr uint8_t SAVE_KEY = key::F12;
-using SaveCommand = bool (*)();
-void setSaveCommand(SaveCommand save);
 
 // Grid geometry of the editor window.
 inline constexpr int VIEW_COLUMNS = 10;

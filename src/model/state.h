@@ -66,6 +66,11 @@ struct QUORBBIB {
   int16_t GRAPHDRIVER = 0;
   int16_t GRAPHMODE = 0;
   ExitProcedure OLDEXITPROC = nullptr;
+  // The main program's commands for the editor: how an untitled creature gets its name before it is
+  // edited (the file dialog's prompt; true when it got one, without it the creature is not edited),
+  // and the save of F12 (which says what failed).
+  bool (*untitledNameQuestion)() = nullptr;
+  bool (*saveCommand)() = nullptr;
   uint8_t X = 0;         // the cursor's screen cell in the editor window, 0..9
   uint8_t Y = 0;         // 0..5
   int16_t SEITENX = 0;   // the cursor's grid cell

@@ -136,8 +136,8 @@ void readSettings(bool hadParameters) {
 void startUp(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
-  setUntitledNameQuestion(nameTheUntitledCreature);
-  setSaveCommand(SAVEQUORB);
+  q.untitledNameQuestion = nameTheUntitledCreature;
+  q.saveCommand = SAVEQUORB;
   q.VERANDERT = true;
   q.DURCHLAUF = 0;
   q.GENAU = 0;

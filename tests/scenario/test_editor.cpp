@@ -594,5 +594,22 @@ TEST_F(EditorTest, AClickPutsTheCursorOnTheCellAndTheWheelMovesItARow) {
   EXPECT_EQ(attributeAt(8 * 3 + 3, 4 * 2 + 4), 6);  // the old cursor cell is plain again
 }
 
+// An untitled creature is edited only when the main program's question, held by the state, names it.
+TEST_F(EditorTest, AnUntitledCreatureIsEditedOnlyWhenTheStatesQuestionNamesIt) {
+  static int asked = 0;
+  EXPECT_EQ(QUORBBIB().untitledNameQuestion, nullptr);
+  state->PICKVA.QUORB = "UNBENANNT";
+  state->AUFGABE = 2;
+  for (const bool withQuestion : {true, false}) {
+    state->untitledNameQuestion = withQuestion ? +[] {
+      ++asked;
+      return false;
+    } : nullptr;
+    EDIEREN();  // not edited: no answer, or no question
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(row(3), std::string(80, ' '));
+}
+
 }  // namespace
 }  // namespace quorb::test
