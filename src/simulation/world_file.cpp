@@ -386,7 +386,14 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   }
   const std::size_t slash = dosPath.find_last_of("/\\");
   const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
-  return makeWorld(world, d, speciesFilesIn(directory));
+  // A file names the settings that differ from their start values (as worldFileText writes them):
+  // whatever the world before set does not reach this one. A refused file leaves them as they were.
+  MUTATIONSTYP& settings = quorbbib().MUTATIONVAR;
+  const MUTATIONSTYP before = settings;
+  setMutationStartValues(settings);
+  WorldMade made = makeWorld(world, d, speciesFilesIn(directory));
+  if (!made.problem.none()) settings = before;
+  return made;
 }
 
 SpeciesFileReader speciesFilesIn(std::string dosDirectory) {

@@ -70,7 +70,8 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& description, cons
 // The creature files of a DOS directory ("" for the current one, else ending in a separator).
 SpeciesFileReader speciesFilesIn(std::string dosDirectory);
 
-// Reads the world file at a DOS path; the species files are looked for beside it.
+// Reads the world file at a DOS path; the species files are looked for beside it. The settings the
+// file does not name take their start values.
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath);
 
 // The world as it stands, as a world file: bounds, seed, the MUTATIONVAR fields that differ from

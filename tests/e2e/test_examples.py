@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
+from terminal import QuorbTestCase
+
 BUILD = os.environ.get("QUORB_BUILD_DIR", "")
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
@@ -71,6 +73,53 @@ class Examples(unittest.TestCase):
         zeros = {name for tick, name, state in events if tick == 6 and state == "1" and name.startswith("NULL")}
         self.assertEqual(ones, {"EINS5", "EINS4", "EINS0"})
         self.assertEqual(zeros, {"NULL7", "NULL6", "NULL3", "NULL2", "NULL1"})
+
+
+class ExampleWalk(QuorbTestCase):
+    """The README's walk through the programs: SPEICHER loaded with F4, PROGRAMM loaded in F5, the
+    program screen run with F2 and keys typed, its picture on F6."""
+
+    def picture(self, key):
+        s = self.session
+        s.type(key)
+        s.keys("F6")
+        return s.wait_text("Code der Taste: ", 10, 24)
+
+    def test_the_latch_shows_an_and_aus_beside_the_key_code(self):
+        for name in os.listdir(EXAMPLES):
+            shutil.copy(os.path.join(EXAMPLES, name), self.work)
+        s = self.session
+        self.start()
+        self.wait_menu()
+        s.keys("F4")
+        s.wait_text(" Pfad ", 12)
+        s.keys("Enter")
+        s.wait_text("SPEICHER.QRB")
+        screen = s.capture()
+        row, col = next((r, line.index("SPEICHER.QRB")) for r, line in enumerate(screen.lines) if "SPEICHER.QRB" in line)
+        first = next((r, line.index("ANGREIF.QRB")) for r, line in enumerate(screen.lines) if "ANGREIF.QRB" in line)
+        steps = (row - first[0]) * 4 + (col - first[1]) // 15
+        s.keys(*(["Right"] * steps), "Enter")
+        s.wait_text("SPEICHER", 3)
+        s.keys("F5")
+        s.wait_text("Simulation", 0)
+        s.keys("F8")
+        s.wait_text(" Welt laden ", 12)
+        s.type("PROGRAMM")
+        s.keys("Enter")
+        s.wait_text("Quorbs     2", 3)
+        s.keys("F7")
+        s.wait_text("Programm", 0)
+        s.wait_text("F6 Bild", 2)
+        s.keys("F2")  # the running screen never settles: the picture is read, it shows no tick
+        self.picture("1")
+        screen = s.wait_text("AN ", 8, 30)
+        self.assertEqual(screen.text(8, 10, 18), "1 setzt, 2 löscht:", screen.dump())
+        s.wait_text("00110001", 10, 40)
+        s.keys("Escape")
+        self.picture("2")
+        s.wait_text("AUS", 8, 30)
+        s.wait_text("00110010", 10, 40)
 
 
 if __name__ == "__main__":

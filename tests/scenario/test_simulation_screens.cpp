@@ -423,6 +423,43 @@ TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
   EXPECT_EQ(loaded, 2u);
 }
 
+// A world file names the settings that differ from their start values, as F9 writes them: a world
+// loaded after an evolving one neither evolves nor keeps the other's bounds, alarm or tick count.
+TEST_F(SimulationScreenTest, AWorldLoadedAfterAnotherKeepsNoneOfItsSettings) {
+  const std::string evolving = "grenzen 0 0 500 400\nwert EVOLUTIONSART 1\nwert ALARM 50\nquorb FAHRER 100 100 0 20000\n";
+  const std::string plain = "quorb FAHRER 100 100 0 20000\n";
+  writeFile("EVO.WLT", std::vector<uint8_t>(evolving.begin(), evolving.end()));
+  writeFile("RUHIG.WLT", std::vector<uint8_t>(plain.begin(), plain.end()));
+  MUTATIONSTYP first{}, second{};
+  std::string text;
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("EVO").key(key::ENTER);
+  press(key::F3, 3);
+  then([&] { first = state->MUTATIONVAR; });
+  press(key::F8);
+  host.type("RUHIG").key(key::ENTER);
+  then([&] { second = state->MUTATIONVAR; });
+  press(key::F9);
+  host.type("WIEDER").key(key::ENTER);
+  then([&] {
+    const auto bytes = fileBytes("WIEDER.WLT");
+    text.assign(bytes.begin(), bytes.end());
+  });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(first.EVOLUTIONSART, 1);
+  EXPECT_EQ(first.TIMER, 3);
+  EXPECT_EQ(first.GRENZERECHTS, 500);
+  EXPECT_EQ(second.EVOLUTIONSART, 0);
+  EXPECT_EQ(second.TIMER, 0);
+  EXPECT_NE(second.ALARM, 50);
+  EXPECT_EQ(second.GRENZERECHTS, 2000);
+  EXPECT_EQ(second.GRENZEUNTEN, 1000);
+  EXPECT_EQ(text.find("wert "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("grenzen 0 0 2000 1000\n", 0), 0u) << text;
+}
+
 // Names in world files: the edited creature placed, the world saved with F9, F5 left and entered
 // again, the world loaded with F8; the world file's text and what the world held each time.
 class WorldNameTest : public SimulationScreenTest {

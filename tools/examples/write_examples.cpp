@@ -2,6 +2,7 @@
 // program's own creature-file codec, worlds and a learning table as text), so that they can be
 // made again whenever the codec changes. A test compares its output with examples/ byte for byte.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -49,6 +50,16 @@ void append(T*& head, T* record) {
   endOfList(head) = record;
 }
 
+// A text of the network in code page 437; one that its record would cut ends the writer instead.
+std::string whole(const std::string& utf8) {
+  std::string text = cp437FromUtf8(utf8);
+  if (text.size() > static_cast<std::size_t>(NAMENSLAENGE)) {
+    std::fprintf(stderr, "quorb-examples: \"%s\" is longer than %d characters\n", utf8.c_str(), NAMENSLAENGE);
+    std::exit(1);
+  }
+  return text;
+}
+
 std::vector<uint8_t> creatureFile(const Example& e) {
   NetworkCopy copy(NAMEN(e.name));
   EDITTYP& net = copy.network();
@@ -77,18 +88,18 @@ std::vector<uint8_t> creatureFile(const Example& e) {
     SCHRIFTP r = allocate<SCHRIFTTYP>();
     r->X = 0;
     r->Y = row++;
-    r->TEXT = cp437FromUtf8(text);
+    r->TEXT = whole(text);
     append(net.SCHRIFT, r);
   }
   for (const Item& i : e.items) {
     IOZ item = allocate<IOTEXT>();
     item->ART = i.art;
-    item->NAME = i.name;
+    item->NAME = whole(i.name);
     item->X = i.x;
     item->Y = i.y;
     item->AWINKEL = i.from;
     item->EWINKEL = i.to;
-    item->TEXT = cp437FromUtf8(i.text);
+    item->TEXT = whole(i.text);
     item->XPOS = i.column;
     item->YPOS = i.row;
     item->ATR = i.attribute;
@@ -102,7 +113,7 @@ std::vector<uint8_t> creatureFile(const Example& e) {
 // Braitenberg's vehicles: two eyes looking front-left and front-right, two motors. `crossed` wires
 // each eye to the other side's motor; an inhibiting vehicle drives its motors from neurodes that fire
 // every tick unless their eye sees light.
-Example vehicle(const std::string& name, bool crossed, bool exciting, const std::string& what) {
+Example vehicle(const std::string& name, bool crossed, bool exciting, std::vector<std::string> what) {
   Example e(name);
   e.items = {{ARTEN::DIODE, "AUGELINKS", 0, 0, 350, 90}, {ARTEN::DIODE, "AUGERECHTS", 0, 4, 270, 10},
              {ARTEN::MOTOR, "LINKS", 4, 0}, {ARTEN::MOTOR, "RECHTS", 4, 4}};
@@ -113,23 +124,23 @@ Example vehicle(const std::string& name, bool crossed, bool exciting, const std:
     e.neurodes = {{2, 0, 0}, {2, 4, 0}};
     e.arrows = {{0, 0, 2, left, false}, {0, 4, 2, right, false}, {2, 0, 4, 0}, {2, 4, 4, 4}};
   }
-  e.remarks = {what};
+  e.remarks = std::move(what);
   return e;
 }
 
 // Key 1 sets the latch, key 2 clears it: bit 0 of the key excites the neurode that holds itself on,
-// bit 1 inhibits it. The screen shows AN or AUS.
+// bit 1 inhibits it. The screen shows AN or AUS in row 8, above the key code's row.
 Example latch() {
   Example e("SPEICHER", false);
   e.items = {{ARTEN::TASTE, "0TASTE", 0, 0},
              {ARTEN::TASTE, "1TASTE", 0, 2},
-             {ARTEN::BILD, "ANTEXT", 4, 0, 0, 359, "AN ", 30, 10, 10},
-             {ARTEN::BILD, "AUSTEXT", 4, 2, 0, 359, "AUS", 30, 10, 12},
-             {ARTEN::BILD, "TITEL", 4, 4, 0, 359, "Taste 1 setzt, Taste 2 löscht:", 10, 8, 7}};
+             {ARTEN::BILD, "ANTEXT", 4, 0, 0, 359, "AN ", 30, 8, 10},
+             {ARTEN::BILD, "AUSTEXT", 4, 2, 0, 359, "AUS", 30, 8, 12},
+             {ARTEN::BILD, "TITEL", 4, 4, 0, 359, "1 setzt, 2 löscht:", 10, 8, 7}};
   e.neurodes = {{2, 0, 1}, {2, 2, 0}, {2, 4, 0}};
   e.arrows = {{0, 0, 2, 0}, {2, 0, 2, 0}, {0, 2, 2, 0, false}, {2, 0, 2, 2, false},
               {2, 0, 4, 0}, {2, 2, 4, 2}, {2, 4, 4, 4}};
-  e.remarks = {"Ein Speicher: 1 setzt, 2 löscht"};
+  e.remarks = {"Ein Speicher:", "1 setzt, 2 löscht"};
   return e;
 }
 
@@ -151,9 +162,9 @@ Example keyCode() {
       if (other != column) e.arrows.push_back({other, 0, column, 4});
   }
   e.neurodes.emplace_back(8, 4, 0);
-  e.items.push_back({ARTEN::BILD, "TITEL", 8, 6, 0, 359, "Code der letzten Taste:", 16, 10, 7});
+  e.items.push_back({ARTEN::BILD, "TITEL", 8, 6, 0, 359, "Code der Taste:", 24, 10, 7});
   e.arrows.push_back({8, 4, 8, 6});
-  e.remarks = {"Zeigt den Code der Taste binär"};
+  e.remarks = {"Zeigt den Code", "der Taste binär"};
   return e;
 }
 
@@ -163,7 +174,7 @@ Example learner() {
   e.items = {{ARTEN::BYT, "0A", 0, 0}, {ARTEN::BYT, "0B", 0, 2}, {ARTEN::BYTAUS, "0Y", 4, 0}};
   e.neurodes = {{2, 0, 1}};
   e.arrows = {{0, 0, 2, 0}, {2, 0, 4, 0}};
-  e.remarks = {"Lernt UND aus UND.LRN (F10, Lernen)"};
+  e.remarks = {"Lernt UND aus", "UND.LRN (F10, L)"};
   return e;
 }
 
@@ -234,9 +245,9 @@ int main(int argc, char** argv) {
   Machine machine(host);
   QUORBBIB state;
   const std::vector<Example> examples = {
-      vehicle("FEIGLING", false, true, "Braitenberg 2a: flieht vor dem Licht"),
-      vehicle("ANGREIF", true, true, "Braitenberg 2b: fährt ins Licht"),
-      vehicle("LIEBE", false, false, "Braitenberg 3a: bleibt beim Licht"),
+      vehicle("FEIGLING", false, true, {"Braitenberg 2a:", "flieht vor Licht"}),
+      vehicle("ANGREIF", true, true, {"Braitenberg 2b:", "fährt ins Licht"}),
+      vehicle("LIEBE", false, false, {"Braitenberg 3a:", "bleibt beim Licht"}),
       latch(), keyCode(), learner()};
   bool ok = true;
   for (const Example& e : examples) {
