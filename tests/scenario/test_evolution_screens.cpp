@@ -168,6 +168,56 @@ TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
   EXPECT_TRUE(graphicsAgain);
 }
 
+// An evolving world of light seekers round a lamp of small power runs 100,000 ticks on the world
+// view (twice F4 with 50,000) without a refusal: the world turns over, it is saved with F9 and the
+// evolution menu opens with F10 at the end.
+TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
+  writeFile("GEHEMMTP.QRB", creatureFileOf(test::vehicle(false, false)));
+  std::string world = "zufall 5\nwert EVOLUTIONSART 1\nwert ABWANNTEILEN 2000\nwert ENERGIEVERLOREN 1\n"
+                      "wert ALARM 200000\nlampe 1000 500 0 359 300\n";
+  for (int i = 0; i < 40; ++i)
+    world += "quorb GEHEMMTP " + std::to_string(800 + i * 10) + " " + std::to_string(300 + (i * 37) % 400) + " " +
+             std::to_string(i * 9) + " 1000\n";
+  writeFile("EVO.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+  uint32_t tick = 0;
+  std::size_t living = 0;
+  long born = 0;
+  std::string saved, menu, status;
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("EVO").key(key::ENTER);
+  for (int half = 0; half < 2; ++half) {
+    press(key::F4);
+    host.type("50000").key(key::ENTER);
+    host.idle(50500);
+  }
+  then([&] {
+    tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
+    living = static_cast<std::size_t>(countList(state->POSITION));
+    born = species("GEHEMMTP")->BEWERTUNG;
+    status = row(3);
+  });
+  press(key::F9);
+  host.type("NACH").key(key::ENTER);
+  then([&] {
+    const auto bytes = fileBytes("NACH.WLT");
+    saved.assign(bytes.begin(), bytes.end());
+  });
+  press(key::F10);
+  then([&] { menu = screen(); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_EQ(tick, 100000u);
+  EXPECT_GT(living, 10u);
+  EXPECT_LT(living, 2000u);
+  EXPECT_GT(born, 400);  // its births: with the deaths the world turned over many times
+  EXPECT_EQ(status.substr(0, 14), " Takt 100000  ") << status;
+  EXPECT_NE(saved.find("lampe 1000 500 0 359 300\n"), std::string::npos);
+  EXPECT_NE(saved.find("quorb "), std::string::npos);
+  EXPECT_NE(menu.find("Mutationswerte"), std::string::npos) << menu;
+}
+
 TEST_F(EvolutionScreenTest, TheMenuOpensTheMutationValuesByCursorAndByLetter) {
   for (const bool byLetter : {false, true}) {
     SCOPED_TRACE(byLetter ? "letter" : "cursor");
