@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,6 +72,24 @@ std::string paceText(uint16_t ms) {
   const int tenths = (10000 + ms / 2) / ms;
   if (tenths % 10 == 0 || tenths >= 1000) return std::to_string(tenths / 10) + " T/s";
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " T/s";
+}
+
+// The world view's field between the counts and the pace.
+constexpr std::size_t INFO_WIDTH = 19;
+
+// The first of the texts that fits the width (the last one when none does).
+std::string firstThatFits(std::initializer_list<std::string> texts, std::size_t width) {
+  for (const std::string& text : texts)
+    if (text.size() <= width) return text;
+  return *(texts.end() - 1);
+}
+
+// A name between figures, cut to the room they leave in the width: a figure is never cut.
+std::string aroundName(const std::string& before, std::string_view name, const std::string& after, std::size_t width) {
+  const std::string plain = plainName(name);
+  const std::size_t figures = before.size() + after.size() + 1;
+  if (plain.empty() || figures >= width) return before + after;
+  return before + " " + plain.substr(0, width - figures) + after;
 }
 
 std::string withExtension(std::string name) {
@@ -472,13 +491,19 @@ void Session::worldStatus() {
   std::string info;
   if (const auto i = creatureNumbered(selected_)) {
     const POSITIONSBIBLIOTHEK& r = *world_.creature(*i).record;
-    info = "Nr. " + std::to_string(r.QUORBNUMMER) + "  Energie " + std::to_string(r.ENERGIE) + "  " + r.NAME.str();
+    const std::string number = std::to_string(r.QUORBNUMMER), energy = std::to_string(r.ENERGIE);
+    info = aroundName(firstThatFits({"Nr. " + number + "  Energie " + energy, "Nr. " + number + " Energie " + energy,
+                                     "Nr." + number + " Energie " + energy, "Nr." + number + " E " + energy, "E " + energy},
+                                    INFO_WIDTH),
+                      r.NAME.str(), "", INFO_WIDTH);
   } else {
     // The cursor's world point, and what Enter places there.
     info = std::to_string(cursorX_) + "," + std::to_string(cursorY_);
-    if (chosen_ != nullptr) info += " " + chosen_->NAME.str() + " " + std::to_string(heading_) + std::string("°"_cp);
+    if (chosen_ != nullptr)
+      info = aroundName(info, chosen_->NAME.str(), " " + std::to_string(heading_) + std::string("°"_cp), INFO_WIDTH);
   }
-  const std::string line = countsStatus(species.size()) + "  " + padded(info, 20) + " " + padded(paceText(pace_), 8);
+  const std::string line =
+      countsStatus(species.size()) + "  " + padded(info, INFO_WIDTH) + " " + padded(paceText(pace_), 8) + " ";
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 

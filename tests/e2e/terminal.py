@@ -15,7 +15,7 @@ COLUMNS, ROWS = 80, 25
 
 # A slow machine (a sanitizer build under load) may take long to start; waits poll, they never sleep
 # for a fixed time, so a generous limit costs nothing when the program is quick.
-TIMEOUT = float(os.environ.get("QUORB_E2E_TIMEOUT", "20"))
+TIMEOUT = float(os.environ.get("QUORB_E2E_TIMEOUT", "60"))
 POLL = 0.05
 
 PC_RGB = {(0, 0, 0): 0, (0, 0, 170): 1, (0, 170, 0): 2, (0, 170, 170): 3, (170, 0, 0): 4,

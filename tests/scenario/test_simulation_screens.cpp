@@ -98,7 +98,7 @@ TEST_F(SimulationScreenTest, F5ShowsTheWorldWithItsBarAndStatusLine) {
   EXPECT_EQ(rows[0], "ESC <── zurück            Simulation     ");
   EXPECT_EQ(rows[1], "F1 Hilfe        F3 Schritt      F5 Art                          F9 Welt sichern");
   EXPECT_EQ(rows[2], "F2 Start        F4 Takte        F6 Netz         F8 Welt laden   F0 Evolution");
-  EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  1000,500 FAHRER 0°   25 T/s  angehalten");
+  EXPECT_EQ(rows[3], " Takt      0  Quorbs     0  Arten     0  1000,500 FAHRER 0°  25 T/s   angehalten");
   EXPECT_EQ(rows[4], " Enter Setzen   Entf Weg   L Lampe   W Winkel   +- Zoom   G Gitter   P Pause");
   EXPECT_TRUE(graphics);
   EXPECT_TRUE(bounds);
@@ -132,7 +132,26 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   EXPECT_EQ(lampsPlaced, 1);
   EXPECT_EQ(disc, 2);  // FARBE
   EXPECT_EQ(lamp, 14);
-  EXPECT_EQ(status, " Takt      0  Quorbs     1  Arten     1  Nr. 1  Energie 20000 25 T/s  angehalten");
+  EXPECT_EQ(status, " Takt      0  Quorbs     1  Arten     1  Nr. 1 Energie 20000 25 T/s   angehalten");
+}
+
+// The status line cuts a name, never a figure, and keeps a blank before the run's state.
+TEST_F(SimulationScreenTest, TheStatusLineCutsANameButNoFigure) {
+  std::string chosen, selected, fast;
+  host.extended(key::F5).type("w").type("180").key(key::ENTER);
+  then([&] { chosen = row(3, 41, 20); });
+  host.key(key::ENTER);
+  then([&] { state->POSITION->ENERGIE = 162444; });
+  press(key::RIGHT);
+  press(key::LEFT);
+  then([&] { selected = row(3, 41, 20); });
+  host.type(">>>>>");
+  then([&] { fast = row(3, 61); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(chosen, "1000,500 FAHRE 180° ");
+  EXPECT_EQ(selected, "Nr.1 Energie 162444 ");
+  EXPECT_EQ(fast, "1000 T/s angehalten");
 }
 
 // The mouse in the world view: a click puts the cursor on the world point under it (shown in the
@@ -267,7 +286,7 @@ TEST_F(SimulationScreenTest, ARunStartsAtAWatchablePaceThatTwoKeysHalveAndDouble
   };
   const auto now = [&] { return Rate{host.millis, static_cast<uint32_t>(state->MUTATIONVAR.TIMER)}; };
   std::vector<std::string> paces;
-  const auto pace = [&] { then([&] { paces.push_back(row(3, 62, 8)); }); };
+  const auto pace = [&] { then([&] { paces.push_back(row(3, 61, 8)); }); };
   Rate runStart, runEnd, slowStart, slowEnd, fullStart, fullEnd, ticksStart, ticksEnd;
   host.extended(key::F5).key(key::ENTER);
   pace();
