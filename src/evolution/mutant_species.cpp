@@ -105,12 +105,15 @@ bool hasCreatureFile(STAMMZ species) {
   return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
 }
 
-bool removeIfExtinct(STAMMZ species, bool hasFile) {
-  QUORBBIB& q = quorbbib();
-  if (species == q.EDITIERE.STAMM || hasFile || isAlive(species->NAME)) return false;
+void removeExtinct(STAMMZ species) {
   const NAMEN name = species->NAME, parent = species->VORFAHREN[1];
   DELQUORBSTAMM(species, false, false);
   removeDescendant(parent, name);
+}
+
+bool removeIfExtinct(STAMMZ species, bool hasFile) {
+  if (species == quorbbib().EDITIERE.STAMM || hasFile || isAlive(species->NAME)) return false;
+  removeExtinct(species);
   return true;
 }
 

@@ -126,7 +126,7 @@ void Simulation::retireIfExtinct(STAMMZ species) {
   if (run != nullptr && run->living > 0) return;
   if (hasCreatureFile(species)) return;
   dropRecordsOf(species);
-  removeIfExtinct(species, false);
+  removeExtinct(species);
 }
 
 std::vector<SpeciesCount> Simulation::speciesCounts() const {

@@ -436,6 +436,25 @@ TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
             "2,tod,5,EVQRB2,\r\n");
 }
 
+TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGone) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ parent = species(beetle());
+  place(parent, 700, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  const STAMMZ mutant = world->creature(1).species->species;
+  place(mutant, 300, 300, 0, 50);
+  const auto inLibrary = [&] { return librarySpecies(NAMEN("EVQRB1")) == mutant; };
+  world->removeCreature(1);
+  ASSERT_EQ(world->creature(1).species->species, mutant);
+  EXPECT_TRUE(inLibrary());
+  EXPECT_EQ(parent->NACHKOMMEN[1].str(), "EVQRB1");
+  world->removeCreature(1);
+  EXPECT_FALSE(inLibrary());
+  EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_EQ(parent->NACHKOMMEN[1].str(), "");
+}
+
 TEST_F(EvolvingWorld, ClearingTheWorldTakesTheUnsavedMutantsAlong) {
   state->MUTATIONVAR.VERANDHAUFIG = 1;
   STAMMZ s = species(beetle());
