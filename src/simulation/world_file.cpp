@@ -421,7 +421,8 @@ std::string worldFileText(const Simulation& world) {
   }
   // SETLICHT puts each lamp at the head of its list: the first placed is written first.
   std::vector<const LAMPE*> lamps;
-  for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) lamps.insert(lamps.begin(), l);
+  for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) lamps.push_back(l);
+  std::reverse(lamps.begin(), lamps.end());
   for (const LAMPE* l : lamps)
     out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << ' ' << world.powerOf(l) << '\n';
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {

@@ -167,6 +167,15 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
   EXPECT_TRUE(sim::parseWorld(text, again).none());
 }
 
+TEST_F(WorldFileTest, ManyLampsAreWrittenBackInTheOrderOfTheFile) {
+  std::string lamps;
+  for (int i = 1; i <= 40; ++i)
+    lamps += "lampe " + std::to_string(i) + ' ' + std::to_string(1000 - i) + " 10 20 " + std::to_string(i) + '\n';
+  writeWorld("zufall 9\n" + lamps);
+  ASSERT_TRUE(load().problem.none());
+  EXPECT_EQ(sim::worldFileText(*world), "grenzen 0 0 2000 1000\nzufall 9\n" + lamps);
+}
+
 TEST_F(WorldFileTest, TheWholeRangeOfSeedsAByteOrderMarkAndAFileTooLarge) {
   writeWorld("\xEF\xBB\xBFzufall 18446744073709551615\n");
   ASSERT_TRUE(load().problem.none()) << load().problem.message();
