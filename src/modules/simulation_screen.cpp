@@ -6,7 +6,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -486,8 +485,6 @@ std::string Session::countsStatus(std::size_t species) const {
 }
 
 void Session::worldStatus() {
-  std::set<const sim::SpeciesProgram*> species;
-  for (std::size_t i = 0; i < world_.creatureCount(); ++i) species.insert(world_.creature(i).species.get());
   std::string info;
   if (const auto i = creatureNumbered(selected_)) {
     const POSITIONSBIBLIOTHEK& r = *world_.creature(*i).record;
@@ -503,7 +500,7 @@ void Session::worldStatus() {
       info = aroundName(info, chosen_->NAME.str(), " " + std::to_string(heading_) + std::string("°"_cp), INFO_WIDTH);
   }
   const std::string line =
-      countsStatus(species.size()) + "  " + padded(info, INFO_WIDTH) + " " + padded(paceText(pace_), 8) + " ";
+      countsStatus(world_.livingSpecies()) + "  " + padded(info, INFO_WIDTH) + " " + padded(paceText(pace_), 8) + " ";
   PRINT(padded(line, 70) + runningMark(), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 

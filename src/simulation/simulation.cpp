@@ -252,7 +252,7 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   places_[record] = creatures_.size();
   creatures_.push_back(std::move(c));
   numberTaken_[highestNumber_] = true;
-  ++run->living;
+  if (run->living++ == 0) ++livingSpecies_;
   lampsChanged_ = true;
   noteBirth(species);
   event(Event::Kind::BIRTH, creatures_.back()).parent = parent;
@@ -291,7 +291,7 @@ void Simulation::takeDownLeaving() {
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
     numberTaken_[c.record->QUORBNUMMER] = false;
-    --c.species->living;
+    if (--c.species->living == 0) --livingSpecies_;
     ++count;
   }
   if (count == 0) return;

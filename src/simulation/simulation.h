@@ -206,6 +206,8 @@ class Simulation {
 
   // ---- State ----
   std::size_t creatureCount() const { return creatures_.size(); }
+  // The species with a creature in the world.
+  std::size_t livingSpecies() const { return livingSpecies_; }
   const Creature& creature(std::size_t index) const { return creatures_[index]; }
   std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
   // The numbers of the creature's active wires, ascending.
@@ -289,6 +291,7 @@ class Simulation {
   std::vector<std::shared_ptr<SpeciesProgram>> species_;  // in the order they came; nil once dropped
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
+  std::size_t livingSpecies_ = 0;  // species whose `living` is above 0
   std::vector<Lamp> lamps_;
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
   unsigned threads_ = 0;

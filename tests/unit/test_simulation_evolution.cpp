@@ -545,6 +545,12 @@ TEST_F(EvolvingWorld, SpeciesCountsSumTheirCreatures) {
   EXPECT_EQ(counts[0].energy, 40);
   EXPECT_EQ(counts[1].species, b);
   EXPECT_EQ(counts[1].energy, 20);
+  EXPECT_EQ(world->livingSpecies(), 2u);
+  for (const std::size_t left : {2u, 2u, 1u, 0u}) {
+    EXPECT_EQ(world->livingSpecies(), world->speciesCounts().size());
+    EXPECT_EQ(world->livingSpecies(), left) << world->creatureCount() << " creatures";
+    if (world->creatureCount() > 0) world->removeCreature(world->creatureCount() - 1);
+  }
 }
 
 // A species read for a world comes from its file alone: the edited creature stays as it was, and the
