@@ -71,11 +71,6 @@ std::string parseOptions(int argc, char** argv, Options& o) {
   return "";
 }
 
-int fail(const std::string& message, int code = 1) {
-  std::fprintf(stderr, "qrbtool: %s\n", message.c_str());
-  return code;
-}
-
 // Every --set, on MUTATIONVAR; the first refused one's message.
 std::optional<std::string> applySettings(const Options& o, MUTATIONSTYP& m) {
   for (const auto& [name, value] : o.settings) {
@@ -142,21 +137,13 @@ std::string saveProblem(const std::string& file) {
 
 int learnCommand(int argc, char** argv) {
   Options options;
-  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty()) {
-    std::fprintf(stderr, "qrbtool learn: %s\n", wrong.c_str());
-    std::fprintf(stderr, "usage: qrbtool learn SPECIES.QRB TABLE.LRN [--seed S] [--set NAME=VALUE ...] [--save FILE]\n");
-    return 2;
-  }
+  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty())
+    return usageError("learn", wrong, "qrbtool learn SPECIES.QRB TABLE.LRN [--seed S] [--set NAME=VALUE ...] [--save FILE]");
   const HeapSetting heap = machineHeapSize();
   if (!heap.problem.empty()) return fail(std::string(heap.problem));
-  BatchHost host;
-  Machine machine(host, heap.bytes);
-  QUORBBIB state;
-  setMutationStartValues(state.MUTATIONVAR);
-  state.MAXEVQRB = 1;
-  state.SIMULATIONSART = 2;
-  state.LERNART = true;
-  if (const auto refused = applySettings(options, state.MUTATIONVAR)) return fail(*refused, 2);
+  BatchMachine batch(heap.bytes, 2);
+  batch.state.LERNART = true;
+  if (const auto refused = applySettings(options, batch.state.MUTATIONVAR)) return fail(*refused, 2);
   if (const std::string problem = options.save.empty() ? "" : saveProblem(options.save); !problem.empty())
     return fail(problem);
   try {

@@ -231,11 +231,6 @@ class CsvWriter : public sim::TickObserver {
   std::FILE* species_;
 };
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "qrbtool: %s\n", message.c_str());
-  return 1;
-}
-
 // Where --save writes: a directory that can be written, checked before the run.
 std::string saveDirectoryProblem(const std::string& directory) {
   if (directory.empty()) return {};
@@ -287,20 +282,14 @@ int run(const Options& o) {
 
 int simCommand(int argc, char** argv) {
   Options options;
-  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty()) {
-    std::fprintf(stderr, "qrbtool sim: %s\n", wrong.c_str());
-    std::fprintf(stderr, "usage: qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--threads N] [--actors FILE] [--wires FILE] [--species FILE] [--save DIR]\n");
-    return 2;
-  }
+  if (const std::string wrong = parseOptions(argc, argv, options); !wrong.empty())
+    return usageError("sim", wrong,
+                      "qrbtool sim WORLD.WLT [--ticks N] [--every K] [--seed S] [--threads N] [--actors FILE] "
+                      "[--wires FILE] [--species FILE] [--save DIR]");
   // The program's own heap: where it is full a division fails, so a run goes as on the F5 screen.
   const HeapSetting heap = machineHeapSize();
   if (!heap.problem.empty()) return fail(std::string(heap.problem));
-  BatchHost host;
-  Machine machine(host, heap.bytes);
-  QUORBBIB state;
-  setMutationStartValues(state.MUTATIONVAR);
-  state.MAXEVQRB = 1;
-  state.SIMULATIONSART = 1;
+  BatchMachine batch(heap.bytes, 1);
   try {
     return run(options);
   } catch (const std::exception& e) {
