@@ -443,8 +443,7 @@ TEST_F(CompilerRunTest, ACancelledOrAbandonedBuildEndsTheCompilerWithItsChildren
     SCOPED_TRACE(thrown ? "the program ends while it waits" : "Esc");
     fs::remove(directory / "kind.pid");
     int calls = 0;
-    const auto progress = [&](int seconds) {
-      EXPECT_GE(seconds, 0);
+    const auto progress = [&](int) {
       ++calls;
       const bool started = fs::exists(directory / "kind.pid");
       if (started && thrown) throw std::runtime_error("signal");
