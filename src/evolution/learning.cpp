@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/creature_file.h"
+#include "model/network.h"
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/cp437.h"
@@ -357,26 +358,28 @@ TableReading readLrnFile(const std::vector<uint8_t>& bytes, const STAMMBIBLIOTHE
 
 std::string lrnFileName(const NAMEN& species) { return DosFiles::localFileName(plainName(species.view()).substr(0, 8)) + ".LRN"; }
 
-std::string loadLrn(const STAMMBIBLIOTHEK& species) {
-  QUORBBIB& q = quorbbib();
+std::string loadLrn(const STAMMBIBLIOTHEK& species) { return loadLrn(quorbbib(), machine().files, species); }
+
+std::string loadLrn(QUORBBIB& q, DosFiles& files, const STAMMBIBLIOTHEK& species) {
   const std::string file = lrnFileName(species.NAME);
   std::vector<uint8_t> bytes;
-  const int error = machine().files.readFile(file, bytes, LRN_MOST_BYTES);
+  const int error = files.readFile(file, bytes, LRN_MOST_BYTES);
   if (error == doserror::INVALID_DATA) return std::string("Die Datei ").append(file).append(" ist zu groß (mehr als 1 MiB)."_cp);
   if (error != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar.";
   const TableReading reading = readLrnFile(bytes, species);
   if (!reading.problem.empty()) return "Die Lerntabelle " + file + " ist fehlerhaft: " + reading.problem + ".";
-  LOSCHEALTLERN();
+  releaseLearningTree(q.LERN);
   q.LERN = buildLearningRecords(reading.table);
   return "";
 }
 
-int saveLrn() {
-  const QUORBBIB& q = quorbbib();
+int saveLrn() { return saveLrn(quorbbib(), machine().files); }
+
+int saveLrn(const QUORBBIB& q, DosFiles& files) {
   if (q.LERN == nullptr) return doserror::NONE;
   const TableReading reading = tableFromRecords(*q.LERN);
   const std::string text = writeLrn(reading.table);
-  return machine().files.replaceFile(lrnFileName(q.LERN->NAME), std::vector<uint8_t>(text.begin(), text.end()));
+  return files.replaceFile(lrnFileName(q.LERN->NAME), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 uint32_t accuracy(const LearningTable& table, const RowRun& run) {

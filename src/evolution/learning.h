@@ -22,6 +22,9 @@
 
 namespace quorb {
 
+class DosFiles;
+struct QUORBBIB;
+
 inline constexpr std::size_t LEARNING_ROW_LIMIT = 255;  // rows of a table, as MAXEINAUS counts them
 
 struct LearningGroup {
@@ -72,9 +75,12 @@ TableReading readLrnFile(const std::vector<uint8_t>& bytes, const STAMMBIBLIOTHE
 
 // The table file of a species beside its creature file.
 std::string lrnFileName(const NAMEN& species);
-// Reads the species' table file into LERN (the old learning data goes); the message when it is refused.
+// Reads the species' table file of `files` into LERN of `q` (the old learning data goes); the
+// message when it is refused. The forms without them work on the running program's.
+std::string loadLrn(QUORBBIB& q, DosFiles& files, const STAMMBIBLIOTHEK& species);
 std::string loadLrn(const STAMMBIBLIOTHEK& species);
-// Writes LERN to its species' table file; a DOS error.
+// Writes LERN of `q` to its species' table file in `files`; a DOS error.
+int saveLrn(const QUORBBIB& q, DosFiles& files);
 int saveLrn();
 
 // What the output groups of one row did: the bits that were on at every tick from ABGLEICH to

@@ -20,23 +20,21 @@ NAMEN fileNamePart(const NAMEN& name) { return name.view().substr(0, FILE_NAME_L
 
 // A name is in use by a species of the library (by its first 8 characters) or by a creature file
 // where mutants are saved.
-bool nameTaken(const NAMEN& name) {
-  QUORBBIB& q = quorbbib();
+bool nameTaken(const QUORBBIB& q, DosFiles& files, const NAMEN& name) {
   for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
     if (GLEICH(fileNamePart(s->NAME), fileNamePart(name))) return true;
   // A look-up by name, not a search of the directory: the names are read once per directory.
-  return machine().files.locate(q.mutantDirectory + creatureFileName(name)).has_value();
+  return files.locate(q.mutantDirectory + creatureFileName(name)).has_value();
 }
 
-uint16_t nextNumber() {
-  QUORBBIB& q = quorbbib();
+uint16_t nextNumber(QUORBBIB& q) {
   const uint16_t number = q.MAXEVQRB == 0 ? 1 : q.MAXEVQRB;
   q.MAXEVQRB = number == NUMBER_LIMIT ? 1 : static_cast<uint16_t>(number + 1);
   return number;
 }
 
-bool isAlive(const NAMEN& name) {
-  for (POSITZ p = quorbbib().POSITION; p != nullptr; p = p->WEITER)
+bool isAlive(const QUORBBIB& q, const NAMEN& name) {
+  for (POSITZ p = q.POSITION; p != nullptr; p = p->WEITER)
     if (!p->TOD && GLEICH(p->NAME, name)) return true;
   return false;
 }
@@ -50,8 +48,8 @@ void enterDescendant(STAMMZ parent, const NAMEN& child) {
   }
 }
 
-void removeDescendant(const NAMEN& parentName, const NAMEN& child) {
-  STAMMZ parent = librarySpecies(parentName);
+void removeDescendant(const QUORBBIB& q, const NAMEN& parentName, const NAMEN& child) {
+  STAMMZ parent = librarySpecies(q, parentName);
   if (parent == nullptr) return;
   for (NAMEN& place : parent->NACHKOMMEN)
     if (!place.empty() && GLEICH(place, child)) place = NAMEN();
@@ -67,13 +65,14 @@ NAMEN mutantName(const NAMEN& prefix, uint16_t number) {
   return head + digits;
 }
 
-STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy) {
-  QUORBBIB& q = quorbbib();
+STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy) { return makeMutantSpecies(quorbbib(), machine().files, parent, copy); }
+
+STAMMZ makeMutantSpecies(QUORBBIB& q, DosFiles& files, STAMMZ parent, STAMMZ copy) {
   NAMEN name;
   bool nameFree = false;
   for (uint32_t attempt = 0; attempt < NUMBER_LIMIT && !nameFree; ++attempt) {
-    name = mutantName(q.MUTATIONVAR.EVQRBNAME, nextNumber());
-    nameFree = !nameTaken(name);
+    name = mutantName(q.MUTATIONVAR.EVQRBNAME, nextNumber(q));
+    nameFree = !nameTaken(q, files, name);
   }
   if (!nameFree) return nullptr;
   copy->NAME = name;
@@ -100,20 +99,23 @@ void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hasCreatureFile(STAMMZ species) {
+bool hasCreatureFile(STAMMZ species) { return hasCreatureFile(machine().files, species); }
+
+bool hasCreatureFile(DosFiles& files, STAMMZ species) {
   SearchRec found;
-  return machine().files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
+  return files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
 }
 
-void removeExtinct(STAMMZ species) {
+void removeExtinct(QUORBBIB& q, STAMMZ species) {
   const NAMEN name = species->NAME, parent = species->VORFAHREN[1];
-  DELQUORBSTAMM(species, false, false);
-  removeDescendant(parent, name);
+  DELQUORBSTAMM(q, species, false, false);
+  removeDescendant(q, parent, name);
 }
 
 bool removeIfExtinct(STAMMZ species, bool hasFile) {
-  if (species == quorbbib().EDITIERE.STAMM || hasFile || isAlive(species->NAME)) return false;
-  removeExtinct(species);
+  QUORBBIB& q = quorbbib();
+  if (species == q.EDITIERE.STAMM || hasFile || isAlive(q, species->NAME)) return false;
+  removeExtinct(q, species);
   return true;
 }
 

@@ -8,6 +8,12 @@
 
 namespace quorb {
 
+class DosFiles;
+struct QUORBBIB;
+
+// The forms with a program state and files work on that state's library and MUTATIONVAR and look for
+// creature files in `files`; the others on the running program's.
+
 // EVQRBNAME followed by the number. The number stays within the first 8 characters, which name the
 // creature file: a longer prefix is cut (EVQRB and 1000 give EVQR1000); blanks at its end go.
 NAMEN mutantName(const NAMEN& prefix, uint16_t number);
@@ -21,17 +27,19 @@ NAMEN mutantName(const NAMEN& prefix, uint16_t number);
 // of the parent's NACHKOMMEN; when all five are taken it is not entered there (its VORFAHREN still
 // names the parent). Returns `copy`, or nullptr when no name is left (the caller keeps `copy`).
 STAMMZ makeMutantSpecies(STAMMZ parent, STAMMZ copy);
+STAMMZ makeMutantSpecies(QUORBBIB& q, DosFiles& files, STAMMZ parent, STAMMZ copy);
 
 // A creature of the species was born or placed: BEWERTUNG counts it, up to 65535.
 void noteBirth(STAMMZ species);
 
 // Whether the species' creature file is in the current directory.
 bool hasCreatureFile(STAMMZ species);
+bool hasCreatureFile(DosFiles& files, STAMMZ species);
 
 // Removes the species through DELQUORBSTAMM, its caller knowing that no creature of it lives, that
 // it is not the edited species and that it has no creature file. Its name leaves its parent's
 // NACHKOMMEN, so that the place is free again.
-void removeExtinct(STAMMZ species);
+void removeExtinct(QUORBBIB& q, STAMMZ species);
 
 // Removes the species as removeExtinct does when no living creature of its name is in POSITION, it
 // is not the edited species and it has no creature file (`hasFile`; the first form asks the current

@@ -283,8 +283,16 @@ CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> creatureFileBytes() {
-  const QUORBBIB& q = quorbbib();
-  return encodeCreature(q.EDITIERE, {q.SEITENX, q.SEITENY, q.X, q.Y});
+  const EditedCreature edited = editedCreatureOf(quorbbib());
+  return encodeCreature(*edited.network, edited.place());
+}
+
+EditedCreature editedCreatureOf(QUORBBIB& state) {
+  return {&state.EDITIERE, [&state] { return EditorPlace{state.SEITENX, state.SEITENY, state.X, state.Y}; },
+          [&state](std::optional<uint16_t> arrows) {
+            state.VERAND = true;
+            if (arrows) state.PFEILANZAHL = *arrows;
+          }};
 }
 
 }  // namespace quorb

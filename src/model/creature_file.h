@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "model/records.h"
 
 namespace quorb {
+
+struct QUORBBIB;
 
 // The largest file the format can hold: every count at 65,535, every line of 20 characters, every
 // sensor or actor with the longest data. A longer file is not read.
@@ -66,5 +69,16 @@ uint64_t heapBytesToLoad(const std::vector<uint8_t>& bytes);
 CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes);
 // The edited creature as file contents.
 std::vector<uint8_t> creatureFileBytes();
+
+// The edited creature of a program state as one who runs its species elsewhere is handed it: its
+// network (whose STAMM is the edited species, nil when none), the editor's place in it (asked when
+// needed), and what to do when that one changes the network and translates it again (the program's
+// arrow count when the translation gave one): the editor marks the creature unsaved.
+struct EditedCreature {
+  EDITTYP* network = nullptr;
+  std::function<EditorPlace()> place;
+  std::function<void(std::optional<uint16_t> arrows)> changed;
+};
+EditedCreature editedCreatureOf(QUORBBIB& state);
 
 }  // namespace quorb

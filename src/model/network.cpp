@@ -144,17 +144,18 @@ void NetworkCopy::copyByteRecords() {
   }
 }
 
-STAMMZ NetworkCopy::handOverSpecies() {
-  handOverByteRecords();
+STAMMZ NetworkCopy::handOverSpecies(BYTEZ& library) {
+  handOverByteRecords(library);
   ownsSpecies_ = false;
   return network_.STAMM;
 }
 
-void NetworkCopy::handOverByteRecords() {
-  QUORBBIB& q = quorbbib();
+void NetworkCopy::handOverByteRecords() { handOverByteRecords(quorbbib().BYTEHANDLE); }
+
+void NetworkCopy::handOverByteRecords(BYTEZ& library) {
   if (byteRecords_ == nullptr) return;
-  endOfList(byteRecords_) = q.BYTEHANDLE;
-  q.BYTEHANDLE = byteRecords_;
+  endOfList(byteRecords_) = library;
+  library = byteRecords_;
   byteRecords_ = nullptr;
 }
 

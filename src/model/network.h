@@ -51,9 +51,11 @@ class NetworkCopy {
 
   // The species record has joined the library: its byte records go to the front of BYTEHANDLE and
   // the library owns the record from now on. The copy keeps and frees only its network lists.
-  STAMMZ handOverSpecies();
+  // `library` is the BYTEHANDLE of the state whose library took the record.
+  STAMMZ handOverSpecies(BYTEZ& library);
   // The byte records alone go to the front of BYTEHANDLE (the copy's items now belong elsewhere).
   void handOverByteRecords();
+  void handOverByteRecords(BYTEZ& library);
   // Exchanges the neurode, arrow and remark lists with `other` (the species records stay).
   void swapLists(EDITTYP& other);
 

@@ -44,7 +44,7 @@ LearningTable freshTable(const STAMMBIBLIOTHEK& species) {
 
 class LearningScreen {
  public:
-  LearningScreen(sim::Simulation& world, STAMMZ species) : q_(quorbbib()), world_(world), species_(species) {}
+  LearningScreen(sim::Simulation& world, STAMMZ species) : q_(world.state()), world_(world), species_(species) {}
   void run();
 
  private:
@@ -116,8 +116,8 @@ void LearningScreen::openTable() {
     return;
   }
   SearchRec found;
-  if (machine().files.findFirst(lrnFileName(species_->NAME), attr::ANY_FILE, found) != doserror::NONE) return;
-  const std::string problem = loadLrn(*species_);
+  if (world_.files().findFirst(lrnFileName(species_->NAME), attr::ANY_FILE, found) != doserror::NONE) return;
+  const std::string problem = loadLrn(q_, world_.files(), *species_);
   if (!problem.empty()) showError(problem);
   else table_ = tableFromRecords(*q_.LERN).table;
 }
@@ -289,7 +289,7 @@ void LearningScreen::askMask() {
 }
 
 void LearningScreen::load() {
-  const std::string problem = loadLrn(*species_);
+  const std::string problem = loadLrn(q_, world_.files(), *species_);
   if (!problem.empty()) {
     showError(problem);
     return;
@@ -306,7 +306,7 @@ void LearningScreen::save() {
   }
   keepTable();
   const std::string file = lrnFileName(species_->NAME);
-  const int error = saveLrn();
+  const int error = saveLrn(q_, world_.files());
   if (error != doserror::NONE) showError(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
   else result_ = " " + file + " gesichert.";
 }
@@ -445,7 +445,7 @@ bool LearningScreen::askKeep() {
 }  // namespace
 
 void learningScreen(sim::Simulation& world) {
-  QUORBBIB& q = quorbbib();
+  QUORBBIB& q = world.state();
   const STAMMZ edited = q.EDITIERE.STAMM;
   const STAMMZ species = chooseProgramSpecies(edited != nullptr && !edited->QUORBART ? edited : nullptr);
   if (species == nullptr) {

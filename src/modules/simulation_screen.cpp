@@ -206,7 +206,7 @@ class Session : public sim::TickObserver {
   std::array<uint8_t, 160> clockRow_{};
 };
 
-Session::Session() : q_(quorbbib()) {
+Session::Session() : q_(quorbbib()), world_({q_, machine().files, editedCreatureOf(q_)}) {
   chosen_ = q_.EDITIERE.STAMM != nullptr ? q_.EDITIERE.STAMM : q_.STAMM;
   if (!q_.LETZTEWELT.empty()) {
     if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none())
@@ -885,7 +885,7 @@ sim::WorldProblem Session::restore(const std::string& text) {
   sim::WorldDescription description;
   sim::WorldMade made;
   made.problem = sim::parseWorld(text, description);
-  if (made.problem.none()) made = sim::makeWorld(world_, description, sim::speciesFilesIn(""));
+  if (made.problem.none()) made = sim::makeWorld(world_, description, sim::speciesFilesIn(world_.files(), ""));
   if (!made.problem.none()) world_.clear();
   return made.problem;
 }

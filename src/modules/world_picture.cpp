@@ -53,8 +53,7 @@ void headingMark(Graphics& g, int cx, int cy, int length, int heading, uint8_t c
          cy - static_cast<int>(std::lround(length * sim::sinDegrees(heading))));
 }
 
-void drawGrid(Graphics& g, const View& view) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+void drawGrid(Graphics& g, const View& view, const MUTATIONSTYP& m) {
   int spacing = 50;
   while (spacing * view.zoom / 16 < MIN_GRID_PIXELS) spacing *= 2;
   const int top = std::max(view.pixelY(m.GRENZEOBEN), 0), bottom = std::min(view.pixelY(m.GRENZEUNTEN), WORLD_HEIGHT);
@@ -67,8 +66,7 @@ void drawGrid(Graphics& g, const View& view) {
       for (int x = left; x <= right; x += GRID_DOT) g.putPixel(x, view.pixelY(y), colour::GRID);
 }
 
-void drawBounds(Graphics& g, const View& view) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+void drawBounds(Graphics& g, const View& view, const MUTATIONSTYP& m) {
   const int left = view.pixelX(m.GRENZELINKS), right = view.pixelX(m.GRENZERECHTS);
   const int top = view.pixelY(m.GRENZEOBEN), bottom = view.pixelY(m.GRENZEUNTEN);
   g.setColor(colour::BOUNDS);
@@ -80,8 +78,8 @@ void drawBounds(Graphics& g, const View& view) {
 }
 
 // A fixed lamp: a yellow disc with the arc of its field of light around it.
-void drawLamps(Graphics& g, const View& view) {
-  for (const LAMPE* l = quorbbib().LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) {
+void drawLamps(Graphics& g, const View& view, const LICHTBIBLIOTHEK& licht) {
+  for (const LAMPE* l = licht.UNBEWEGT; l != nullptr; l = l->WEITER) {
     const int x = view.pixelX(l->X), y = view.pixelY(l->Y);
     g.setColor(colour::FIELD);
     if ((l->EWINKEL - l->AWINKEL + 360) % 360 == 359) {
@@ -119,7 +117,7 @@ void drawCreatures(Graphics& g, const sim::Simulation& world, const View& view, 
       g.circle(x, y, r + 3);
     }
   }
-  for (const LAMPE* l = quorbbib().LICHT.BEWEGT; l != nullptr; l = l->WEITER)
+  for (const LAMPE* l = world.state().LICHT.BEWEGT; l != nullptr; l = l->WEITER)
     if (carriedLampLit(*l)) {
       g.setColor(colour::LAMP);
       g.circle(view.pixelX(l->X), view.pixelY(l->Y), r + 2);
@@ -159,9 +157,10 @@ void drawWorld(const sim::Simulation& world, const View& view, const Marks& mark
   Graphics& g = machine().graphics;
   g.setViewPort(0, WORLD_TOP, WORLD_WIDTH - 1, WORLD_BOTTOM, true);
   g.clearViewPort();
-  if (grid) drawGrid(g, view);
-  drawBounds(g, view);
-  drawLamps(g, view);
+  const QUORBBIB& q = world.state();
+  if (grid) drawGrid(g, view, q.MUTATIONVAR);
+  drawBounds(g, view, q.MUTATIONVAR);
+  drawLamps(g, view, q.LICHT);
   drawGhosts(g, view, marks);
   drawCreatures(g, world, view, marks);
   drawCursor(g, view, marks);

@@ -43,7 +43,7 @@ std::string protocolLine(const Event& e) {
 // KINDERZAHL times, and dies with its last division; the child, with half the energy, stands 20
 // units behind it with its heading.
 void Simulation::divide(std::size_t index) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const MUTATIONSTYP& m = state_.MUTATIONVAR;
   {
     const Creature& c = creatures_[index];
     if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL || waitingForMemory()) return;
@@ -94,7 +94,7 @@ STAMMZ Simulation::mutantOf(STAMMZ parent) {
   if (network == nullptr) return nullptr;
   try {
     NetworkCopy copy(*network);
-    if (mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, random_) == 0) return nullptr;
+    if (mutateNetwork(copy.network(), state_.MUTATIONVAR, random_) == 0) return nullptr;
     translateNetwork(copy.network());
     return adoptMutant(parent, std::move(copy));
   } catch (const HeapFull&) {
@@ -103,10 +103,10 @@ STAMMZ Simulation::mutantOf(STAMMZ parent) {
 }
 
 STAMMZ Simulation::adoptMutant(STAMMZ parent, NetworkCopy&& copy, bool mortal) {
-  const STAMMZ species = makeMutantSpecies(parent, copy.network().STAMM);
+  const STAMMZ species = makeMutantSpecies(state_, files_, parent, copy.network().STAMM);
   if (species == nullptr) return nullptr;
   copy.network().NAME = species->NAME;
-  copy.handOverSpecies();
+  copy.handOverSpecies(state_.BYTEHANDLE);
   const EditorPlace place = networks_.placeOf(parent);
   networks_.hold(std::move(copy), place);
   (mortal ? evolved_ : learned_).insert(species);
@@ -121,12 +121,12 @@ bool Simulation::evolved(const STAMMBIBLIOTHEK* species) const {
 // or was saved as a creature file.
 void Simulation::retireIfExtinct(STAMMZ species) {
   if (!evolved_.contains(species)) return;
-  if (species == quorbbib().EDITIERE.STAMM) return;
+  if (networks_.isEdited(species)) return;
   const SpeciesProgram* run = programOf(species);
   if (run != nullptr && run->living > 0) return;
-  if (hasCreatureFile(species)) return;
+  if (hasCreatureFile(files_, species)) return;
   dropRecordsOf(species);
-  removeExtinct(species);
+  removeExtinct(state_, species);
 }
 
 std::vector<SpeciesCount> Simulation::speciesCounts() const {
@@ -145,7 +145,7 @@ std::vector<SpeciesCount> Simulation::speciesCounts() const {
 
 std::vector<FamilyMember> Simulation::familyTree() const {
   std::vector<FamilyMember> tree;
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER) {
+  for (STAMMZ s = state_.STAMM; s != nullptr; s = s->WEITER) {
     FamilyMember member;
     member.species = s;
     member.ancestor = s->VORFAHREN[1];
@@ -165,12 +165,12 @@ std::vector<FamilyMember> Simulation::familyTree() const {
 void Simulation::writeProtocol() {
   const std::size_t from = protocolled_;
   protocolled_ = events_.size();
-  if (!quorbbib().MUTATIONVAR.PROTOKOLL) return;
+  if (!state_.MUTATIONVAR.PROTOKOLL) return;
   std::string text;
   for (std::size_t i = from; i < events_.size(); ++i)
     if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);
   if (text.empty()) return;
-  DosFiles& files = machine().files;
+  DosFiles& files = files_;
   // Each run begins with a line of its own, so that runs appended to one protocol stay apart.
   if (!protocolStarted_) text = std::to_string(tick_) + ",lauf,,,\r\n" + text;
   if (!protocolStarted_ && !files.locate(PROTOCOL_FILE)) text = "takt,ereignis,nummer,art,eltern\r\n" + text;

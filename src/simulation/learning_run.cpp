@@ -91,7 +91,7 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
     problem_ = "der Speicher ist voll";
     return;
   }
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const MUTATIONSTYP& m = world_.state().MUTATIONVAR;
   const auto size = [](const NetworkCopy& n) { return countList(n.network().NEURODEN) + countList(n.network().PFEILE); };
   climb_ = std::make_unique<HillClimb<NetworkCopy>>(*current_, countedBits(table_), m.ENDEZAHL, m.MAXDURCHLAUF,
                                                     [this](const NetworkCopy& n) { return rate(n); }, size,
@@ -105,7 +105,7 @@ bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   NetworkCopy copy(from.network());
   const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
-  mutateNetwork(copy.network(), quorbbib().MUTATIONVAR, world_.random(), matter);
+  mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
   pruneNetwork(copy.network(), matter);
   translateNetwork(copy.network());
   return copy;
@@ -131,7 +131,7 @@ uint32_t LearningRun::rate(const NetworkCopy& network) {
   uint64_t behaviour = 0;
   const bool overfull = !overfullNeurode(network.network()).empty();
   const uint32_t value =
-      overfull ? 0 : evaluateProgram(*network.network().STAMM, table_, quorbbib().MUTATIONVAR.ABGLEICH, &behaviour);
+      overfull ? 0 : evaluateProgram(*network.network().STAMM, table_, world_.state().MUTATIONVAR.ABGLEICH, &behaviour);
   behaviours_[network.network().STAMM] = behaviour;
   return value;
 }
@@ -166,7 +166,7 @@ uint32_t LearningRun::goal() const { return climb_ == nullptr ? 0 : climb_->goal
 bool LearningRun::allRight() const { return climb_ != nullptr && climb_->result().allRight; }
 
 void LearningRun::publish() const {
-  QUORBBIB& q = quorbbib();
+  QUORBBIB& q = world_.state();
   q.DURCHLAUF = passes();
   q.GENAU = static_cast<uint16_t>(std::min<uint32_t>(accuracy(), UINT16_MAX));
 }
@@ -174,15 +174,10 @@ void LearningRun::publish() const {
 STAMMZ LearningRun::keep() {
   if (current_ == nullptr || over_) return nullptr;
   over_ = true;
-  QUORBBIB& q = quorbbib();
-  if (!q.LERNART) return world_.adoptMutant(species_, std::move(*current_), false);
+  if (!world_.state().LERNART) return world_.adoptMutant(species_, std::move(*current_), false);
   EDITTYP& target = *world_.networks().networkOf(species_);
   current_->swapLists(target);
-  const std::optional<uint16_t> arrows = translateNetwork(target);
-  if (&target == &q.EDITIERE) {
-    q.VERAND = true;
-    if (arrows) q.PFEILANZAHL = *arrows;
-  }
+  world_.networks().changed(species_, translateNetwork(target));
   world_.programChanged(species_);
   return species_;
 }

@@ -37,23 +37,20 @@ bool anyActive(const std::vector<WireIndex>& wires, const std::vector<uint8_t>& 
 
 int16_t rounded(double v) { return static_cast<int16_t>(std::lround(v)); }
 
-void unlinkAfter(POSITZ before, POSITZ record) {
-  QUORBBIB& q = quorbbib();
+void unlinkAfter(QUORBBIB& q, POSITZ before, POSITZ record) {
   (before == nullptr ? q.POSITION : before->WEITER) = record->WEITER;
 }
 
-void linkAfter(POSITZ before, POSITZ record) {
-  QUORBBIB& q = quorbbib();
+void linkAfter(QUORBBIB& q, POSITZ before, POSITZ record) {
   pushFront(before == nullptr ? q.POSITION : before->WEITER, record);
 }
 
-void sterbe(POSITZ record, bool whole) {
+void sterbe(QUORBBIB& q, POSITZ record, bool whole) {
   const NAMEN name = record->NAME;
-  STERBE(name, record->X, record->Y, whole);
+  STERBE(q, name, record->X, record->Y, whole);
 }
 
-bool outside(int16_t x, int16_t y) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+bool outside(const MUTATIONSTYP& m, int16_t x, int16_t y) {
   return x < m.GRENZELINKS || x > m.GRENZERECHTS || y < m.GRENZEOBEN || y > m.GRENZEUNTEN;
 }
 
@@ -68,8 +65,14 @@ void ProgramScreen::write(uint16_t column, uint16_t row, std::string_view text, 
   }
 }
 
-Simulation::Simulation() : ports_(std::make_unique<std::array<uint8_t, 65536>>()) {
-  takeDownWhere([](const POSITIONSBIBLIOTHEK&) { return true; });
+Simulation::Simulation() : Simulation(programWorld()) {}
+
+Simulation::Simulation(WorldState state)
+    : state_(state.state),
+      files_(state.files),
+      ports_(std::make_unique<std::array<uint8_t, 65536>>()),
+      networks_(std::move(state.edited)) {
+  takeDownWhere(state_, [](const POSITIONSBIBLIOTHEK&) { return true; });
 }
 
 Simulation::~Simulation() {
@@ -87,7 +90,7 @@ void Simulation::clear() {
   takeDownLeaving();
   for (const STAMMBIBLIOTHEK* s : std::vector<const STAMMBIBLIOTHEK*>(evolved_.begin(), evolved_.end()))
     retireIfExtinct(const_cast<STAMMZ>(s));
-  QUORBBIB& q = quorbbib();
+  QUORBBIB& q = state_;
   releaseList(q.LICHT.UNBEWEGT);
   q.LICHT.UNZ = nullptr;
   lampPowers_.clear();
@@ -147,18 +150,18 @@ void Simulation::programChanged(STAMMZ species) {
   if (found == programs_.end()) return;
   SpeciesProgram& run = *found->second;
   decode(run);
-  QUORBBIB& q = quorbbib();
+  QUORBBIB& q = state_;
   for (std::size_t i = 0; i < creatures_.size(); ++i) {
     Creature& c = creatures_[i];
     if (c.species.get() != &run) continue;
     q.MAXNUMMER = c.record->QUORBNUMMER;
     // POSITION runs in the order of creatures_: the predecessor is the creature before.
     const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
-    unlinkAfter(before, c.record);
-    linkAfter(nullptr, c.record);
-    sterbe(c.record, false);
-    unlinkAfter(nullptr, c.record);
-    linkAfter(before, c.record);
+    unlinkAfter(q, before, c.record);
+    linkAfter(q, nullptr, c.record);
+    sterbe(q, c.record, false);
+    unlinkAfter(q, nullptr, c.record);
+    linkAfter(q, before, c.record);
     connect(c);
   }
   q.MAXNUMMER = highestNumber_;
@@ -207,8 +210,8 @@ std::optional<uint16_t> Simulation::nextNumber() {
 
 Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy,
                          uint16_t parent) {
-  QUORBBIB& q = quorbbib();
-  if (outside(x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
+  QUORBBIB& q = state_;
+  if (outside(q.MUTATIONVAR, x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
   const auto run = programFor(species);
   if (!run->runs()) return {nullptr, run->problem};
   const std::optional<uint16_t> number = nextNumber();
@@ -233,20 +236,20 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   highestNumber_ = *number;
   record->QUORBNUMMER = highestNumber_;
   q.MAXNUMMER = highestNumber_;
-  linkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
+  linkAfter(q, creatures_.empty() ? nullptr : creatures_.back().record, record);
   c.record = record;
   c.species = run;
   c.born = tick_;
   try {
     q.AKTPOS = record;
     q.AKTSZ = species;
-    VARIABL(x, y);
+    VARIABL(q, x, y);
     connect(c);
   } catch (const HeapFull&) {
     // STERBE takes the first creature of the species at the cell: this one, at the head.
-    unlinkAfter(creatures_.empty() ? nullptr : creatures_.back().record, record);
-    linkAfter(nullptr, record);
-    sterbe(record, true);
+    unlinkAfter(q, creatures_.empty() ? nullptr : creatures_.back().record, record);
+    linkAfter(q, nullptr, record);
+    sterbe(q, record, true);
     return {nullptr, "Der Speicher ist voll"};
   }
   places_[record] = creatures_.size();
@@ -296,14 +299,14 @@ void Simulation::takeDownLeaving() {
   }
   if (count == 0) return;
   if (count == creatures_.size()) {
-    takeDownWhere([](const POSITIONSBIBLIOTHEK&) { return true; });
+    takeDownWhere(state_, [](const POSITIONSBIBLIOTHEK&) { return true; });
     creatures_.clear();
   } else {
     std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
     leaving.reserve(count);
     for (const Creature& c : creatures_)
       if (c.leaving) leaving.insert(c.record);
-    takeDownWhere([&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
+    takeDownWhere(state_, [&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
     std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
   }
   indexPlaces();
@@ -324,11 +327,11 @@ void Simulation::removeCreature(std::size_t index) {
 }
 
 LAMPZ Simulation::placeLamp(int16_t x, int16_t y, int16_t start, int16_t end, int32_t power) {
-  SETLICHT(x, y, static_cast<uint16_t>(wholeDegrees(start)), static_cast<uint16_t>(wholeDegrees(end)), false,
+  SETLICHT(state_, x, y, static_cast<uint16_t>(wholeDegrees(start)), static_cast<uint16_t>(wholeDegrees(end)), false,
            noArrow(), "LAMPE", nullptr);
   lampsChanged_ = true;
-  lampPowers_[quorbbib().LICHT.UNZ] = std::max(power, 0);
-  return quorbbib().LICHT.UNZ;
+  lampPowers_[state_.LICHT.UNZ] = std::max(power, 0);
+  return state_.LICHT.UNZ;
 }
 
 int32_t Simulation::powerOf(const LAMPE* lamp) const {
@@ -337,7 +340,7 @@ int32_t Simulation::powerOf(const LAMPE* lamp) const {
 }
 
 void Simulation::removeLamp(LAMPZ lamp) {
-  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  LICHTBIBLIOTHEK& licht = state_.LICHT;
   LAMPZ before = nullptr;
   for (LAMPZ l = licht.UNBEWEGT; l != nullptr; before = l, l = l->WEITER) {
     if (l != lamp) continue;
@@ -361,7 +364,7 @@ std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record
 void Simulation::pressKey(uint8_t code) { nextKey_ = code; }
 
 void Simulation::setInputByte(const NAMEN& commonName, uint8_t value) {
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+  for (STAMMZ s = state_.STAMM; s != nullptr; s = s->WEITER)
     for (IOZ item = s->SENSOREN; item != nullptr; item = item->WEITER)
       if (item->ART == ARTEN::BYT && item->BYTEHAND != nullptr && item->NAME.size() > 0 &&
           sameName(item->NAME.view().substr(1), commonName))
@@ -398,7 +401,7 @@ void Simulation::step(TickObserver* observer) {
   protocolled_ = 0;
   stepping_ = true;
   ++tick_;
-  MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  MUTATIONSTYP& m = state_.MUTATIONVAR;
   if (m.TIMER < std::numeric_limits<int32_t>::max()) ++m.TIMER;
   alarm_ = m.TIMER == m.ALARM;
   applyScheduled();
@@ -438,7 +441,7 @@ void Simulation::senseAndFire() {
 }
 
 void Simulation::rebuildLamps() {
-  const LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+  const LICHTBIBLIOTHEK& licht = state_.LICHT;
   lamps_.clear();
   for (LAMPZ l = licht.UNBEWEGT; l != nullptr; l = l->WEITER) {
     Lamp lamp;
@@ -606,7 +609,7 @@ void Simulation::move(Creature& c, bool left, bool right) {
   c.heading = wholeDegrees(c.heading + (int{right} - int{left}) * TURN);
   const int distance = (int{left} + int{right}) * STRIDE;
   if (distance == 0) return;
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const MUTATIONSTYP& m = state_.MUTATIONVAR;
   c.x = std::clamp(c.x + distance * cosDegrees(c.heading), static_cast<double>(m.GRENZELINKS), static_cast<double>(m.GRENZERECHTS));
   c.y = std::clamp(c.y - distance * sinDegrees(c.heading), static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
 }
@@ -621,7 +624,7 @@ int64_t Simulation::lightGained(const Creature& c) const {
 // Its upkeep: ENERGIEVERLOREN, a unit a wheel that drove, in an evolving world a unit for every full
 // 1,000 ticks of its life, and what its own lamps handed out.
 void Simulation::reckonEnergy(Creature& c, int64_t gain, int wheels) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const MUTATIONSTYP& m = state_.MUTATIONVAR;
   const int64_t age = m.EVOLUTIONSART == 0 ? 0 : (tick_ - c.born) / AGEING_TICKS;
   const int64_t loss = int64_t{m.ENERGIEVERLOREN} + wheels + age + std::llround(c.handedOut);
   const int64_t energy = std::clamp<int64_t>(int64_t{c.record->ENERGIE} + gain - loss,

@@ -20,6 +20,7 @@
 #include "simulation/geometry.h"
 #include "simulation/random.h"
 #include "simulation/species_networks.h"
+#include "simulation/world_state.h"
 
 namespace quorb::sim {
 
@@ -119,8 +120,10 @@ struct Placed {
 
 class Simulation {
  public:
-  // Works on the world lists of the current program state. Creatures already in the list are taken
-  // out; fixed lamps already there are kept.
+  // Works on the world lists, library and settings of the state handed over. Creatures already in
+  // the list are taken out; fixed lamps already there are kept.
+  explicit Simulation(WorldState state);
+  // On the running program's (programWorld()).
   Simulation();
   // Takes every creature down (clear).
   ~Simulation();
@@ -172,7 +175,7 @@ class Simulation {
   const std::vector<ScheduledInput>& scheduled() const { return schedule_; }
 
   // ---- Species networks and evolution ----
-  // The networks of the species: the edited one's is EDITIERE, the others' are held here.
+  // The networks of the species: the edited one's is the edited creature's, the others' are held here.
   SpeciesNetworks& networks() { return networks_; }
   const SpeciesNetworks& networks() const { return networks_; }
   // Makes the mutated network `copy` (translated, its species record not in the library) a mutant
@@ -205,6 +208,9 @@ class Simulation {
   std::function<void(Simulation&, std::size_t creature)> afterEnergy;
 
   // ---- State ----
+  // The program state and the files the world works on.
+  QUORBBIB& state() const { return state_; }
+  DosFiles& files() const { return files_; }
   std::size_t creatureCount() const { return creatures_.size(); }
   // The species with a creature in the world.
   std::size_t livingSpecies() const { return livingSpecies_; }
@@ -279,6 +285,8 @@ class Simulation {
   void takeOutTheDead();
   Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
 
+  QUORBBIB& state_;
+  DosFiles& files_;
   uint64_t seed_ = 1;
   Random random_;
   uint32_t tick_ = 0;

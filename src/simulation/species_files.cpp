@@ -10,8 +10,8 @@
 
 namespace quorb::sim {
 
-STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks) {
-  QUORBBIB& q = quorbbib();
+STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem,
+                   SpeciesNetworks& networks) {
   try {
     NetworkCopy copy(name);
     const DecodedCreature decoded = decodeCreature(bytes, copy.network(), copy.byteRecords());
@@ -28,7 +28,7 @@ STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::st
       if (!decoded.trailer->name.empty()) species->NAME = copy.network().NAME = decoded.trailer->name;
     }
     pushFront(q.STAMM, species);
-    copy.handOverSpecies();
+    copy.handOverSpecies(q.BYTEHANDLE);
     networks.hold(std::move(copy), place);
     return species;
   } catch (const HeapFull&) {
@@ -49,7 +49,8 @@ bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::strin
     STAMMZ own = copy.network().STAMM;
     releaseSpeciesRecord(own);
     releaseList(copy.byteRecords());
-    copy.handOverSpecies();
+    BYTEZ none = nullptr;  // its byte records are gone: none join a library
+    copy.handOverSpecies(none);
     copy.network().STAMM = species;
     networks.hold(std::move(copy), decoded.trailer ? decoded.trailer->place : EditorPlace{});
     return true;
@@ -59,9 +60,9 @@ bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::strin
   }
 }
 
-void dropSpecies(STAMMZ species, SpeciesNetworks& networks) {
+void dropSpecies(QUORBBIB& q, STAMMZ species, SpeciesNetworks& networks) {
   networks.drop(species);
-  DELQUORBSTAMM(species, false, true);
+  DELQUORBSTAMM(q, species, false, true);
 }
 
 }  // namespace quorb::sim

@@ -9,20 +9,24 @@
 #include "model/records.h"
 #include "simulation/species_networks.h"
 
+namespace quorb {
+struct QUORBBIB;
+}
+
 namespace quorb::sim {
 
-// Reads creature file contents into a new species at the head of the library (not edited),
+// Reads creature file contents into a new species at the head of the library of `q` (not edited),
 // translates its network and leaves the network in `networks`. Nil for a damaged file, with the
 // reason in `problem` (code page 437); nothing of it stays in the library then.
-STAMMZ readSpecies(const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks);
+STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks);
 
 // Holds in `networks` the network of `species`, a library species, read from its creature file
 // contents (the species record, its sensors, actors and program stay as the library has them).
 // False for a damaged file, with the reason in `problem` (code page 437).
 bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::string& problem, SpeciesNetworks& networks);
 
-// Takes a species that no creature uses out of the library again, with its byte records and its
-// network.
-void dropSpecies(STAMMZ species, SpeciesNetworks& networks);
+// Takes a species that no creature uses out of the library of `q` again, with its byte records and
+// its network.
+void dropSpecies(QUORBBIB& q, STAMMZ species, SpeciesNetworks& networks);
 
 }  // namespace quorb::sim

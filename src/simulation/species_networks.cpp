@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "model/state.h"
-
 namespace quorb::sim {
 
 const SpeciesNetworks::Held* SpeciesNetworks::find(const STAMMBIBLIOTHEK* species) const {
@@ -12,10 +10,13 @@ const SpeciesNetworks::Held* SpeciesNetworks::find(const STAMMBIBLIOTHEK* specie
   return found == held_.end() ? nullptr : &found->second;
 }
 
+bool SpeciesNetworks::isEdited(const STAMMBIBLIOTHEK* species) const {
+  return species != nullptr && edited_.network != nullptr && species == edited_.network->STAMM;
+}
+
 const EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) const {
-  const QUORBBIB& q = quorbbib();
   if (species == nullptr) return nullptr;
-  if (species == q.EDITIERE.STAMM) return &q.EDITIERE;
+  if (isEdited(species)) return edited_.network;
   const Held* h = find(species);
   return h == nullptr ? nullptr : &h->copy.network();
 }
@@ -24,9 +25,12 @@ EDITTYP* SpeciesNetworks::networkOf(const STAMMBIBLIOTHEK* species) {
   return const_cast<EDITTYP*>(std::as_const(*this).networkOf(species));
 }
 
+void SpeciesNetworks::changed(const STAMMBIBLIOTHEK* species, std::optional<uint16_t> arrows) const {
+  if (isEdited(species) && edited_.changed) edited_.changed(arrows);
+}
+
 EditorPlace SpeciesNetworks::placeOf(const STAMMBIBLIOTHEK* species) const {
-  const QUORBBIB& q = quorbbib();
-  if (species != nullptr && species == q.EDITIERE.STAMM) return {q.SEITENX, q.SEITENY, q.X, q.Y};
+  if (isEdited(species)) return edited_.place();
   const Held* h = find(species);
   return h == nullptr ? EditorPlace{} : h->place;
 }
@@ -46,8 +50,8 @@ bool SpeciesNetworks::holds(const STAMMBIBLIOTHEK* species) const { return find(
 std::optional<std::vector<uint8_t>> SpeciesNetworks::fileOf(const STAMMBIBLIOTHEK* species) const {
   const Held* h = find(species);
   if (h == nullptr) {
-    if (species == nullptr || species != quorbbib().EDITIERE.STAMM) return std::nullopt;
-    return encodeCreature(quorbbib().EDITIERE, placeOf(species));
+    if (!isEdited(species)) return std::nullopt;
+    return encodeCreature(*edited_.network, placeOf(species));
   }
   // The loader puts neurodes, arrows and remarks in the reverse of their file order: written in
   // reverse, the file reads back as the network stands here (and a file read unchanged is written

@@ -211,7 +211,7 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
   SpeciesFound found;
   for (const auto& p : d.creatures) {
     // A species read for an earlier line is at the head of the library by now.
-    STAMMZ species = librarySpecies(p.species);
+    STAMMZ species = librarySpecies(world.state(), p.species);
     if (species == nullptr) {
       const std::string fileName = creatureFileName(p.species);
       std::string reason;
@@ -220,7 +220,7 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
         found.problem = {p.line, reason.empty() ? "die Artdatei " + fileName + " fehlt" : fileName + ": " + reason};
         return found;
       }
-      species = readSpecies(*bytes, p.species, reason, world.networks());
+      species = readSpecies(world.state(), *bytes, p.species, reason, world.networks());
       if (species == nullptr) {
         found.problem = {p.line, "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
         return found;
@@ -273,7 +273,7 @@ WorldProblem unreadInput(const WorldDescription& d, const std::vector<STAMMZ>& s
 }
 
 void applySettings(const WorldDescription& d, Simulation& world) {
-  MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  MUTATIONSTYP& m = world.state().MUTATIONVAR;
   for (const auto& v : d.values) setMutationField(m, v.field, v.text);
   if (d.bounds) {
     m.GRENZELINKS = (*d.bounds)[0];
@@ -286,8 +286,7 @@ void applySettings(const WorldDescription& d, Simulation& world) {
 
 // After the settings: the line of the last statement that set a bound, when the bounds are the
 // wrong way round (a wert GRENZELINKS beyond GRENZERECHTS); else 0.
-int invertedBoundsLine(const WorldDescription& d) {
-  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+int invertedBoundsLine(const WorldDescription& d, const MUTATIONSTYP& m) {
   if (m.GRENZELINKS <= m.GRENZERECHTS && m.GRENZEOBEN <= m.GRENZEUNTEN) return 0;
   int line = d.boundsLine;
   for (const auto& v : d.values)
@@ -297,8 +296,8 @@ int invertedBoundsLine(const WorldDescription& d) {
 
 void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, WorldProblem problem) {
   world.clear();
-  quorbbib().MUTATIONVAR = before;
-  for (const auto& [species, bytes] : made.speciesRead) dropSpecies(species, world.networks());
+  world.state().MUTATIONVAR = before;
+  for (const auto& [species, bytes] : made.speciesRead) dropSpecies(world.state(), species, world.networks());
   made.speciesRead.clear();
   made.problem = std::move(problem);
 }
@@ -329,8 +328,7 @@ WorldProblem parseWorld(std::string_view utf8, WorldDescription& world) {
 
 WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesFileReader& files) {
   WorldMade made;
-  QUORBBIB& q = quorbbib();
-  const MUTATIONSTYP before = q.MUTATIONVAR;
+  const MUTATIONSTYP before = world.state().MUTATIONVAR;
   world.clear();
   SpeciesFound species = findSpecies(d, files, made, world);
   if (species.problem.none()) species.problem = unreadInput(d, species.ofCreature);
@@ -339,7 +337,7 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     return made;
   }
   applySettings(d, world);
-  if (const int line = invertedBoundsLine(d); line != 0) {
+  if (const int line = invertedBoundsLine(d, world.state().MUTATIONVAR); line != 0) {
     refuse(made, world, before, {line, BOUNDS_THE_WRONG_WAY});
     return made;
   }
@@ -373,7 +371,7 @@ std::string readProblem(int error, std::size_t most) {
 
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   std::vector<uint8_t> bytes;
-  if (const int error = machine().files.readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE) {
+  if (const int error = world.files().readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE) {
     WorldMade made;
     made.problem = {0, readProblem(error, WORLD_FILE_MOST_BYTES)};
     return made;
@@ -388,18 +386,19 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
   // A file names the settings that differ from their start values (as worldFileText writes them):
   // whatever the world before set does not reach this one. A refused file leaves them as they were.
-  MUTATIONSTYP& settings = quorbbib().MUTATIONVAR;
+  MUTATIONSTYP& settings = world.state().MUTATIONVAR;
   const MUTATIONSTYP before = settings;
   setMutationStartValues(settings);
-  WorldMade made = makeWorld(world, d, speciesFilesIn(directory));
+  WorldMade made = makeWorld(world, d, speciesFilesIn(world.files(), directory));
   if (!made.problem.none()) settings = before;
   return made;
 }
 
-SpeciesFileReader speciesFilesIn(std::string dosDirectory) {
-  return [directory = std::move(dosDirectory)](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
+SpeciesFileReader speciesFilesIn(DosFiles& files, std::string dosDirectory) {
+  return [&files, directory = std::move(dosDirectory)](const std::string& fileName,
+                                                        std::string& reason) -> std::optional<std::vector<uint8_t>> {
     std::vector<uint8_t> contents;
-    const int error = machine().files.readFile(directory + fileName, contents, CREATURE_FILE_MOST_BYTES);
+    const int error = files.readFile(directory + fileName, contents, CREATURE_FILE_MOST_BYTES);
     if (error == doserror::NONE) return contents;
     if (error != doserror::FILE_NOT_FOUND && error != doserror::PATH_NOT_FOUND) reason = readProblem(error, CREATURE_FILE_MOST_BYTES);
     return std::nullopt;
@@ -407,7 +406,7 @@ SpeciesFileReader speciesFilesIn(std::string dosDirectory) {
 }
 
 std::string worldFileText(const Simulation& world) {
-  const QUORBBIB& q = quorbbib();
+  const QUORBBIB& q = world.state();
   const MUTATIONSTYP& m = q.MUTATIONVAR;
   std::ostringstream out;
   out << "grenzen " << m.GRENZELINKS << ' ' << m.GRENZEOBEN << ' ' << m.GRENZERECHTS << ' ' << m.GRENZEUNTEN << '\n';

@@ -62,15 +62,16 @@ struct WorldMade {
   std::vector<std::pair<STAMMZ, std::vector<uint8_t>>> speciesRead;  // read from their files
 };
 
-// Makes the described world in `world` (emptied first): the settings into MUTATIONVAR, each species
+// Makes the described world in `world` (emptied first): the settings into the world's MUTATIONVAR, each species
 // from the library or, once, from its file; then the lamps, creatures and inputs. When a line is
 // refused, the world stays empty and MUTATIONVAR as it was.
 WorldMade makeWorld(Simulation& world, const WorldDescription& description, const SpeciesFileReader& files);
 
-// The creature files of a DOS directory ("" for the current one, else ending in a separator).
-SpeciesFileReader speciesFilesIn(std::string dosDirectory);
+// The creature files of a DOS directory of `files` ("" for the current one, else ending in a
+// separator).
+SpeciesFileReader speciesFilesIn(DosFiles& files, std::string dosDirectory);
 
-// Reads the world file at a DOS path; the species files are looked for beside it. The settings the
+// Reads the world file at a DOS path of the world's files; the species files are looked for beside it. The settings the
 // file does not name take their start values.
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath);
 

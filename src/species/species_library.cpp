@@ -17,14 +17,17 @@ NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
 
 }  // namespace
 
-STAMMZ librarySpecies(const NAMEN& name) {
-  for (STAMMZ s = quorbbib().STAMM; s != nullptr; s = s->WEITER)
+STAMMZ librarySpecies(const NAMEN& name) { return librarySpecies(quorbbib(), name); }
+
+STAMMZ librarySpecies(const QUORBBIB& q, const NAMEN& name) {
+  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
     if (sameName(s->NAME, name)) return s;
   return nullptr;
 }
 
-void releaseUnusedByteRecords(STAMMZ removed) {
-  QUORBBIB& q = quorbbib();
+void releaseUnusedByteRecords(STAMMZ removed) { releaseUnusedByteRecords(quorbbib(), removed); }
+
+void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed) {
   std::unordered_set<BYTEZ> candidates;
   for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER)
     if (isBitKind(item->ART) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
@@ -63,23 +66,24 @@ void LOSCHUNNOTIG() {
   }
 }
 
-void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) {
-  QUORBBIB& q = quorbbib();
+void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) { DELQUORBSTAMM(quorbbib(), AKTSTAMM, GANZ, LERNEN); }
+
+void DELQUORBSTAMM(QUORBBIB& q, STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) {
   const NAMEN name = AKTSTAMM->NAME;
-  if (!LERNEN && q.LERN != nullptr && GLEICH(q.LERN->NAME, name)) LOSCHEALTLERN();
+  if (!LERNEN && q.LERN != nullptr && GLEICH(q.LERN->NAME, name)) releaseLearningTree(q.LERN);
   STAMMZ previous = nullptr;
   for (q.AKTSZ = q.STAMM; q.AKTSZ != nullptr && q.AKTSZ != AKTSTAMM; q.AKTSZ = q.AKTSZ->WEITER) previous = q.AKTSZ;
   if (q.AKTSZ == nullptr) return;
   if (AKTSTAMM == q.EDITIERE.STAMM && !LERNEN) return;
   (previous == nullptr ? q.STAMM : previous->WEITER) = AKTSTAMM->WEITER;
-  releaseUnusedByteRecords(AKTSTAMM);
+  releaseUnusedByteRecords(q, AKTSTAMM);
   if (q.EDITIERE.STAMM == AKTSTAMM) q.EDITIERE.STAMM = nullptr;
   releaseSpeciesRecord(AKTSTAMM);
   q.AKTSZ = nullptr;
   if (!GANZ) return;
   for (POSITZ creature = q.POSITION; creature != nullptr;) {
     const POSITZ next = creature->WEITER;
-    if (GLEICH(creature->NAME, name)) STERBE(name, creature->X, creature->Y, true);
+    if (GLEICH(creature->NAME, name)) STERBE(q, name, creature->X, creature->Y, true);
     creature = next;
   }
 }

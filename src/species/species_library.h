@@ -7,17 +7,24 @@
 
 namespace quorb {
 
+struct QUORBBIB;
+
+// The forms with a program state work on its library and world; the others on the running program's.
+
 // Removes earlier versions of the edited species, and the species that cannot live beside it.
 void LOSCHUNNOTIG();
 // Removes a species; GANZ also removes its creatures from the world. Without LERNEN, learning data of
 // its name goes and the edited species stays.
 void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
+void DELQUORBSTAMM(QUORBBIB& q, STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
 // Byte records are shared by the bit items of one byte and listed once for all species. Those of
 // `removed` leave BYTEHANDLE unless a bit item of a species in the library (other than `removed`)
 // still refers to them.
 void releaseUnusedByteRecords(STAMMZ removed);
+void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed);
 // Discards the learning data.
 void LOSCHEALTLERN();
 // The first species of the library whose name is `name` (sameName), nil when there is none.
 STAMMZ librarySpecies(const NAMEN& name);
+STAMMZ librarySpecies(const QUORBBIB& q, const NAMEN& name);
 }  // namespace quorb

@@ -38,7 +38,7 @@ void addCounter(POSITIONSBIBLIOTHEK& creature) {
   creature.AKTZAHLER = pushFront(creature.PULSZAHLER, allocate<ZAHLERTYP>());
 }
 
-void connectItem(POSITIONSBIBLIOTHEK& creature, const IOTEXT& item, int16_t IX, int16_t IY) {
+void connectItem(QUORBBIB& q, POSITIONSBIBLIOTHEK& creature, const IOTEXT& item, int16_t IX, int16_t IY) {
   switch (item.ART) {
     case ARTEN::MOTOR:
       (isLeftMotor(item.NAME) ? creature.LINKS : creature.RECHTS) = item.AN_AUS;
@@ -47,7 +47,7 @@ void connectItem(POSITIONSBIBLIOTHEK& creature, const IOTEXT& item, int16_t IX, 
       addCounter(creature);
       break;
     case ARTEN::LICH:
-      SETLICHT(IX, IY, static_cast<uint16_t>(item.AWINKEL), static_cast<uint16_t>(item.EWINKEL), true, item.AN_AUS,
+      SETLICHT(q, IX, IY, static_cast<uint16_t>(item.AWINKEL), static_cast<uint16_t>(item.EWINKEL), true, item.AN_AUS,
                item.NAME, &creature);
       break;
     default:
@@ -85,8 +85,7 @@ int privateBlocksOf(const STAMMBIBLIOTHEK& species, uint8_t literal) {
 }
 
 // Shared blocks go at the head of VARIABLENZ until there are highest + 1 of them.
-void growSharedBlocks(uint8_t highest) {
-  QUORBBIB& q = quorbbib();
+void growSharedBlocks(QUORBBIB& q, uint8_t highest) {
   while (q.LANGVAR <= highest) {
     pushFront(q.VARIABLENZ, newWireBlock(SHARED_CLEARED));
     ++q.LANGVAR;
@@ -94,8 +93,7 @@ void growSharedBlocks(uint8_t highest) {
 }
 
 // The first creature of that species at that cell becomes AKTPOS; `before` is its predecessor.
-void findCreature(const NAMEN& name, int16_t x, int16_t y, POSITZ& before) {
-  QUORBBIB& q = quorbbib();
+void findCreature(QUORBBIB& q, const NAMEN& name, int16_t x, int16_t y, POSITZ& before) {
   before = nullptr;
   for (q.AKTPOS = q.POSITION; q.AKTPOS != nullptr; q.AKTPOS = q.AKTPOS->WEITER) {
     if (GLEICH(q.AKTPOS->NAME, name) && q.AKTPOS->X == x && q.AKTPOS->Y == y) return;
@@ -104,8 +102,7 @@ void findCreature(const NAMEN& name, int16_t x, int16_t y, POSITZ& before) {
 }
 
 // Walks the carried lamps with their cursor BEZ, which ends nil and so never names a freed lamp.
-void removeCarriedLamps(uint16_t number) {
-  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+void removeCarriedLamps(LICHTBIBLIOTHEK& licht, uint16_t number) {
   LAMPZ before = nullptr;
   licht.BEZ = licht.BEWEGT;
   while (licht.BEZ != nullptr) {
@@ -126,14 +123,13 @@ void releaseWorldData(POSITIONSBIBLIOTHEK& creature) {
   creature.AKTZAHLER = nullptr;
 }
 
-void takeDown(POSITIONSBIBLIOTHEK& creature) {
+void takeDown(LICHTBIBLIOTHEK& licht, POSITIONSBIBLIOTHEK& creature) {
   releaseWorldData(creature);
-  removeCarriedLamps(creature.QUORBNUMMER);
+  removeCarriedLamps(licht, creature.QUORBNUMMER);
 }
 
 // Every carried lamp whose number is marked leaves LICHT.BEWEGT.
-void removeCarriedLampsOf(const std::vector<bool>& numbers) {
-  LICHTBIBLIOTHEK& licht = quorbbib().LICHT;
+void removeCarriedLampsOf(LICHTBIBLIOTHEK& licht, const std::vector<bool>& numbers) {
   LAMPZ* link = &licht.BEWEGT;
   while (*link != nullptr) {
     LAMPZ lamp = *link;
@@ -147,8 +143,7 @@ void removeCarriedLampsOf(const std::vector<bool>& numbers) {
   licht.BEZ = nullptr;
 }
 
-void findSpecies(const NAMEN& name) {
-  QUORBBIB& q = quorbbib();
+void findSpecies(QUORBBIB& q, const NAMEN& name) {
   q.AKTSZ = q.STAMM;
   while (q.AKTSZ != nullptr && !GLEICH(q.AKTSZ->NAME, name)) q.AKTSZ = q.AKTSZ->WEITER;
 }
@@ -159,7 +154,11 @@ bool isLeftMotor(const NAMEN& name) { return UPWORT(name.view().substr(0, 4)) ==
 
 void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
               const NAMEN& INAME, POSITZ SEGM) {
-  QUORBBIB& q = quorbbib();
+  SETLICHT(quorbbib(), AX, AY, IAWINKEL, IEWINKEL, IBEWEGT, NUMMER, INAME, SEGM);
+}
+
+void SETLICHT(QUORBBIB& q, int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool IBEWEGT, const PO& NUMMER,
+              const NAMEN& INAME, POSITZ SEGM) {
   LAMPZ lamp = IBEWEGT ? pushLamp(q.LICHT.BEWEGT, q.LICHT.BEZ) : pushLamp(q.LICHT.UNBEWEGT, q.LICHT.UNZ);
   lamp->X = AX;
   lamp->Y = AY;
@@ -173,19 +172,19 @@ void SETLICHT(int16_t AX, int16_t AY, uint16_t IAWINKEL, uint16_t IEWINKEL, bool
   lamp->SEGMENT = SEGM;
 }
 
-void VARIABL(int16_t IX, int16_t IY) {
-  QUORBBIB& q = quorbbib();
+void VARIABL(int16_t IX, int16_t IY) { VARIABL(quorbbib(), IX, IY); }
+
+void VARIABL(QUORBBIB& q, int16_t IX, int16_t IY) {
   POSITIONSBIBLIOTHEK& creature = *q.AKTPOS;
   creature.PULSZAHLER = nullptr;
-  for (IOZ item = q.AKTSZ->SENSOREN; item != nullptr; item = item->WEITER) connectItem(creature, *item, IX, IY);
+  for (IOZ item = q.AKTSZ->SENSOREN; item != nullptr; item = item->WEITER) connectItem(q, creature, *item, IX, IY);
   const TEXTZ program = q.AKTSZ->PROGRAMM;
   if (program == nullptr || program->PROG[1] == 255) return;
   buildWireTable(creature, privateBlocksOf(*q.AKTSZ, program->PROG[2]));
-  growSharedBlocks(program->PROG[0]);
+  growSharedBlocks(q, program->PROG[0]);
 }
 
-void takeDownWhere(const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves) {
-  QUORBBIB& q = quorbbib();
+void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves) {
   std::vector<bool> numbers(65536, false);
   bool any = false;
   POSITZ* link = &q.POSITION;
@@ -202,22 +201,23 @@ void takeDownWhere(const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves
     release(creature);
   }
   q.AKTPOS = nullptr;
-  if (any) removeCarriedLampsOf(numbers);
+  if (any) removeCarriedLampsOf(q.LICHT, numbers);
 }
 
-void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) {
-  QUORBBIB& q = quorbbib();
+void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) { STERBE(quorbbib(), INAME, IX, IY, GANZ); }
+
+void STERBE(QUORBBIB& q, const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) {
   POSITZ before = nullptr;
-  findCreature(INAME, IX, IY, before);
+  findCreature(q, INAME, IX, IY, before);
   if (q.AKTPOS == nullptr) return;
-  takeDown(*q.AKTPOS);
+  takeDown(q.LICHT, *q.AKTPOS);
   if (GANZ) {
     unlink(q.POSITION, before, q.AKTPOS);
     release(q.AKTPOS);  // AKTPOS becomes nil rather than naming the freed creature
     return;
   }
-  findSpecies(INAME);
-  if (q.AKTSZ != nullptr) VARIABL(IX, IY);
+  findSpecies(q, INAME);
+  if (q.AKTSZ != nullptr) VARIABL(q, IX, IY);
 }
 
 }  // namespace quorb

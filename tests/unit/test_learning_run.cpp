@@ -2,9 +2,12 @@
 // small truth table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/creature_file.h"
+#include "model/mutation_fields.h"
 #include "simulation/learning_run.h"
 #include "support/simulation_fixture.h"
 
@@ -157,6 +160,67 @@ TEST_F(LearningRunTest, ANetworkWithANeurodeOfTooManyInputsIsRefused) {
   EXPECT_EQ(run.problem(), "Neurode auf 10,1: 256 hemmende Eing\x84nge (h\x94" "chstens 255)");
   EXPECT_TRUE(run.finished());
   EXPECT_EQ(run.keep(), nullptr);
+}
+
+// Two learning runs side by side, each in a world on a program state of its own with its own
+// settings: each climbs as it does alone (the first alone while its state was the running
+// program's), reports its passes and accuracy to its own state, and keeping its result marks only
+// its own edited creature unsaved.
+TEST_F(LearningRunTest, TwoRunsOnStatesOfTheirOwnLearnSideBySide) {
+  struct Settings {
+    uint8_t abgleich, endezahl, maxdurchlauf;
+    uint64_t seed;
+  };
+  const Settings settings[] = {{4, 20, 20, 3}, {3, 5, 2, 11}};
+  std::vector<sim::Simulation*> worlds = {world.get()};
+  std::vector<STAMMZ> gates;
+  const auto setUp = [&](QUORBBIB& q, const Settings& s) {
+    q.MUTATIONVAR.ABGLEICH = s.abgleich;
+    q.MUTATIONVAR.ENDEZAHL = s.endezahl;
+    q.MUTATIONVAR.MAXDURCHLAUF = s.maxdurchlauf;
+    q.LERNART = true;
+    gates.push_back(test::buildSpecies(gate(1, FromB::INHIBITING)));
+  };
+  // The passes and accuracy after each pass, as the run and as its state has them.
+  const auto pass = [&](std::size_t w, sim::LearningRun& run, std::vector<std::string>& trace) {
+    run.pass();
+    const QUORBBIB& q = worlds[w]->state();
+    trace.push_back(std::to_string(run.passes()) + " " + std::to_string(run.accuracy()) + " " + std::to_string(q.DURCHLAUF) + " " +
+                    std::to_string(q.GENAU));
+  };
+  std::vector<std::string> alone[2], together[2];
+  const auto runAlone = [&](std::size_t w) {
+    worlds[w]->seed(settings[w].seed);
+    sim::LearningRun run(*worlds[w], gates[w], andTable());
+    ASSERT_EQ(run.problem(), "");
+    while (!run.finished()) pass(w, run, alone[w]);
+  };
+  setUp(*state, settings[0]);
+  runAlone(0);
+  QUORBBIB other;  // from here on the running program's state
+  setMutationStartValues(other.MUTATIONVAR);
+  setUp(other, settings[1]);
+  sim::Simulation second({other, machine->files, editedCreatureOf(other)});
+  worlds.push_back(&second);
+  runAlone(1);
+  std::vector<std::unique_ptr<sim::LearningRun>> runs;
+  for (std::size_t w = 0; w < 2; ++w) {
+    worlds[w]->seed(settings[w].seed);
+    runs.push_back(std::make_unique<sim::LearningRun>(*worlds[w], gates[w], andTable()));
+  }
+  while (!runs[0]->finished() || !runs[1]->finished())
+    for (std::size_t w = 0; w < 2; ++w)
+      if (!runs[w]->finished()) pass(w, *runs[w], together[w]);
+  EXPECT_NE(alone[0], alone[1]);
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
+  state->VERAND = other.VERAND = false;
+  EXPECT_EQ(runs[0]->keep(), gates[0]);
+  EXPECT_TRUE(state->VERAND);
+  EXPECT_FALSE(other.VERAND);
+  EXPECT_EQ(runs[1]->keep(), gates[1]);
+  EXPECT_TRUE(other.VERAND);
+  EXPECT_EQ(sim::evaluateProgram(*gates[0], andTable(), 4), runs[0]->accuracy());
 }
 
 }  // namespace

@@ -575,5 +575,79 @@ TEST_F(EvolvingWorld, ASpeciesReadForAWorldLeavesTheEditorAlone) {
   EXPECT_EQ(world->networks().fileOf(fremd), file);
 }
 
+// Two evolving worlds side by side, each on a program state, library and settings of its own: each
+// gives the run it gives alone (the first's alone while its state was the running program's), and
+// its mutants join its own library under its own name.
+TEST_F(EvolvingWorld, TwoWorldsOnStatesOfTheirOwnRunSideBySide) {
+  struct Run {
+    const char* prefix;
+    uint8_t often;
+    uint16_t loss;
+    uint64_t seed;
+  };
+  const Run runs[] = {{"ALPHA", 2, 1, 77}, {"BETA", 1, 3, 5}};
+  std::vector<sim::Simulation*> worlds = {world.get()};
+  std::vector<STAMMZ> kinds;
+  const auto setUp = [&](QUORBBIB& q, const Run& r) {
+    setMutationStartValues(q.MUTATIONVAR);
+    MUTATIONSTYP& m = q.MUTATIONVAR;
+    m.EVOLUTIONSART = 1;
+    m.ABWANNTEILEN = 1000;
+    m.VERANDHAUFIG = r.often;
+    m.ENERGIEVERLOREN = r.loss;
+    m.EVQRBNAME = r.prefix;
+    kinds.push_back(test::buildSpecies(beetle()));
+  };
+  const auto start = [&](std::size_t w) {
+    worlds[w]->clear();
+    worlds[w]->seed(runs[w].seed);
+    worlds[w]->state().MAXEVQRB = 1;
+    worlds[w]->placeLamp(800, 500);
+    for (int i = 0; i < 6; ++i)
+      worlds[w]->placeCreature(kinds[w], static_cast<int16_t>(700 + 30 * i), 480, static_cast<int16_t>(60 * i), 900);
+  };
+  const auto tick = [&](std::size_t w, std::vector<std::string>& log) {
+    worlds[w]->step();
+    for (const sim::Event& e : worlds[w]->events())
+      if (e.kind != sim::Event::Kind::ACTOR)
+        log.push_back(std::to_string(e.tick) + " " + std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.number) +
+                      " " + e.species.str());
+    for (std::size_t i = 0; i < worlds[w]->creatureCount(); ++i) {
+      const POSITIONSBIBLIOTHEK& r = *worlds[w]->creature(i).record;
+      log.push_back(std::to_string(r.X) + "," + std::to_string(r.Y) + " " + std::to_string(r.ENERGIE));
+    }
+  };
+  constexpr int TICKS = 25;
+  std::vector<std::string> alone[2], together[2];
+  const auto runAlone = [&](std::size_t w) {
+    start(w);
+    for (int t = 0; t < TICKS; ++t) tick(w, alone[w]);
+  };
+  setUp(*state, runs[0]);
+  runAlone(0);
+  QUORBBIB other;  // from here on the running program's state
+  setUp(other, runs[1]);
+  sim::Simulation second({other, machine->files, editedCreatureOf(other)});
+  worlds.push_back(&second);
+  runAlone(1);
+  start(0);
+  start(1);
+  for (int t = 0; t < TICKS; ++t)
+    for (std::size_t w = 0; w < 2; ++w) tick(w, together[w]);
+  EXPECT_NE(alone[0], alone[1]);
+  for (std::size_t w = 0; w < 2; ++w) {
+    EXPECT_EQ(together[w], alone[w]) << "world " << w;
+    const QUORBBIB& q = worlds[w]->state();
+    EXPECT_EQ(q.MUTATIONVAR.TIMER, 2 * TICKS);
+    EXPECT_GT(q.MAXEVQRB, 1);
+    // Every species of the library is the state's own beetle or one of its own mutants.
+    for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
+      EXPECT_TRUE(s == kinds[w] || s->NAME.str().starts_with(runs[w].prefix)) << s->NAME.str() << " in world " << w;
+    std::size_t placed = 0;
+    for (POSITZ p = q.POSITION; p != nullptr; p = p->WEITER) ++placed;
+    EXPECT_EQ(placed, worlds[w]->creatureCount());
+  }
+}
+
 }  // namespace
 }  // namespace quorb

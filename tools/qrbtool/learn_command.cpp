@@ -100,7 +100,7 @@ int learn(const Options& o) {
   world.seed(o.seed);
   std::string problem;
   const NAMEN name = DosFiles::dosNameOf(std::filesystem::path(o.species).stem());
-  const STAMMZ species = sim::readSpecies(creature, name, problem, world.networks());
+  const STAMMZ species = sim::readSpecies(world.state(), creature, name, problem, world.networks());
   if (species == nullptr) return fail(o.species + ": damaged creature file: " + utf8FromCp437(problem));
   const TableReading reading = readLrnFile(table, *species);
   if (!reading.problem.empty()) return fail(o.table + ": " + utf8FromCp437(reading.problem));
