@@ -124,7 +124,7 @@ void LearningScreen::openTable() {
 
 // LERN holds the table when the screen is left (the old learning data goes).
 void LearningScreen::keepTable() {
-  LOSCHEALTLERN();
+  releaseLearningTree(q_.LERN);
   q_.LERN = buildLearningRecords(table_);
 }
 

@@ -12,19 +12,18 @@ namespace quorb::quorbsim {
 namespace {
 
 void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
-  QUORBBIB& q = quorbbib();
-  if (species == q.EDITIERE.STAMM) {
-    if (SAVEQUORB()) saving.written.push_back(creatureFileName(q.EDITIERE.STAMM->NAME));
+  if (world.networks().isEdited(species)) {
+    if (SAVEQUORB()) saving.written.push_back(creatureFileName(species->NAME));
     return;
   }
   const std::string file = creatureFileName(species->NAME);
   const auto bytes = world.networks().fileOf(species);
   if (!bytes) {
-    if (hasCreatureFile(species)) saving.unchanged.push_back(file);
+    if (hasCreatureFile(world.files(), species)) saving.unchanged.push_back(file);
     else saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
     return;
   }
-  const int error = machine().files.replaceFile(file, *bytes);
+  const int error = world.files().replaceFile(file, *bytes);
   if (error == doserror::NONE) saving.written.push_back(file);
   else saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
 }
@@ -49,7 +48,7 @@ bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
   if (world.networks().networkOf(species) != nullptr) return true;
   const std::string file = creatureFileName(species->NAME);
   std::vector<uint8_t> bytes;
-  if (machine().files.readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) {
+  if (world.files().readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) {
     problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
     return false;
   }

@@ -55,13 +55,13 @@ void LOSCHUNNOTIG() {
   const NAMEN prefix = firstEight(q.PICKVA.QUORB);
   for (STAMMZ species = q.STAMM; species != nullptr;) {
     const STAMMZ next = species->WEITER;
-    if (species != edited && GLEICH(firstEight(species->NAME), prefix)) DELQUORBSTAMM(species, false, false);
+    if (species != edited && GLEICH(firstEight(species->NAME), prefix)) DELQUORBSTAMM(q, species, false, false);
     species = next;
   }
   const bool editedIsCreature = edited == nullptr || edited->QUORBART;
   for (STAMMZ species = q.STAMM; species != nullptr;) {
     const STAMMZ next = species->WEITER;
-    if (species != edited && (!editedIsCreature || !species->QUORBART)) DELQUORBSTAMM(species, true, false);
+    if (species != edited && (!editedIsCreature || !species->QUORBART)) DELQUORBSTAMM(q, species, true, false);
     species = next;
   }
 }
