@@ -649,5 +649,31 @@ TEST_F(EvolvingWorld, TwoWorldsOnStatesOfTheirOwnRunSideBySide) {
   }
 }
 
+// A world knows the edited creature it is handed, with the editor's place as it is when asked, and
+// no other: on a world handed none, the state's edited species has no network, and a division of
+// it makes no mutant.
+TEST_F(EvolvingWorld, AWorldKnowsOnlyTheEditedCreatureItIsHanded) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  const STAMMZ edited = species(beetle());
+  state->SEITENX = 7;
+  state->Y = 3;
+  EXPECT_EQ(world->networks().networkOf(edited), &state->EDITIERE);
+  EXPECT_EQ(world->networks().placeOf(edited).SEITENX, 7);
+  state->SEITENX = 9;  // the editor moved on
+  EXPECT_EQ(world->networks().placeOf(edited).SEITENX, 9);
+  EXPECT_EQ(world->networks().placeOf(edited).Y, 3);
+  EXPECT_EQ(world->networks().fileOf(edited), creatureFileBytes());
+  world.reset();
+  sim::Simulation unedited({*state, machine->files, {}});
+  EXPECT_FALSE(unedited.networks().isEdited(edited));
+  EXPECT_EQ(unedited.networks().networkOf(edited), nullptr);
+  EXPECT_FALSE(unedited.networks().fileOf(edited).has_value());
+  unedited.placeCreature(edited, 700, 500, 0, 100);
+  unedited.step();
+  ASSERT_EQ(unedited.creatureCount(), 2u);
+  EXPECT_EQ(unedited.creature(1).species->species, edited);
+  EXPECT_EQ(state->STAMM, edited);  // no mutant joined the library
+}
+
 }  // namespace
 }  // namespace quorb
