@@ -5,13 +5,16 @@
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
 // HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
-// it to the end with a progress call after each pass. Of mutants rated alike the first is the best,
-// or, given `same` (the mutant does what the kept network does), the first that acts as the kept one:
-// on a plateau the network's make-up may wander while what it does stays, instead of sliding to
-// another answer as good (most often: every output off). Given a size, a mutant that is no better
-// than the current network and more than NEUTRAL_GROWTH larger than the network was when GENAU last
-// rose is not kept: neutral changes may grow the network a little (many answers need a step that is
-// not yet better), but do not pile up.
+// it to the end with a progress call after each pass. Of mutants rated alike, given `same` (the
+// mutant does what the kept network does), one that acts as the kept one comes first: on a plateau
+// the network's make-up may wander while what it does stays, instead of sliding to another answer as
+// good (most often: every output off). Given a size, next comes the one whose size is nearest the
+// kept network's, then the first: a mutant that rewires an output and so drops all that led to it
+// rates as well as the network it came from often enough, and taking it would undo in one pass what
+// the climb built over many. Given a size, too, a mutant that is no better than the current network
+// and more than NEUTRAL_GROWTH larger than the network was when GENAU last rose is not kept: neutral
+// changes may grow the network a little (many answers need a step that is not yet better), but do
+// not pile up.
 #pragma once
 
 #include <cstddef>
@@ -58,13 +61,19 @@ class HillClimb {
     std::optional<Network> best;
     uint32_t bestValue = 0;
     bool bestSame = false;
+    std::size_t bestDistance = 0;
+    const std::size_t keptSize = size_ ? size_(network_) : 0;
     for (int i = 0; i < mutants_; ++i) {
       Network mutant = mutate(std::as_const(network_));
       const uint32_t value = rate(std::as_const(mutant));
-      if (value <= result_.GENAU && size_ && size_(mutant) > sizeAtRise_ + NEUTRAL_GROWTH) continue;
+      const std::size_t size = size_ ? size_(mutant) : 0;
+      if (value <= result_.GENAU && size_ && size > sizeAtRise_ + NEUTRAL_GROWTH) continue;
       const bool same = same_ && value == result_.GENAU && same_(std::as_const(mutant));
-      if (!best || value > bestValue || (value == bestValue && same && !bestSame)) {
+      const std::size_t distance = size > keptSize ? size - keptSize : keptSize - size;
+      const bool nearer = same == bestSame && distance < bestDistance;
+      if (!best || value > bestValue || (value == bestValue && ((same && !bestSame) || nearer))) {
         bestSame = same;
+        bestDistance = distance;
         best.emplace(std::move(mutant));
         bestValue = value;
       }

@@ -1,6 +1,7 @@
 #include "evolution/mutation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
@@ -21,7 +22,8 @@ namespace {
 constexpr int LIST_LIMIT = 65535;    // records of one list, as the creature file counts them
 constexpr uint16_t INPUT_LIMIT = 255;  // inputs of one kind on a neurode, as its record counts them
 constexpr int SEARCH_RINGS = 16;               // rings of cells searched for a free cell
-constexpr int ARROW_TRIES = 8;                 // draws for a new arrow between cells not yet joined
+constexpr int ARROW_TRIES = 16;                // draws for a new arrow between cells not yet joined
+constexpr uint32_t FED_ACTOR_ODDS = 4;         // an actor that has an arrow is drawn one time in so many
 constexpr uint8_t NEW_THRESHOLD = 1;        // a new neurode passes on its one input
 
 uint64_t connectionKey(Cell from, Cell to) { return uint64_t{from} << 32 | to; }
@@ -163,6 +165,9 @@ bool fitsInList(int present, int fresh) { return present + fresh <= LIST_LIMIT; 
 
 // The changes.
 
+// A threshold above the count of a neurode's exciting inputs acts as that count + 1 does (the neurode
+// never fires), so a move up stops there: thresholds stay where a later move or input tells. From
+// there, or from the edge of 0..255, the threshold moves down instead.
 bool changeThreshold(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& random) {
   std::vector<NEURODZ> neurodes;
   for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) neurodes.push_back(n);
@@ -170,9 +175,14 @@ bool changeThreshold(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& rand
   NEURODZ n = pick(neurodes, random);
   const int step = 1 + static_cast<int>(random.below(m.NEURODENVERANDWERT));
   const int direction = coinFlip(random) ? 1 : -1;
-  int fresh = n->SCHWELLWERT + direction * step;
-  if (fresh < 0 || fresh > 255) fresh = n->SCHWELLWERT - direction * step;  // from the edge it moves inward
-  n->SCHWELLWERT = static_cast<uint8_t>(std::clamp(fresh, 0, 255));
+  const NetworkPicture picture(network);
+  const int silent = std::min(picture.at(n->X, n->Y)->excitingInputs + 1, 255);
+  const int old = n->SCHWELLWERT;
+  int fresh = old + direction * step;
+  if (fresh < 0) fresh = old + step;
+  if (fresh > old && fresh > silent) fresh = std::max(silent, old);
+  if (fresh == old) fresh = std::max(0, old - step);
+  n->SCHWELLWERT = static_cast<uint8_t>(fresh);
   return true;
 }
 
@@ -236,6 +246,15 @@ std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPict
   return choice;
 }
 
+// A cell that a new arrow may join: not its own start (a neurode that feeds itself only holds itself
+// on), not joined from there yet, and an actor that has an arrow (whose arrow the new one takes the
+// place of, undoing what led to it) a quarter as often as the other targets.
+bool mayJoin(const NetworkPicture& picture, Place from, Place to, bool otherTargets, RandomSource& random) {
+  if ((from.x == to.x && from.y == to.y) || picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
+  const NetworkPicture::CellContent* end = picture.at(to.x, to.y);
+  return end->neurode != nullptr || !end->fed || !otherTargets || random.below(FED_ACTOR_ODDS) == 0;
+}
+
 bool newArrow(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   if (!fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
@@ -243,7 +262,7 @@ bool newArrow(EDITTYP& network, RandomSource& random, const ItemFilter& eligible
   if (!choice) return false;
   for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
     const Place a = pick(choice->from, random), b = pick(choice->to, random);
-    if (picture.joined(cellOf(a.x, a.y), cellOf(b.x, b.y))) continue;
+    if (!mayJoin(picture, a, b, choice->to.size() > 1, random)) continue;
     feed(network, picture, a, b, choice->exciting);
     return true;
   }
@@ -410,6 +429,23 @@ void pruneNetwork(EDITTYP& network, const ItemFilter& matters) {
     }
   }
 }
+
+namespace {
+
+using Element = std::array<int, 5>;  // a neurode {0, x, y, threshold, 0} or an arrow {1 + kind, ends}
+
+std::vector<Element> elementsOf(const EDITTYP& network) {
+  std::vector<Element> list;
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER) list.push_back({0, n->X, n->Y, n->SCHWELLWERT, 0});
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    list.push_back({1 + p->ANREGEND, p->XANFANG, p->YANFANG, p->XENDE, p->YENDE});
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+}  // namespace
+
+bool sameNeurodesAndArrows(const EDITTYP& a, const EDITTYP& b) { return elementsOf(a) == elementsOf(b); }
 
 std::string networkProblem(const EDITTYP& network) {
   if (network.STAMM == nullptr) return "das Netz hat keine Art";

@@ -41,6 +41,10 @@ bool applyMutation(EDITTYP& network, MutationKind kind, const MUTATIONSTYP& m, R
 // leads to an actor that matters, with every arrow into or out of them.
 void pruneNetwork(EDITTYP& network, const ItemFilter& matters);
 
+// The two networks have the same neurodes (cell and threshold) and the same arrows (ends and kind),
+// whatever the order of their lists.
+bool sameNeurodesAndArrows(const EDITTYP& a, const EDITTYP& b);
+
 // What of the network the translation, the creature file or the editor could not take, in German;
 // empty for a sound network.
 std::string networkProblem(const EDITTYP& network);

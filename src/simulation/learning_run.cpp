@@ -19,6 +19,7 @@ namespace {
 // In one pass of so many, of the mutants as good as the kept network one that does what it does is
 // preferred (see HillClimb); in the others the first.
 constexpr uint32_t SAME_BEHAVIOUR_PASSES = 4;
+constexpr int MUTANT_TRIES = 10;
 
 bool inGroup(const IOTEXT& item, const NAMEN& group) {
   return item.NAME.size() > 1 && sameName(item.NAME.view().substr(1), group.view());
@@ -102,13 +103,18 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
 
 bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_->finished(); }
 
+// A mutant that comes out as the network it was made from (its changes taken out again by pruning,
+// or by each other) is no mutant: it is made again, up to MUTANT_TRIES times.
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
-  NetworkCopy copy(from.network());
   const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
-  mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
-  pruneNetwork(copy.network(), matter);
-  translateNetwork(copy.network());
-  return copy;
+  for (int attempt = 1;; ++attempt) {
+    NetworkCopy copy(from.network());
+    mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
+    pruneNetwork(copy.network(), matter);
+    if (attempt < MUTANT_TRIES && sameNeurodesAndArrows(copy.network(), from.network())) continue;
+    translateNetwork(copy.network());
+    return copy;
+  }
 }
 
 // A bit item of a group of the table matters when the table can tell what it does: an output bit
