@@ -371,6 +371,7 @@ TEST_F(MutationTest, ANeurodeNeverGetsAFurtherInputOfAKindItHas255Of) {
   newSpecies("VOLL", false);
   addBitGroup("E", ARTEN::BYT, 0, 0);
   addNeurode(3, 3, 1);
+  addNeurode(5, 5, 1);  // the one source not joined to the full neurode yet
   for (int i = 0; i < 255; ++i) addArrow(static_cast<int16_t>(i % 8), 0, 3, 3, true);
   TestRandom random(11);
   for (int i = 0; i < 40; ++i) mutateNetwork(state->EDITIERE, onlyKind(MutationKind::NEUPFEIL), random);

@@ -181,7 +181,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   writeFile("EVO.WLT", std::vector<uint8_t>(world.begin(), world.end()));
   uint32_t tick = 0;
   std::size_t living = 0;
-  long born = 0;
+  long born = 0, numbered = 0;
   std::string saved, menu, status;
   host.extended(key::F5);
   press(key::F8);
@@ -195,6 +195,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
     tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
     living = static_cast<std::size_t>(countList(state->POSITION));
     born = species("GEHEMMTP")->BEWERTUNG;
+    numbered = state->MAXNUMMER;
     status = row(3);
   });
   press(key::F9);
@@ -211,7 +212,10 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   EXPECT_EQ(tick, 100000u);
   EXPECT_GT(living, 10u);
   EXPECT_LT(living, 2000u);
-  EXPECT_GT(born, 400);  // its births: with the deaths the world turned over many times
+  // The creatures placed and born, of every species: with the deaths the world turned over many
+  // times. A quarter of the children are mutants, whose lines take their share of the births.
+  EXPECT_GT(numbered, 400);
+  EXPECT_GT(born, 200);
   EXPECT_EQ(status.substr(0, 14), " Takt 100000  ") << status;
   EXPECT_NE(saved.find("lampe 1000 500 0 359 300\n"), std::string::npos);
   EXPECT_NE(saved.find("quorb "), std::string::npos);
