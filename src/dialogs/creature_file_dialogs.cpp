@@ -78,27 +78,55 @@ void LADEQUORB() {
 
 namespace {
 
-// The file a save writes: the one the creature came from while its directory is the current one,
-// else the creature's own file name.
-std::string saveTarget() {
+// Where a save writes: back into the file the creature came from, from any current directory,
+// unless the last save there failed; else the file of its own name in the current directory.
+struct SaveTarget {
+  std::string file;
+  bool origin = false;
+};
+
+SaveTarget saveTarget() {
   const QUORBBIB& q = quorbbib();
-  if (!q.editedFile.name.empty() && q.editedFile.directory == machine().files.currentDirectory())
-    return q.editedFile.name;
-  return creatureFileName(q.EDITIERE.NAME);
+  const CreatureFile& from = q.editedFile;
+  if (!from.name.empty()) {
+    if (from.directory == machine().files.currentDirectory()) return {from.name, true};
+    if (!from.writeFailed) return {from.directory + "/" + from.name, true};
+  }
+  return {creatureFileName(q.EDITIERE.NAME), false};
 }
 
-bool mayReplace(const std::string& fileName) {
-  const CreatureFile& origin = quorbbib().editedFile;
-  return origin.readWhole || fileName != origin.name;
+bool fileExists(const std::string& dosName) {
+  SearchRec found;
+  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+}
+
+// Why the target may not be replaced, empty when it may: a file not read whole stays as it was,
+// and a file the creature did not come from is another's.
+std::string refusal(const SaveTarget& target) {
+  if (target.origin) {
+    if (quorbbib().editedFile.readWhole) return {};
+    return target.file + std::string(" ist unverändert, weil die Datei nicht ganz gelesen werden konnte"_cp);
+  }
+  if (!fileExists(target.file)) return {};
+  return target.file + std::string(" ist unverändert, weil es die Datei schon gibt"_cp);
+}
+
+// Asks for a new name instead of replacing the target; a file of another creature is named first,
+// as the prompt alone would not say why it comes.
+bool askInsteadOfReplacing(const SaveTarget& target, const std::string& why) {
+  if (!target.origin) showError(why + ".");
+  return askForAnotherName();
 }
 
 // Writes the edited creature, with the "Ich sichere" window while graphics mode has been left.
-int writeEditedCreature(const std::string& fileName) {
+int writeEditedCreature(const SaveTarget& target) {
   QUORBBIB& q = quorbbib();
   if (q.KEINEGRAFIK) showFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
-  const int error = machine().files.replaceFile(fileName, creatureFileBytes());
+  const int error = machine().files.replaceFile(target.file, creatureFileBytes());
   if (q.KEINEGRAFIK) SCHLIESE(12, 14);
-  if (error == doserror::NONE) q.editedFile = {machine().files.currentDirectory(), fileName, true};
+  if (error == doserror::NONE && !target.origin) q.editedFile = {machine().files.currentDirectory(), target.file};
+  if (error == doserror::NONE && target.origin) q.editedFile.readWhole = true;
+  if (target.origin) q.editedFile.writeFailed = error != doserror::NONE;
   return error;
 }
 
@@ -123,37 +151,34 @@ std::string rescueBaseName() {
 bool SAVEQUORB() {
   QUORBBIB& q = quorbbib();
   q.VERAND = false;
-  std::string fileName = saveTarget();
-  if (!mayReplace(fileName)) {
-    if (!askForAnotherName()) {
+  SaveTarget target = saveTarget();
+  if (const std::string why = refusal(target); !why.empty()) {
+    if (!askInsteadOfReplacing(target, why)) {
       q.VERAND = true;
       return false;
     }
-    fileName = creatureFileName(q.EDITIERE.NAME);
+    target = saveTarget();
   }
-  const int error = writeEditedCreature(fileName);
+  const int error = writeEditedCreature(target);
   if (error == doserror::NONE) return true;
   q.VERAND = true;
-  showError("Die Datei " + fileName + " wurde nicht gesichert: " + failureReason(error) + ".");
+  showError("Die Datei " + target.file + " wurde nicht gesichert: " + failureReason(error) + ".");
   return false;
 }
 
 std::string saveAtExit(bool mayAsk) {
   QUORBBIB& q = quorbbib();
   q.VERAND = false;
-  std::string fileName = saveTarget();
-  std::string problem;
-  if (!mayReplace(fileName)) {
-    if (mayAsk && askForAnotherName()) {
-      fileName = creatureFileName(q.EDITIERE.NAME);
-    } else {
-      problem = fileName + std::string(" ist unverändert, weil die Datei nicht ganz gelesen werden konnte"_cp);
-    }
+  SaveTarget target = saveTarget();
+  std::string problem = refusal(target);
+  if (!problem.empty() && mayAsk && askInsteadOfReplacing(target, problem)) {
+    target = saveTarget();
+    problem.clear();
   }
   if (problem.empty()) {
-    const int error = writeEditedCreature(fileName);
+    const int error = writeEditedCreature(target);
     if (error == doserror::NONE) return {};
-    problem = fileName + " wurde nicht gesichert: " + failureReason(error);
+    problem = target.file + " wurde nicht gesichert: " + failureReason(error);
   }
   const auto rescue = machine().files.writeRescueCopy(rescueBaseName(), creatureFileBytes());
   return utf8FromCp437(problem) +

@@ -17,6 +17,7 @@ struct CreatureFile {
   std::string directory;
   std::string name;  // empty: the creature has no file yet
   bool readWhole = true;
+  bool writeFailed = false;  // the last save into it failed: the next one may go elsewhere
 };
 
 // The editor's undo and redo: states of the edited network as creature-file contents, each with the

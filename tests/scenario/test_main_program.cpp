@@ -37,6 +37,26 @@ std::vector<uint8_t> defaultSettingsRecord() {
   return r;
 }
 
+// A sound creature file of that name without elements (one bit of flag: a creature).
+std::vector<uint8_t> emptyCreatureFile(const std::string& name) {
+  std::vector<uint8_t> bytes(8, 0);
+  for (const std::string& line : {std::string(1, static_cast<char>(1)) + name, std::string("UNBEKANNT"), std::string("UNBEKANNT")}) {
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.insert(bytes.end(), {13, 10});
+  }
+  bytes.insert(bytes.end(), {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0});
+  return bytes;
+}
+
+// The stored name of a creature file, the number of its neurodes and the first one's threshold.
+std::string storedNeurodes(const std::vector<uint8_t>& bytes) {
+  NetworkCopy read(NAMEN("X"));
+  const DecodedCreature d = decodeCreature(bytes, read.network(), read.byteRecords());
+  const NEURODZ n = read.network().NEURODEN;
+  return (d.trailer ? d.trailer->name.str() : "") + "/" + std::to_string(countList(n)) + "/" +
+         (n != nullptr ? std::to_string(n->SCHWELLWERT) : "");
+}
+
 class MainProgramTest : public ProgramFixture {
  protected:
   // Leaves the main menu: Esc, then J in the quit box.
@@ -322,12 +342,7 @@ TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
   const char* home = std::getenv("HOME");
   const std::string previousHome = home != nullptr ? home : "";
   ::setenv("HOME", directory.c_str(), 1);
-  std::vector<uint8_t> alpha(8, 0);
-  for (const char* line : {"\x01" "ALPHA", "UNBEKANNT", "UNBEKANNT"}) {
-    alpha.insert(alpha.end(), line, line + std::strlen(line));
-    alpha.insert(alpha.end(), {13, 10});
-  }
-  alpha.insert(alpha.end(), {0, 2, 0, 2, 0x80, 0, 0x80, 0, 0, 0});
+  const std::vector<uint8_t> alpha = emptyCreatureFile("ALPHA");
   writeFile("ALPHA.QRB", alpha);
   fs::permissions(directory / "ALPHA.QRB", fs::perms::owner_read);
   atMenu([&] { state->VERAND = true; });
@@ -352,17 +367,51 @@ TEST_F(MainProgramTest, ANewCreatureIsSavedIntoItsOwnFileNotThePreviousOne) {
   host.extended(key::F4).key(key::ENTER).key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb(), 0);
-  // The stored name, the number of neurodes and the first one's threshold.
-  const auto stored = [&](const char* file) {
-    NetworkCopy read(NAMEN("X"));
-    const DecodedCreature d = decodeCreature(fileBytes(file), read.network(), read.byteRecords());
-    const NEURODZ n = read.network().NEURODEN;
-    return (d.trailer ? d.trailer->name.str() : "") + "/" + std::to_string(countList(n)) + "/" +
-           (n != nullptr ? std::to_string(n->SCHWELLWERT) : "");
-  };
+  const auto stored = [&](const char* file) { return storedNeurodes(fileBytes(file)); };
   ASSERT_TRUE(fs::exists(directory / "BBB.QRB"));
   EXPECT_EQ(stored("AAA.QRB"), "AAA /1/5");
   EXPECT_EQ(stored("BBB.QRB"), "BBB /1/7");
+}
+
+// A creature loaded from a subdirectory goes back into its own file after the listing has walked
+// elsewhere; the file of the same name there belongs to another creature and stays as it was.
+TEST_F(MainProgramTest, ACreatureIsSavedBackWhereItCameFromNotOverAFileOfItsNameElsewhere) {
+  fs::create_directory(directory / "sub");
+  const std::vector<uint8_t> other = emptyCreatureFile("KAEFER");
+  writeFile("KAEFER.QRB", other);
+  writeFile("sub/KAEFER.QRB", emptyCreatureFile("KAEFER"));
+  host.extended(key::F4).type("sub").key(key::ENTER).key(key::ENTER);  // KAEFER.QRB, listed first
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER).key(key::ESC);
+  host.extended(key::F4).type("..").key(key::ENTER).key(key::ESC);     // up, and no creature chosen
+  host.extended(key::F3).extended(key::F5).extended(key::DOWN).key(key::ENTER).type("7").key(key::ENTER).key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(fileBytes("KAEFER.QRB"), other);
+  EXPECT_EQ(storedNeurodes(fileBytes("sub/KAEFER.QRB")), "KAEFER/2/7");
+}
+
+// A save that failed in the creature's own directory goes to the one the listing walked to next,
+// but never over a file of its name there: a box says so and it asks for another name.
+TEST_F(MainProgramTest, AfterAFailedSaveAFileOfTheSameNameElsewhereIsNotReplaced) {
+  fs::create_directory(directory / "sub");
+  const std::vector<uint8_t> own = emptyCreatureFile("ALPHA"), other = emptyCreatureFile("ALPHA");
+  writeFile("ALPHA.QRB", own);
+  writeFile("sub/ALPHA.QRB", other);
+  std::string box;
+  machine->files.limitDeviceSpace(10);
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER).key(key::ESC);
+  host.extended(key::F4).type("x");  // closes the box of the failed save
+  host.type("sub").key(key::ENTER).key(key::ESC);
+  host.idle(1).then([&] { machine->files.limitDeviceSpace(std::nullopt); });
+  leave();
+  host.idle(1).then([&] { box = row(2); }).type("x");
+  for (int i = 0; i < 20; ++i) host.key(8);
+  host.type("ALPHA2").key(key::ENTER);
+  EXPECT_EQ(runQuorb({"ALPHA"}), 0);
+  EXPECT_NE(box.find("ALPHA.QRB ist unverändert, weil es die Datei schon gibt"), std::string::npos) << box;
+  EXPECT_EQ(fileBytes("ALPHA.QRB"), own);
+  EXPECT_EQ(fileBytes("sub/ALPHA.QRB"), other);
+  EXPECT_EQ(storedNeurodes(fileBytes("sub/ALPHA2.QRB")), "ALPHA2/1/5");
 }
 
 // F12 in the editor saves the creature at once, and the world gets the program of what was saved.
