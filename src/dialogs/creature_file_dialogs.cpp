@@ -95,9 +95,10 @@ SaveTarget saveTarget() {
   return {creatureFileName(q.EDITIERE.NAME), false};
 }
 
+// A directory of that name is no creature's file: writing over it fails and says so.
 bool fileExists(const std::string& dosName) {
   SearchRec found;
-  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE && (found.attr & attr::DIRECTORY) == 0;
 }
 
 // Why the target may not be replaced, empty when it may: a file not read whole stays as it was,
