@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace quorb {
@@ -176,6 +177,13 @@ void refuseTheEditedCreature() {
   SCHLIESE(10, 12);
 }
 
+// A name that makes no file name of its own is refused with a box saying why.
+bool refusedName(const NAMEN& name) {
+  const std::string problem = creatureNameProblem(name);
+  if (!problem.empty()) showError(problem);
+  return !problem.empty();
+}
+
 bool fileExists(const std::string& dosName) {
   SearchRec found;
   return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
@@ -191,7 +199,7 @@ bool askForAnotherName() {
     NAM(name, "Neuer Name", cancelled);
     if (cancelled) return false;
     const NAMEN typed = plainName(name);
-    if (typed.empty() || GLEICH(typed, "UNBENANNT") || fileExists(creatureFileName(typed))) continue;
+    if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed) || fileExists(creatureFileName(typed))) continue;
     q.EDITIERE.NAME = typed;
     q.EDITIERE.STAMM->NAME = typed;
     q.PICKVA.QUORB = typed;
@@ -212,7 +220,7 @@ void LADEN(bool NEU, bool& ENE) {
         q.PICKVA.QUORB = before;
         return;
       }
-    } while (GLEICH(plainName(q.PICKVA.QUORB), "UNBENANNT"));
+    } while (GLEICH(plainName(q.PICKVA.QUORB), "UNBENANNT") || refusedName(q.PICKVA.QUORB));
   } else {
     std::string PFAD;
     if (!askForDirectory(PFAD, ENE)) return;

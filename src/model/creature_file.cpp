@@ -188,6 +188,12 @@ std::string creatureFileName(const NAMEN& name) {
   return DosFiles::localFileName(name.view().substr(0, 8)) + ".QRB";
 }
 
+std::string creatureNameProblem(const NAMEN& name) {
+  const std::string_view base = name.view().substr(0, 8);
+  if (base.find_first_of("*?") == std::string_view::npos && !base.starts_with('.')) return {};
+  return "Aus " + plainName(base) + " wird kein Dateiname (* oder ? oder ein Punkt am Anfang).";
+}
+
 DecodedCreature decodeCreature(const std::vector<uint8_t>& bytes, EDITTYP& network, BYTEZ& byteRecords) {
   DecodedCreature result;
   ByteReader in(bytes, CREATURE_ORDER);

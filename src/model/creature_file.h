@@ -22,6 +22,9 @@ inline constexpr std::size_t CREATURE_FILE_MOST_BYTES = 8 + 65535u * (5 + 9 + 26
 
 // The creature's file name in the current directory; never a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
+// Why a creature's name makes no file name of its own (a wildcard, which would find other files,
+// or a leading dot, which hides the file), as a message; empty when it makes one.
+std::string creatureNameProblem(const NAMEN& name);
 
 // What reading a file found wrong with it; empty for a sound file.
 struct CreatureFileProblem {

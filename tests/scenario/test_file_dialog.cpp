@@ -176,6 +176,25 @@ TEST_F(FileDialogTest, ANewNameAsksAgainForTheUntitledAndStartsANewCreature) {
   EXPECT_TRUE(fs::is_empty(directory));
 }
 
+// A name with a wildcard would find other creatures' files, one with a leading dot would hide its
+// own: each is refused with a box and asked again, and the files already there stay unread.
+TEST_F(FileDialogTest, ANameThatMakesNoFileNameOfItsOwnIsAskedAgain) {
+  creatureFile("FEIGLING.QRB", "FEIGLING");
+  for (const char* name : {"FEIGLIN?", "*", ".."}) {
+    SCOPED_TRACE(name);
+    std::string box;
+    host.type(name).key(key::ENTER).idle(1).then([&] { box = row(2); }).type("x");
+    for (int i = 0; i < 20; ++i) host.key(8);
+    host.type("NEU").key(key::ENTER).key(key::ENTER);  // a new creature
+    bool cancelled = false;
+    LADEN(true, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_NE(box.find("Aus " + std::string(name) + " wird kein Dateiname"), std::string::npos) << box;
+    EXPECT_EQ(state->EDITIERE.NAME.str(), "NEU ");
+    state->EDITIERE.NAME = "ANT";
+  }
+}
+
 TEST_F(FileDialogTest, AnEmptyListingAndACancelledPrompt) {
   fs::create_directory(directory / "empty");
   fs::current_path(directory / "empty");
