@@ -135,23 +135,24 @@ class Writer {
 
  private:
   const std::string& speciesName() {
-    if (name_.empty()) name_ = cCommentText(s_.species->NAME.view());
+    if (name_.empty()) name_ = cCommentText(plainName(s_.species->NAME.view()));
     return name_;
   }
 
   void header() {
+    const std::string call = "./" + cCommentText(programBaseName(s_.species->NAME));
     out_ << "/* " << speciesName() << ": the program of the Quorb species " << speciesName()
          << ", " << GENERATOR_MARK << ".\n"
             " *\n"
-            " * In a terminal:      ./PROGRAM [--in NAME=VALUE] [--port N=VALUE]\n"
+            " * In a terminal:      " << call << " [--in NAME=VALUE] [--port N=VALUE]\n"
             " *   the keys go to the network, its texts appear on the screen; Esc twice ends it.\n"
-            " * Without a terminal: ./PROGRAM --ticks N [--keys TICK:CODE,...] [--in NAME=VALUE]\n"
+            " * Without a terminal: " << call << " --ticks N [--keys TICK:CODE,...] [--in NAME=VALUE]\n"
             " *                       [--port N=VALUE] [--actors FILE] [--screen FILE] [--outputs]\n"
             " *   --actors writes takt,nummer,aktor,zustand as qrbtool sim does for this program alone.\n"
             " *\n"
             " * One tick: the sensors set their wires in neu, every neurode reads alt and sets its output\n"
             " * in neu, the actors read neu; then alt becomes neu. Every wire starts off.\n"
-            " */"
+            " */\n"
          << cRuntime().prologue;
   }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <algorithm>
 #include <functional>
@@ -113,6 +114,26 @@ TEST_F(ProgramGeneratorScenario, F8TranslatesTheEditedNetworkWritesAndBuildsTheP
   std::string output;
   ASSERT_EQ(runCommand({(directory / "ZAHL").string(), "--ticks", "3", "--keys", "1:1", "--actors", "-"}, &output), 0);
   EXPECT_EQ(output, "takt,nummer,aktor,zustand\n1,1,GRUSS,1\n1,1,TON,1\n2,1,GRUSS,0\n2,1,TON,0\n");
+}
+
+// A name typed in a dialog keeps a blank after it; the program's head names it without that blank
+// and calls the program by its own name, and its first line of code starts a line of its own.
+TEST_F(ProgramGeneratorScenario, TheHeadOfTheProgramNamesTheSpeciesAndItsCallAsTheyAre) {
+  host.idle(1).then([&] {
+    state->EDITIERE.NAME = "ZAHL ";
+    state->EDITIERE.STAMM->NAME = "ZAHL ";
+  });
+  f8([] {});
+  std::istringstream text(textOf(directory / "ZAHL.C"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line) && lines.size() < 14;) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator.");
+  EXPECT_EQ(lines[2].rfind(" * In a terminal:      ./ZAHL [--in NAME=VALUE]", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[4].rfind(" * Without a terminal: ./ZAHL --ticks N", 0), 0u) << lines[4];
+  const auto end = std::find(lines.begin(), lines.end(), " */");
+  ASSERT_NE(end, lines.end());
+  EXPECT_EQ(end[1].rfind("#define", 0), 0u) << end[1];
 }
 
 TEST_F(ProgramGeneratorScenario, WithoutACompilerTheSourceStaysAndABrokenOneShowsItsMessages) {
