@@ -149,7 +149,8 @@ class Listing {
   SearchRec searchRecord_;
 };
 
-// Asks for the directory until it is entered unchanged or made the current directory. The proposal
+// Asks for the directory until it is entered unchanged or made the current directory; a path that
+// cannot be made so is named in an error box before the prompt comes again. The proposal
 // confirmed with Enter counts as unchanged even where the dialog cut it at a blank, so a directory
 // with a blank near the start of its path can still be listed.
 bool askForDirectory(std::string& PFAD, bool& ENE) {
@@ -164,6 +165,7 @@ bool askForDirectory(std::string& PFAD, bool& ENE) {
       PFAD = machine().files.currentDirectory();
       return true;
     }
+    showError("Der Pfad " + plainName(PFADZWIS) + " ist kein Verzeichnis.");
   }
 }
 

@@ -213,11 +213,16 @@ TEST_F(FileDialogTest, AnEmptyListingAndACancelledPrompt) {
 TEST_F(FileDialogTest, ATypedPathBecomesTheCurrentDirectory) {
   fs::create_directory(directory / "there");
   creatureFile("there/WESEN.QRB", "WESEN");
-  std::vector<std::string> rows;
-  host.type("nowhere").key(key::ENTER);  // cannot be entered: asked again
+  std::vector<std::string> rows, boxes;
+  // Neither can be entered: each is named in a box, closed by a key of its own, and asked again.
+  for (const char* typed : {"nowhere", "there/WESEN.QRB"}) {
+    host.type(typed).key(key::ENTER).idle(1).then([&] { boxes.push_back(rowTrimmed(2)); }).type("x");
+  }
   host.type("there/").key(key::ENTER).idle(1).then(capture(rows, 5, 5)).key(key::ESC);
   bool cancelled = false;
   listing(cancelled);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"║ Der Pfad NOWHERE ist kein Verzeichnis." + std::string(39, ' ') + "║",
+                                              "║ Der Pfad THERE/WESEN.QRB ist kein Verzeichnis." + std::string(31, ' ') + "║"}));
   EXPECT_NE(rows[0].find("WESEN.QRB"), std::string::npos);
   EXPECT_EQ(fs::current_path(), fs::canonical(directory / "there"));
 }
