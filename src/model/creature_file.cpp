@@ -185,7 +185,7 @@ std::optional<CreatureTrailer> readTrailer(ByteReader& in, STAMMBIBLIOTHEK& spec
 }  // namespace
 
 std::string creatureFileName(const NAMEN& name) {
-  return DosFiles::localFileName(name.view().substr(0, 8)) + ".QRB";
+  return DosFiles::localFileName(plainName(name.view().substr(0, 8))) + ".QRB";
 }
 
 std::string creatureNameProblem(const NAMEN& name) {

@@ -20,7 +20,8 @@ struct QUORBBIB;
 // sensor or actor with the longest data. A longer file is not read.
 inline constexpr std::size_t CREATURE_FILE_MOST_BYTES = 8 + 65535u * (5 + 9 + 26 + 54) + 77;
 
-// The creature's file name in the current directory; never a path that leads out of it.
+// The creature's file name in the current directory, without the blank a typed name ends in; never
+// a path that leads out of it.
 std::string creatureFileName(const NAMEN& name);
 // Why a creature's name makes no file name of its own (a wildcard, which would find other files,
 // or a leading dot, which hides the file), as a message; empty when it makes one.

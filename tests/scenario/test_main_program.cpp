@@ -414,6 +414,20 @@ TEST_F(MainProgramTest, AfterAFailedSaveAFileOfTheSameNameElsewhereIsNotReplaced
   EXPECT_EQ(storedNeurodes(fileBytes("sub/ALPHA2.QRB")), "ALPHA2/1/5");
 }
 
+// A typed name ends in a blank; the file that a message names has none before its dot.
+TEST_F(MainProgramTest, AFailedSaveOfANewCreatureNamesItsFileAsItIsWritten) {
+  std::string box;
+  host.extended(key::F7).type("NEU").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER).key(key::ESC);
+  host.idle(1).then([&] { machine->files.limitDeviceSpace(10); });
+  host.extended(key::F7).idle(1).then([&] { box = rowTrimmed(2); }).type("x").key(key::ESC);
+  host.idle(1).then([&] { machine->files.limitDeviceSpace(std::nullopt); });
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(box.rfind("║ Die Datei NEU.QRB wurde nicht gesichert: Schreibfehler", 0), 0u) << box;
+  EXPECT_EQ(storedNeurodes(fileBytes("NEU.QRB")), "NEU /1/5");
+}
+
 // F12 in the editor saves the creature at once, and the world gets the program of what was saved.
 TEST_F(MainProgramTest, TheSaveKeyOfTheEditorSavesNow) {
   std::string saved;
