@@ -15,15 +15,15 @@ constexpr double OFFER_UNIT = 1ull << 32;
 
 }  // namespace
 
-ReferenceWorld::ReferenceWorld(const sim::Simulation& world) {
-  const QUORBBIB& q = quorbbib();
+ReferenceWorld::ReferenceWorld(const sim::Simulation& world) : degrees_(sim::degreeTable()) {
+  const QUORBBIB& q = world.state();
   const MUTATIONSTYP& m = q.MUTATIONVAR;
   left_ = m.GRENZELINKS;
   top_ = m.GRENZEOBEN;
   right_ = m.GRENZERECHTS;
   bottom_ = m.GRENZEUNTEN;
   upkeep_ = m.ENERGIEVERLOREN;
-  std::size_t wires = 0, counters = 0;
+  uint32_t wires = 0, counters = 0;
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {
     const sim::Creature& c = world.creature(i);
     program_.push_back(&c.species->program);
@@ -33,136 +33,149 @@ ReferenceWorld::ReferenceWorld(const sim::Simulation& world) {
     energy_.push_back(c.record->ENERGIE);
     wires_.push_back(wires);
     counters_.push_back(counters);
-    for (const uint8_t w : c.alt) alt_.push_back(w);
-    for (const double k : c.counters) count_.push_back(k);
-    wires += c.alt.size();
-    counters += c.counters.size();
+    alt_.insert(alt_.end(), c.alt.begin(), c.alt.end());
+    count_.insert(count_.end(), c.counters.begin(), c.counters.end());
+    wires += static_cast<uint32_t>(c.alt.size());
+    counters += static_cast<uint32_t>(c.counters.size());
   }
-  wires_.push_back(wires);
-  counters_.push_back(counters);
   neu_.assign(wires, 0);
   light_.assign(x_.size(), 0);
   handedOut_.assign(x_.size(), 0);
-  for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) {
-    Lamp lamp;
-    lamp.x = l->X;
-    lamp.y = l->Y;
-    lamp.field = sim::FieldTest(l->AWINKEL, l->EWINKEL);
-    lamp.power = world.powerOf(l);
-    lamp.lit = arrowNumberOf(l->HELLIGKEIT) == NO_NUMBER;
-    lamps_.push_back(lamp);
-  }
-  for (const LAMPE* l = q.LICHT.BEWEGT; l != nullptr; l = l->WEITER) {
-    Lamp lamp;
-    lamp.field = sim::FieldTest(l->AWINKEL, l->EWINKEL);
-    lamp.power = -1;
-    lamp.carrier = *world.indexOf(l->SEGMENT);
-    lamp.wire = program_[lamp.carrier]->wireOf(arrowNumberOf(l->HELLIGKEIT));
-    lamps_.push_back(lamp);
-  }
-  offers_.assign(lamps_.size(), 0);
-  share_.assign(lamps_.size(), 1);
+  reached_.assign(x_.size() + 1, 0);
+  const auto addLamp = [&](const LAMPE& l, uint32_t carrier, int64_t power) {
+    lampX_.push_back(l.X);
+    lampY_.push_back(l.Y);
+    lampCosine_.push_back(1);
+    lampSine_.push_back(0);
+    lampField_.emplace_back(l.AWINKEL, l.EWINKEL);
+    carrier_.push_back(carrier);
+    power_.push_back(power);
+    const uint16_t wire = arrowNumberOf(l.HELLIGKEIT);
+    lit_.push_back(carrier == FIXED && wire == NO_NUMBER);
+    lampWire_.push_back(carrier == FIXED ? sim::NO_WIRE : program_[carrier]->wireOf(wire));
+  };
+  for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) addLamp(*l, FIXED, world.powerOf(l));
+  for (const LAMPE* l = q.LICHT.BEWEGT; l != nullptr; l = l->WEITER)
+    addLamp(*l, static_cast<uint32_t>(*world.indexOf(l->SEGMENT)), 0);
+  offers_.assign(lampX_.size(), 0);
+  share_.assign(lampX_.size(), 1);
 }
 
 void ReferenceWorld::step() {
-  for (Lamp& lamp : lamps_) {
-    if (lamp.power >= 0) continue;
-    const std::size_t c = lamp.carrier;
-    lamp.x = x_[c];
-    lamp.y = y_[c];
-    lamp.cosine = sim::cosDegrees(heading_[c]);
-    lamp.sine = sim::sinDegrees(heading_[c]);
-    lamp.lit = lamp.wire != sim::NO_WIRE && alt_[wires_[c] + lamp.wire] != 0;
-  }
+  followCarriers();
   std::fill(offers_.begin(), offers_.end(), 0);
   std::fill(handedOut_.begin(), handedOut_.end(), 0.0);
-  for (std::size_t c = 0; c < x_.size(); ++c) sense(c);
-  for (std::size_t l = 0; l < lamps_.size(); ++l) {
-    const Lamp& lamp = lamps_[l];
-    const double offered = static_cast<double>(offers_[l]) / OFFER_UNIT;
-    const double power = lamp.power >= 0 ? static_cast<double>(lamp.power)
-                                         : static_cast<double>(std::max<int64_t>(0, energy_[lamp.carrier]));
-    share_[l] = offered > power ? power / offered : 1;
-    if (lamp.power < 0) handedOut_[lamp.carrier] += std::min(offered, power);
-  }
-  for (std::size_t c = 0; c < x_.size(); ++c) act(c);
+  const auto count = static_cast<uint32_t>(x_.size());
+  for (uint32_t c = 0; c < count; ++c) sense(c);
+  share();
+  for (uint32_t c = 0; c < count; ++c) act(c);
   std::swap(alt_, neu_);
 }
 
-// The lamp's light on creature c, with (dx, dy) towards the lamp.
-inline double ReferenceWorld::lightOn(const Lamp& lamp, std::size_t c, double& dx, double& dy) const {
-  if (!lamp.lit || (lamp.power < 0 && lamp.carrier == c)) return 0;
-  dx = lamp.x - x_[c];
-  dy = y_[c] - lamp.y;
-  const double squared = dx * dx + dy * dy;
-  if (squared > sim::RANGE * sim::RANGE) return 0;
-  if (squared == 0) return 1;
-  const double fx = lamp.power < 0 ? -dx * lamp.cosine - dy * lamp.sine : -dx;
-  const double fy = lamp.power < 0 ? -dy * lamp.cosine + dx * lamp.sine : -dy;
-  if (!lamp.field.holds(fx, fy)) return 0;
-  const double d = std::sqrt(squared);
-  return d <= sim::FULL_LIGHT ? 1.0 : sim::FULL_LIGHT / d;
+// Carried lamps stand where their carriers stand, turn with them and are lit by their wire.
+void ReferenceWorld::followCarriers() {
+  for (std::size_t l = 0; l < lampX_.size(); ++l) {
+    const uint32_t c = carrier_[l];
+    if (c == FIXED) continue;
+    lampX_[l] = x_[c];
+    lampY_[l] = y_[c];
+    lampCosine_[l] = degrees_.cosine[heading_[c]];
+    lampSine_[l] = degrees_.sine[heading_[c]];
+    lit_[l] = lampWire_[l] != sim::NO_WIRE && alt_[wires_[c] + lampWire_[l]] != 0;
+  }
 }
 
-void ReferenceWorld::sense(std::size_t c) {
+// The lamps' light on the creature, its diodes and its neurodes.
+void ReferenceWorld::sense(uint32_t c) {
   const sim::FlatProgram& p = *program_[c];
   uint8_t* neu = neu_.data() + wires_[c];
   const uint8_t* alt = alt_.data() + wires_[c];
   std::fill(neu, neu + p.wireCount(), 0);
+  const std::size_t diodes = p.diodeFields.size();
+  const sim::FieldTest* fields = p.diodeFields.data();
   double diode[16] = {};
   double light = 0;
-  const double cosine = sim::cosDegrees(heading_[c]), sine = sim::sinDegrees(heading_[c]);
-  for (std::size_t l = 0; l < lamps_.size(); ++l) {
-    double dx = 0, dy = 0;
-    const double intensity = lightOn(lamps_[l], c, dx, dy);
-    if (intensity == 0) continue;
-    light += intensity;
-    offers_[l] += std::llround(100 * intensity * OFFER_UNIT);
-    const double sx = dx * cosine + dy * sine, sy = dy * cosine - dx * sine;
-    for (std::size_t k = 0; k < p.diodeFields.size(); ++k)
-      if ((dx == 0 && dy == 0) || p.diodeFields[k].holds(sx, sy)) diode[k] += intensity;
+  const double x = x_[c], y = y_[c];
+  const double cosine = degrees_.cosine[heading_[c]], sine = degrees_.sine[heading_[c]];
+  const auto lamps = static_cast<uint32_t>(lampX_.size());
+  // Every lamp is reckoned, the ones that do not reach the creature as light 0: no branch to guess.
+  uint32_t reached = reached_[c];
+  if (reachedLamp_.size() < reached + lamps) {
+    reachedLamp_.resize(2 * (reached + lamps));
+    reachedLight_.resize(2 * (reached + lamps));
   }
+  for (uint32_t l = 0; l < lamps; ++l) {
+    const double dx = lampX_[l] - x, dy = y - lampY_[l];
+    const double squared = dx * dx + dy * dy;
+    const bool carried = carrier_[l] != FIXED;
+    const double fx = carried ? -dx * lampCosine_[l] - dy * lampSine_[l] : -dx;
+    const double fy = carried ? -dy * lampCosine_[l] + dx * lampSine_[l] : -dy;
+    const bool reaches = lit_[l] & (carrier_[l] != c) & (squared <= sim::RANGE * sim::RANGE) &
+                         ((squared == 0) | lampField_[l].holds(fx, fy));
+    const double intensity = sim::keptIf(reaches, sim::lightAtSquared(squared));
+    light += intensity;
+    offers_[l] += sim::roundedHalfAway(100 * intensity * OFFER_UNIT);
+    reachedLamp_[reached] = l;
+    reachedLight_[reached] = intensity;
+    reached += reaches;
+    const double sx = dx * cosine + dy * sine, sy = dy * cosine - dx * sine;
+    for (std::size_t k = 0; k < diodes; ++k) diode[k] += sim::keptIf((squared == 0) | fields[k].holds(sx, sy), intensity);
+  }
+  reached_[c + 1] = reached;
   light_[c] = light;
+  double* count = count_.data() + counters_[c];
   std::size_t k = 0;
   for (const sim::FlatItem& s : p.sensors) {
     if (s.art != ARTEN::DIODE) continue;
-    double& count = count_[counters_[c] + k];
-    count = std::min(2.0, count + diode[k]);
+    count[k] = std::min(2.0, count[k] + diode[k]);
+    const bool on = count[k] >= 1;
+    count[k] -= on ? 1 : 0;
     ++k;
-    if (count < 1) continue;
-    count -= 1;
-    if (s.wire != sim::NO_WIRE) neu[s.wire] = 1;
+    if (on && s.wire != sim::NO_WIRE) neu[s.wire] = 1;
   }
+  const sim::WireIndex* inputs = p.inputs.data();
   for (const sim::FlatNeurode& n : p.neurodes) {
-    const sim::WireIndex* in = p.inputs.data() + n.firstInput;
-    bool vetoed = false;
-    for (uint32_t i = n.exciting; i < n.exciting + n.inhibiting; ++i) vetoed = vetoed || alt[in[i]] != 0;
-    uint32_t active = 0;
+    const sim::WireIndex* in = inputs + n.firstInput;
+    uint32_t vetoes = 0, active = 0;
+    for (uint32_t i = n.exciting; i < n.exciting + n.inhibiting; ++i) vetoes += alt[in[i]];
     for (uint32_t i = 0; i < n.exciting; ++i) active += alt[in[i]];
-    if (!vetoed && active >= n.threshold && n.output != sim::NO_WIRE) neu[n.output] = 1;
+    if (vetoes == 0 && active >= n.threshold && n.output != sim::NO_WIRE) neu[n.output] = 1;
   }
 }
 
-void ReferenceWorld::act(std::size_t c) {
-  double light = light_[c];
-  for (std::size_t l = 0; l < lamps_.size(); ++l) {
-    double dx = 0, dy = 0;
-    if (share_[l] < 1) light -= lightOn(lamps_[l], c, dx, dy) * (1 - share_[l]);
+// Each lamp hands out at most its power; a carrier pays what its lamps handed out.
+void ReferenceWorld::share() {
+  for (std::size_t l = 0; l < lampX_.size(); ++l) {
+    const double offered = static_cast<double>(offers_[l]) / OFFER_UNIT;
+    const bool carried = carrier_[l] != FIXED;
+    const double power = static_cast<double>(carried ? std::max<int64_t>(0, energy_[carrier_[l]]) : power_[l]);
+    share_[l] = offered > power ? power / offered : 1;
+    if (carried) handedOut_[carrier_[l]] += std::min(offered, power);
   }
+}
+
+void ReferenceWorld::act(uint32_t c) {
+  double light = light_[c];
+  for (uint32_t r = reached_[c]; r < reached_[c + 1]; ++r) {
+    const double share = share_[reachedLamp_[r]];
+    if (share < 1) light -= reachedLight_[r] * (1 - share);
+  }
+  const sim::FlatProgram& p = *program_[c];
   const uint8_t* neu = neu_.data() + wires_[c];
   bool left = false, right = false;
-  for (const sim::WireIndex w : program_[c]->leftMotors) left = left || neu[w] != 0;
-  for (const sim::WireIndex w : program_[c]->rightMotors) right = right || neu[w] != 0;
-  const int turned = heading_[c] + (int{right} - int{left}) * 10;
-  heading_[c] = ((turned % 360) + 360) % 360;
+  for (const sim::WireIndex w : p.leftMotors) left = left || neu[w] != 0;
+  for (const sim::WireIndex w : p.rightMotors) right = right || neu[w] != 0;
+  int heading = heading_[c] + (int{right} - int{left}) * 10;
+  heading += heading < 0 ? 360 : heading >= 360 ? -360 : 0;
+  heading_[c] = heading;
   const int distance = (int{left} + int{right}) * 2;
   if (distance != 0) {
-    x_[c] = std::clamp(x_[c] + distance * sim::cosDegrees(heading_[c]), static_cast<double>(left_), static_cast<double>(right_));
-    y_[c] = std::clamp(y_[c] - distance * sim::sinDegrees(heading_[c]), static_cast<double>(top_), static_cast<double>(bottom_));
+    x_[c] = std::clamp(x_[c] + distance * degrees_.cosine[heading], left_, right_);
+    y_[c] = std::clamp(y_[c] - distance * degrees_.sine[heading], top_, bottom_);
   }
-  const int64_t loss = upkeep_ + int{left} + int{right} + std::llround(handedOut_[c]);
-  energy_[c] = std::clamp<int64_t>(energy_[c] + std::llround(100 * light) - loss, std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max());
+  const int64_t loss = upkeep_ + int{left} + int{right} + sim::roundedHalfAway(handedOut_[c]);
+  energy_[c] = std::clamp<int64_t>(energy_[c] + sim::roundedHalfAway(100 * light) - loss,
+                                   std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
 bool ReferenceWorld::sameAs(const sim::Simulation& world) const {

@@ -1,37 +1,27 @@
 #include "simulation/geometry.h"
 
-#include <array>
 #include <cmath>
 #include <numbers>
 
 namespace quorb::sim {
 
-namespace {
-
-struct DegreeTable {
-  std::array<double, 360> cosine{}, sine{};
-  DegreeTable() {
-    for (int d = 0; d < 360; ++d) {
-      const double radians = d * std::numbers::pi / 180.0;
-      cosine[d] = std::cos(radians);
-      sine[d] = std::sin(radians);
-    }
-    // The quarter turns exactly, so that a creature heading straight stays on its row or column.
-    for (int d = 0; d < 360; d += 90) {
-      cosine[d] = d == 0 ? 1 : d == 180 ? -1 : 0;
-      sine[d] = d == 90 ? 1 : d == 270 ? -1 : 0;
-    }
+DegreeTable::DegreeTable() {
+  for (int d = 0; d < 360; ++d) {
+    const double radians = d * std::numbers::pi / 180.0;
+    cosine[d] = std::cos(radians);
+    sine[d] = std::sin(radians);
   }
-};
+  // The quarter turns exactly, so that a creature heading straight stays on its row or column.
+  for (int d = 0; d < 360; d += 90) {
+    cosine[d] = d == 0 ? 1 : d == 180 ? -1 : 0;
+    sine[d] = d == 90 ? 1 : d == 270 ? -1 : 0;
+  }
+}
 
-const DegreeTable& table() {
+const DegreeTable& degreeTable() {
   static const DegreeTable t;
   return t;
 }
-
-}  // namespace
-
-int wholeDegrees(int degrees) { return ((degrees % 360) + 360) % 360; }
 
 int directionOf(double x, double y) {
   const double degrees = std::atan2(y, x) * 180.0 / std::numbers::pi;
@@ -42,8 +32,6 @@ bool fieldHolds(int start, int end, int degrees) {
   return wholeDegrees(degrees - start) <= wholeDegrees(end - start);
 }
 
-double cosDegrees(int degrees) { return table().cosine[wholeDegrees(degrees)]; }
-double sinDegrees(int degrees) { return table().sine[wholeDegrees(degrees)]; }
 
 FieldTest::FieldTest(int start, int end) {
   const int width = wholeDegrees(end - start) + 1;  // whole degrees held

@@ -2,6 +2,8 @@
 // y grows downwards, so a direction (dx, dy) of the world is the vector (dx, -dy) here.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace quorb::sim {
@@ -10,7 +12,7 @@ inline constexpr double RANGE = 1000.0;      // REICHWEITE: no light beyond
 inline constexpr double FULL_LIGHT = 50.0;   // I(d) = min(1, 50 / d)
 
 // An angle brought into 0..359.
-int wholeDegrees(int degrees);
+inline int wholeDegrees(int degrees) { return ((degrees % 360) + 360) % 360; }
 // The direction of the vector (x, y), rounded to the nearest whole degree, 0..359.
 int directionOf(double x, double y);
 // The field from `start` to `end` holds the direction `degrees`: (degrees - start) mod 360 is at
@@ -22,9 +24,32 @@ inline double lightAt(double distance) {
   return distance <= FULL_LIGHT ? 1.0 : FULL_LIGHT / distance;
 }
 
+// lightAt(sqrt(squared)) for squared <= RANGE * RANGE: a distance that rounds to 50 gives 50 / 50.
+inline double lightAtSquared(double squared) {
+  return squared <= FULL_LIGHT * FULL_LIGHT ? 1.0 : FULL_LIGHT / std::sqrt(squared);
+}
+
+// v when `keep`, else +0, without a branch.
+inline double keptIf(bool keep, double v) {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & (uint64_t{0} - uint64_t{keep}));
+}
+
 // cos and sin of whole degrees, from one table, so that a heading turns the same on every machine.
-double cosDegrees(int degrees);
-double sinDegrees(int degrees);
+struct DegreeTable {
+  double cosine[360], sine[360];
+  DegreeTable();
+};
+const DegreeTable& degreeTable();
+inline double cosDegrees(int degrees) { return degreeTable().cosine[wholeDegrees(degrees)]; }
+inline double sinDegrees(int degrees) { return degreeTable().sine[wholeDegrees(degrees)]; }
+
+// std::llround (halves away from zero) without the library call, for |v| < 2^63: the part after
+// the point of a double is exact.
+inline int64_t roundedHalfAway(double v) {
+  const auto whole = static_cast<int64_t>(v);
+  const double rest = v - static_cast<double>(whole);
+  return whole + int64_t{rest >= 0.5} - int64_t{rest <= -0.5};
+}
 
 // The same test as fieldHolds on a vector, without taking its angle: the directions that round into
 // the field form the arc from start - 0.5 to end + 0.5 degrees, tested against its two edges.
@@ -33,12 +58,12 @@ class FieldTest {
   FieldTest() = default;
   FieldTest(int start, int end);
 
-  // (x, y) is not the zero vector.
+  // (x, y) is not the zero vector. Without branches: the tick tests many vectors whose answers
+  // follow no pattern.
   bool holds(double x, double y) const {
-    if (full_) return true;
-    const double fromStart = sx_ * y - sy_ * x;  // (x, y) lies counter-clockwise of the start edge
-    const double beforeEnd = x * ey_ - y * ex_;  // and clockwise of the end edge
-    return wide_ ? (fromStart >= 0 || beforeEnd > 0) : (fromStart >= 0 && beforeEnd > 0);
+    const bool fromStart = sx_ * y - sy_ * x >= 0;  // (x, y) lies counter-clockwise of the start edge
+    const bool beforeEnd = x * ey_ - y * ex_ > 0;   // and clockwise of the end edge
+    return full_ | (fromStart & beforeEnd) | (wide_ & (fromStart | beforeEnd));
   }
 
  private:

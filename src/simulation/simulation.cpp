@@ -35,7 +35,7 @@ bool anyActive(const std::vector<WireIndex>& wires, const std::vector<uint8_t>& 
   return std::any_of(wires.begin(), wires.end(), [&](WireIndex w) { return state[w] != 0; });
 }
 
-int16_t rounded(double v) { return static_cast<int16_t>(std::lround(v)); }
+int16_t rounded(double v) { return static_cast<int16_t>(roundedHalfAway(v)); }
 
 void unlinkAfter(QUORBBIB& q, POSITZ before, POSITZ record) {
   (before == nullptr ? q.POSITION : before->WEITER) = record->WEITER;
@@ -408,8 +408,7 @@ void Simulation::step(TickObserver* observer) {
   if (lampsChanged_) rebuildLamps();
   senseAndFire();
   shareLight();
-  const std::size_t living = creatures_.size();
-  for (std::size_t i = 0; i < living; ++i) act(i);
+  act();
   updateLamps();
   if (observer != nullptr) observer->tickEnded(*this);
   takeOutTheDead();
@@ -419,6 +418,24 @@ void Simulation::step(TickObserver* observer) {
 
 unsigned Simulation::threads() const { return threads_ != 0 ? threads_ : static_cast<unsigned>(omp_get_num_procs()); }
 
+// With all cores asked for, the run time takes fewer while the machine is busy with other work.
+unsigned Simulation::threadsForTick() const {
+  const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(creatures_.size() / (PARALLEL_FROM / 2), 1, this->threads()));
+  omp_set_dynamic(threads_ == 0);
+  return threads;
+}
+
+namespace {
+
+// One list per thread, each emptied.
+template <class T>
+void perThread(std::vector<std::vector<T>>& lists, unsigned threads) {
+  if (lists.size() < threads) lists.resize(threads);
+  for (std::vector<T>& list : lists) list.clear();
+}
+
+}  // namespace
+
 // Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
 // light in fixed point, so the sums do not depend on how the creatures are shared out.
 void Simulation::senseAndFire() {
@@ -426,17 +443,22 @@ void Simulation::senseAndFire() {
   int64_t* offers = offers_.data();
   const std::size_t lamps = offers_.size();
   const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
-  // Each thread gets a share worth starting it for; with all cores asked for, the run time takes
-  // fewer while the machine is busy with other work.
-  const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(creatures_.size() / (PARALLEL_FROM / 2), 1, this->threads()));
-  omp_set_dynamic(threads_ == 0);
-#pragma omp parallel for if (threads > 1) num_threads(threads) schedule(static) reduction(+ : offers[:lamps])
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
-    Creature& c = creatures_[static_cast<std::size_t>(i)];
-    if (c.frozen) continue;
-    std::fill(c.neu.begin(), c.neu.end(), 0);
-    sense(c, offers);
-    fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+  const unsigned threads = threadsForTick();
+  if (reached_.size() < threads) reached_.resize(threads);
+  for (ReachedLights& r : reached_) r.used = 0;
+#pragma omp parallel if (threads > 1) num_threads(threads)
+  {
+    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
+    ReachedLights& reached = reached_[thread];
+#pragma omp for schedule(static) reduction(+ : offers[:lamps])
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+      Creature& c = creatures_[static_cast<std::size_t>(i)];
+      if (c.frozen) continue;
+      std::fill(c.neu.begin(), c.neu.end(), 0);
+      c.sensedBy = thread;
+      sense(c, static_cast<std::size_t>(i), offers, reached);
+      fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+    }
   }
 }
 
@@ -487,7 +509,7 @@ void Simulation::updateLamps() {
 }
 
 // Step 1: the sensors write NEU.
-void Simulation::sense(Creature& c, int64_t* offers) const {
+void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached) const {
   const FlatProgram& p = c.species->program;
   constexpr std::size_t FEW = 16;
   double few[FEW];
@@ -500,7 +522,8 @@ void Simulation::sense(Creature& c, int64_t* offers) const {
   std::fill(light, light + p.diodeFields.size(), 0.0);
   c.light = 0;
   c.handedOut = 0;
-  if (c.body) senseLight(c, light, offers);
+  c.reachedFrom = c.reachedTo = static_cast<uint32_t>(reached.used);
+  if (c.body) senseLight(c, index, light, offers, reached);
   std::size_t diode = 0;
   for (const FlatItem& s : p.sensors) {
     bool on = false;
@@ -522,32 +545,41 @@ namespace {
 
 // Offers are summed in fixed point, so that their sum is the same in any order.
 constexpr double OFFER_UNIT = 1ull << 32;
-int64_t fixedOffer(double intensity) { return std::llround(100 * intensity * OFFER_UNIT); }
+int64_t fixedOffer(double intensity) { return roundedHalfAway(100 * intensity * OFFER_UNIT); }
 
 }  // namespace
 
-double Simulation::lightOf(const Lamp& lamp, const Creature& c) const {
-  double dx = 0, dy = 0;
-  return reach(lamp, c, dx, dy);
-}
-
 // The light of every lamp that reaches the creature: at its position (c.light), on each diode whose
-// field of view holds the lamp, and as the lamp's offer of energy.
-void Simulation::senseLight(Creature& c, double* diodeLight, int64_t* offers) const {
-  const std::vector<FieldTest>& fields = c.species->program.diodeFields;
-  const double cosine = cosDegrees(c.heading), sine = sinDegrees(c.heading);
+// field of view holds the lamp, as the lamp's offer of energy, and lamp by lamp in `reached`. Every
+// lamp is reckoned, one that is unlit, its own or out of reach as light 0: no branch to guess.
+void Simulation::senseLight(Creature& c, std::size_t index, double* diodeLight, int64_t* offers,
+                            ReachedLights& reached) const {
+  const FieldTest* fields = c.species->program.diodeFields.data();
+  const std::size_t diodes = c.species->program.diodeFields.size();
+  const DegreeTable& degrees = degreeTable();
+  const double cosine = degrees.cosine[c.heading], sine = degrees.sine[c.heading];
+  const double x = c.x, y = c.y;
+  ReachedLight* kept = reached.room(lamps_.size());
+  double light = 0;
   for (std::size_t l = 0; l < lamps_.size(); ++l) {
-    double dx = 0, dy = 0;
-    const double intensity = reach(lamps_[l], c, dx, dy);
-    if (intensity == 0) continue;
-    c.light += intensity;
+    const Lamp& lamp = lamps_[l];
+    const double dx = lamp.x - x, dy = y - lamp.y;
+    const double squared = dx * dx + dy * dy;
+    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
+    const bool here = (dx == 0) & (dy == 0);
+    const bool reaches = lamp.lit & !(lamp.carried & (lamp.carrier == index)) & (squared <= RANGE * RANGE) &
+                         (here | lamp.field.holds(fromLamp.x, fromLamp.y));
+    const double intensity = keptIf(reaches, lightAtSquared(squared));
+    light += intensity;
     offers[l] += fixedOffer(intensity);
-    if (fields.empty()) continue;
-    const bool everySide = dx == 0 && dy == 0;
+    *kept = {static_cast<uint32_t>(l), intensity};
+    kept += reaches;
     const Turned seen = seenFrom(dx, dy, cosine, sine);
-    for (std::size_t k = 0; k < fields.size(); ++k)
-      if (everySide || fields[k].holds(seen.x, seen.y)) diodeLight[k] += intensity;
+    for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(here | fields[k].holds(seen.x, seen.y), intensity);
   }
+  reached.used = static_cast<std::size_t>(kept - reached.entries.data());
+  c.light = light;
+  c.reachedTo = static_cast<uint32_t>(reached.used);
 }
 
 // A lamp hands out no more than its power: a fixed lamp's KRAFT, a carried lamp's carrier's energy
@@ -565,31 +597,97 @@ void Simulation::shareLight() {
   }
 }
 
-// Steps 3 and 4 for one creature: the actors read NEU, then motion, energy and the outputs; ALT
-// becomes NEU and the records are written.
-void Simulation::act(std::size_t index) {
+// What one thread made while its creatures acted on themselves.
+struct Simulation::ActOutcome {
+  const MUTATIONSTYP& rules;
+  std::vector<Event>& events;
+  std::vector<uint32_t>& owners;   // the creature of each event
+  std::vector<uint32_t>& inOrder;  // the creatures with work beyond themselves, ascending
+  std::size_t dying = 0;
+};
+
+void Simulation::act() {
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  const unsigned threads = threadsForTick();
+  perThread(threadEvents_, threads);
+  perThread(eventOwners_, threads);
+  perThread(inOrder_, threads);
+  const MUTATIONSTYP& rules = state_.MUTATIONVAR;
+  std::size_t dying = 0;
+#pragma omp parallel if (threads > 1) num_threads(threads) reduction(+ : dying)
+  {
+    const auto thread = static_cast<std::size_t>(omp_get_thread_num());
+    ActOutcome out{rules, threadEvents_[thread], eventOwners_[thread], inOrder_[thread]};
+#pragma omp for schedule(static)
+    for (std::ptrdiff_t i = 0; i < count; ++i) actOnItself(static_cast<std::size_t>(i), out);
+    dying += out.dying;
+  }
+  dying_ = dying;
+  actInOrder();
+}
+
+// Steps 3 and 4 for one creature as far as they concern only itself: the actors read NEU, then
+// motion and energy; ALT becomes NEU and the records are written. Its events wait in `out`.
+void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   Creature& c = creatures_[index];
-  if (c.frozen) return;
-  for (const FlatItem& a : c.species->program.actors)
-    if (a.wire != NO_WIRE && c.alt[a.wire] != c.neu[a.wire]) event(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0);
-  actOnOutputs(c);
-  const bool left = anyActive(c.species->program.leftMotors, c.neu);
-  const bool right = anyActive(c.species->program.rightMotors, c.neu);
+  if (c.frozen) {
+    out.dying += c.record->TOD;
+    return;
+  }
+  const FlatProgram& p = c.species->program;
+  bool outputs = false;
+  for (const FlatItem& a : p.actors) {
+    outputs = outputs || a.art == ARTEN::BYTAUS || a.art == ARTEN::PORTAUS || a.art == ARTEN::BILD;
+    if (a.wire == NO_WIRE || c.alt[a.wire] == c.neu[a.wire]) continue;
+    out.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0));
+    out.owners.push_back(static_cast<uint32_t>(index));
+  }
+  const bool left = anyActive(p.leftMotors, c.neu);
+  const bool right = anyActive(p.rightMotors, c.neu);
   if (c.body) {
     const int64_t gain = lightGained(c);  // where it stood as the tick began
-    move(c, left, right);
-    reckonEnergy(c, gain, int{left} + int{right});
+    move(c, left, right, out.rules);
+    if (reckonEnergy(c, gain, int{left} + int{right}, out.rules)) {
+      out.events.push_back(eventOf(Event::Kind::DEATH, c));
+      out.owners.push_back(static_cast<uint32_t>(index));
+    }
   }
   std::swap(c.alt, c.neu);
   writeBack(c);
-  if (!c.body || c.record->TOD) return;
-  divide(index);
-  if (afterEnergy) afterEnergy(*this, index);
+  out.dying += c.record->TOD;
+  if (outputs || (c.body && !c.record->TOD && (out.rules.EVOLUTIONSART != 0 || afterEnergy)))
+    out.inOrder.push_back(static_cast<uint32_t>(index));
 }
 
+// In world order: the events of the creatures that acted, each creature's outputs, its division
+// and afterEnergy, before the next creature's.
+void Simulation::actInOrder() {
+  std::size_t thread = 0, next = 0;
+  const auto eventsUpTo = [&](std::size_t last) {
+    for (; thread < threadEvents_.size(); ++thread, next = 0) {
+      for (; next < threadEvents_[thread].size(); ++next) {
+        if (eventOwners_[thread][next] > last) return;
+        events_.push_back(std::move(threadEvents_[thread][next]));
+      }
+    }
+  };
+  for (const std::vector<uint32_t>& list : inOrder_) {
+    for (const uint32_t index : list) {
+      eventsUpTo(index);
+      actOnOutputs(creatures_[index]);
+      if (!creatures_[index].body || creatures_[index].record->TOD) continue;
+      divide(index);
+      dying_ += creatures_[index].record->TOD;
+      if (afterEnergy) afterEnergy(*this, index);
+    }
+  }
+  eventsUpTo(std::numeric_limits<std::size_t>::max());
+}
+
+// The outputs as the creature's new wires (ALT once it acted) set them.
 void Simulation::actOnOutputs(const Creature& c) {
   for (const FlatItem& a : c.species->program.actors) {
-    const bool on = a.wire != NO_WIRE && c.neu[a.wire] != 0;
+    const bool on = a.wire != NO_WIRE && c.alt[a.wire] != 0;
     switch (a.art) {
       case ARTEN::BYTAUS:
         if (a.item->BYTEHAND != nullptr) setBit(a.item->BYTEHAND->EINAUS, a.bit, on);
@@ -605,34 +703,39 @@ void Simulation::actOnOutputs(const Creature& c) {
 
 // The heading turns by (r - l) x 10 degrees, then the creature moves (l + r) x 2 units along it and
 // stops at the edge of the world.
-void Simulation::move(Creature& c, bool left, bool right) {
+void Simulation::move(Creature& c, bool left, bool right, const MUTATIONSTYP& m) const {
   c.heading = wholeDegrees(c.heading + (int{right} - int{left}) * TURN);
   const int distance = (int{left} + int{right}) * STRIDE;
   if (distance == 0) return;
-  const MUTATIONSTYP& m = state_.MUTATIONVAR;
-  c.x = std::clamp(c.x + distance * cosDegrees(c.heading), static_cast<double>(m.GRENZELINKS), static_cast<double>(m.GRENZERECHTS));
-  c.y = std::clamp(c.y - distance * sinDegrees(c.heading), static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
+  const DegreeTable& degrees = degreeTable();
+  c.x = std::clamp(c.x + distance * degrees.cosine[c.heading], static_cast<double>(m.GRENZELINKS), static_cast<double>(m.GRENZERECHTS));
+  c.y = std::clamp(c.y - distance * degrees.sine[c.heading], static_cast<double>(m.GRENZEOBEN), static_cast<double>(m.GRENZEUNTEN));
 }
 
-// The light it got, less what scarce lamps held back.
+// The light it got, less what scarce lamps held back (in the order of the lamps).
 int64_t Simulation::lightGained(const Creature& c) const {
   double light = c.light;
-  for (const std::size_t l : scarceLamps_) light -= lightOf(lamps_[l], c) * (1 - lamps_[l].share);
-  return std::llround(100 * light);
+  if (!scarceLamps_.empty()) {
+    const ReachedLight* reached = reached_[c.sensedBy].entries.data();
+    for (uint32_t r = c.reachedFrom; r < c.reachedTo; ++r) {
+      const double share = lamps_[reached[r].lamp].share;
+      if (share < 1) light -= reached[r].light * (1 - share);
+    }
+  }
+  return roundedHalfAway(100 * light);
 }
 
 // Its upkeep: ENERGIEVERLOREN, a unit a wheel that drove, in an evolving world a unit for every full
 // 1,000 ticks of its life, and what its own lamps handed out.
-void Simulation::reckonEnergy(Creature& c, int64_t gain, int wheels) {
-  const MUTATIONSTYP& m = state_.MUTATIONVAR;
+bool Simulation::reckonEnergy(Creature& c, int64_t gain, int wheels, const MUTATIONSTYP& m) const {
   const int64_t age = m.EVOLUTIONSART == 0 ? 0 : (tick_ - c.born) / AGEING_TICKS;
-  const int64_t loss = int64_t{m.ENERGIEVERLOREN} + wheels + age + std::llround(c.handedOut);
+  const int64_t loss = int64_t{m.ENERGIEVERLOREN} + wheels + age + roundedHalfAway(c.handedOut);
   const int64_t energy = std::clamp<int64_t>(int64_t{c.record->ENERGIE} + gain - loss,
                                              std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   c.record->ENERGIE = static_cast<int32_t>(energy);
-  if (energy > 0) return;
+  if (energy > 0) return false;
   c.record->TOD = true;
-  event(Event::Kind::DEATH, c);
+  return true;
 }
 
 // Each wire's state into its entry of the record's DRAHT blocks: the numbers ascend, so the walk
@@ -661,6 +764,7 @@ void Simulation::writeBack(Creature& c) {
 }
 
 void Simulation::takeOutTheDead() {
+  if (dying_ == 0) return;
   std::vector<STAMMZ> bereaved;
   std::unordered_set<STAMMZ> seen;
   for (Creature& c : creatures_) {
@@ -673,6 +777,11 @@ void Simulation::takeOutTheDead() {
 }
 
 Event& Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) {
+  events_.push_back(eventOf(kind, c, actor, active));
+  return events_.back();
+}
+
+Event Simulation::eventOf(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) const {
   Event e;
   e.kind = kind;
   e.tick = tick_;
@@ -680,8 +789,7 @@ Event& Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor
   e.species = c.record->NAME;
   e.actor = actor;
   e.active = active;
-  events_.push_back(e);
-  return events_.back();
+  return e;
 }
 
 // ---- State ----

@@ -4,6 +4,7 @@
 // records after every tick. No terminal, no screen: the screens, qrbtool and the tests call this.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,27 @@ struct Creature {
   bool frozen = false;              // its species' program was refused after it was placed
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL
   bool leaving = false;             // marked for the next take-down
+  // The light of each lamp that reached it in this tick: entries reachedFrom..reachedTo of the list
+  // of the thread that sensed it.
+  uint32_t reachedFrom = 0, reachedTo = 0;
+  uint16_t sensedBy = 0;
+};
+
+// The light of one lamp on one creature in a tick, kept from sensing for the sharing out.
+struct ReachedLight {
+  uint32_t lamp;
+  double light;
+};
+
+// The lights one thread kept in a tick: the first `used` entries.
+struct ReachedLights {
+  std::vector<ReachedLight> entries;
+  std::size_t used = 0;
+  // Room for n more.
+  ReachedLight* room(std::size_t n) {
+    if (entries.size() < used + n) entries.resize(std::max(2 * entries.size(), used + n));
+    return entries.data() + used;
+  }
 };
 
 // The BILD output of programs: 80 x 25 cells of character and attribute, 0 where nothing was written.
@@ -258,31 +280,28 @@ class Simulation {
   void indexPlaces();
   void rebuildLamps();
   void applyScheduled();
-  void sense(Creature& c, int64_t* offers) const;
+  void sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached) const;
+  // The threads for a phase over every creature: each gets a share worth starting it for.
+  unsigned threadsForTick() const;
   void senseAndFire();
-  void senseLight(Creature& c, double* diodeLight, int64_t* offers) const;
-  // The light of the lamp on the creature, 0 when it is unlit, its own or does not reach it.
-  double reach(const Lamp& lamp, const Creature& c, double& dx, double& dy) const {
-    if (!lamp.lit || (lamp.carried && lamp.number == c.record->QUORBNUMMER)) return 0;
-    dx = lamp.x - c.x;
-    dy = c.y - lamp.y;
-    const double squared = dx * dx + dy * dy;
-    if (squared > RANGE * RANGE) return 0;
-    if (squared == 0) return 1;
-    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
-    return lamp.field.holds(fromLamp.x, fromLamp.y) ? lightAt(std::sqrt(squared)) : 0;
-  }
-  double lightOf(const Lamp& lamp, const Creature& c) const;
+  void senseLight(Creature& c, std::size_t index, double* diodeLight, int64_t* offers, ReachedLights& reached) const;
   void shareLight();
-  void act(std::size_t index);
+  // Steps 3 and 4 in two parts: what each creature does to itself (motion, energy, its records),
+  // on the threads, then in world order what reaches beyond it (events, outputs, division).
+  struct ActOutcome;
+  void actOnItself(std::size_t index, ActOutcome& out);
+  void act();
+  void actInOrder();
   void actOnOutputs(const Creature& c);
-  void move(Creature& c, bool left, bool right);
+  void move(Creature& c, bool left, bool right, const MUTATIONSTYP& rules) const;
   int64_t lightGained(const Creature& c) const;
-  void reckonEnergy(Creature& c, int64_t gain, int wheels);
+  // The new energy; true when the creature died of it.
+  bool reckonEnergy(Creature& c, int64_t gain, int wheels, const MUTATIONSTYP& rules) const;
   void writeBack(Creature& c);
   void writeWires(Creature& c);
   void updateLamps();
   void takeOutTheDead();
+  Event eventOf(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false) const;
   Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
 
   QUORBBIB& state_;
@@ -302,6 +321,11 @@ class Simulation {
   std::size_t livingSpecies_ = 0;  // species whose `living` is above 0
   std::vector<Lamp> lamps_;
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
+  std::vector<ReachedLights> reached_;  // per thread
+  std::vector<std::vector<Event>> threadEvents_;    // per thread: the events of acting on itself
+  std::vector<std::vector<uint32_t>> eventOwners_;  // the creature of each of those events
+  std::vector<std::vector<uint32_t>> inOrder_;      // per thread: creatures with work beyond themselves
+  std::size_t dying_ = 0;                   // creatures that died in this tick
   unsigned threads_ = 0;
   std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
   std::unordered_map<const LAMPE*, int32_t> lampPowers_;
