@@ -197,18 +197,23 @@ void loading() {
   std::filesystem::remove_all(directory);
 }
 
+void reportTicks(int creatures, const char* kind, int lamps, const TickFigures& f, const std::string& more = {}) {
+  std::printf("tick: %5d vehicles %s, %2d lamp%s: %6.2f M creature-ticks/s; reference loop %6.2f M: %.2f x its time, %s%s\n",
+              creatures, kind, lamps, lamps == 1 ? " " : "s", creatures / f.core / 1e6, creatures / f.reference / 1e6,
+              f.core / f.reference, f.identical ? "bit-identical" : "DIFFERENT", more.c_str());
+}
+
 void ticks(STAMMZ plain, STAMMZ withNeurodes) {
   for (const auto& [name, s] : {std::pair{"without neurodes", plain}, std::pair{"with 2 neurodes", withNeurodes}}) {
     double previous = 0;
     for (const int n : {1000, 10000, 32768, 65535}) {
       const TickFigures f = measureTicks(s, n, 10, ticksFor(n));
-      std::printf("tick: %5d vehicles %s, 10 lamps: %6.2f M creature-ticks/s; reference loop %6.2f M: %.2f x its time, "
-                  "%s%s\n", n, name, n / f.core / 1e6, n / f.reference / 1e6, f.core / f.reference,
-                  f.identical ? "bit-identical" : "DIFFERENT",
-                  n == 65535 ? (", " + std::to_string(f.core / previous).substr(0, 4) + " x the time of 32,768").c_str() : "");
+      reportTicks(n, name, 10, f, n == 65535 ? ", " + std::to_string(f.core / previous).substr(0, 4) + " x the time of 32,768" : "");
       previous = f.core;
     }
   }
+  // Most of a tick is the light of each lamp on each creature: with one lamp, what a creature costs besides.
+  reportTicks(1000, "without neurodes", 1, measureTicks(plain, 1000, 1, 10 * ticksFor(1000)));
 }
 
 void lampCarriers(STAMMZ s) {
@@ -240,7 +245,7 @@ void threads(STAMMZ s) {
     std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread, %s\n", n, 1 / perTick, one / perTick,
                 state == first ? "the same world" : "A DIFFERENT WORLD");
   }
-  std::printf("threads: %u cores on this machine; the sense-and-fire phase runs on them\n", std::thread::hardware_concurrency());
+  std::printf("threads: %u cores on this machine; sensing, firing and acting on itself run on them\n", std::thread::hardware_concurrency());
 }
 
 void csv(STAMMZ s) {

@@ -427,6 +427,31 @@ unsigned Simulation::threadsForTick() const {
 
 namespace {
 
+// The creatures' data lies apart in memory: what the tick will read of a creature a few places on
+// is asked for ahead.
+constexpr std::ptrdiff_t AHEAD = 8;
+
+void prefetchWires(const Creature& c) {
+  __builtin_prefetch(c.alt.data(), 1);
+  __builtin_prefetch(c.neu.data(), 1);
+  __builtin_prefetch(c.counters.data(), 1);
+}
+
+void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t index) {
+  const auto count = static_cast<std::ptrdiff_t>(creatures.size());
+  if (index + 2 * AHEAD < count) {
+    const char* record = reinterpret_cast<const char*>(creatures[static_cast<std::size_t>(index + 2 * AHEAD)].record);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + sizeof(POSITIONSBIBLIOTHEK) - 1, 1);
+  }
+  if (index + AHEAD < count) {
+    const Creature& c = creatures[static_cast<std::size_t>(index + AHEAD)];
+    prefetchWires(c);
+    __builtin_prefetch(c.record->VARIABLEN, 1);
+    __builtin_prefetch(c.record->PULSZAHLER, 1);
+  }
+}
+
 // One list per thread, each emptied.
 template <class T>
 void perThread(std::vector<std::vector<T>>& lists, unsigned threads) {
@@ -452,6 +477,7 @@ void Simulation::senseAndFire() {
     ReachedLights& reached = reached_[thread];
 #pragma omp for schedule(static) reduction(+ : offers[:lamps])
     for (std::ptrdiff_t i = 0; i < count; ++i) {
+      if (i + AHEAD < count) prefetchWires(creatures_[static_cast<std::size_t>(i + AHEAD)]);
       Creature& c = creatures_[static_cast<std::size_t>(i)];
       if (c.frozen) continue;
       std::fill(c.neu.begin(), c.neu.end(), 0);
@@ -619,7 +645,10 @@ void Simulation::act() {
     const auto thread = static_cast<std::size_t>(omp_get_thread_num());
     ActOutcome out{rules, threadEvents_[thread], eventOwners_[thread], inOrder_[thread]};
 #pragma omp for schedule(static)
-    for (std::ptrdiff_t i = 0; i < count; ++i) actOnItself(static_cast<std::size_t>(i), out);
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+      prefetchRecords(creatures_, i);
+      actOnItself(static_cast<std::size_t>(i), out);
+    }
     dying += out.dying;
   }
   dying_ = dying;
