@@ -55,6 +55,7 @@ ReferenceWorld::ReferenceWorld(const sim::Simulation& world) : degrees_(sim::deg
     lampWire_.push_back(carrier == FIXED ? sim::NO_WIRE : program_[carrier]->wireOf(wire));
   };
   for (const LAMPE* l = q.LICHT.UNBEWEGT; l != nullptr; l = l->WEITER) addLamp(*l, FIXED, world.powerOf(l));
+  fixed_ = static_cast<uint32_t>(lampX_.size());
   for (const LAMPE* l = q.LICHT.BEWEGT; l != nullptr; l = l->WEITER)
     addLamp(*l, static_cast<uint32_t>(*world.indexOf(l->SEGMENT)), 0);
   offers_.assign(lampX_.size(), 0);
@@ -104,23 +105,26 @@ void ReferenceWorld::sense(uint32_t c) {
     reachedLamp_.resize(2 * (reached + lamps));
     reachedLight_.resize(2 * (reached + lamps));
   }
-  for (uint32_t l = 0; l < lamps; ++l) {
-    const double dx = lampX_[l] - x, dy = y - lampY_[l];
-    const double squared = dx * dx + dy * dy;
-    const bool carried = carrier_[l] != FIXED;
-    const double fx = carried ? -dx * lampCosine_[l] - dy * lampSine_[l] : -dx;
-    const double fy = carried ? -dy * lampCosine_[l] + dx * lampSine_[l] : -dy;
-    const bool reaches = lit_[l] & (carrier_[l] != c) & (squared <= sim::RANGE * sim::RANGE) &
-                         ((squared == 0) | lampField_[l].holds(fx, fy));
-    const double intensity = sim::keptIf(reaches, sim::lightAtSquared(squared));
-    light += intensity;
-    offers_[l] += sim::roundedHalfAway(100 * intensity * OFFER_UNIT);
-    reachedLamp_[reached] = l;
-    reachedLight_[reached] = intensity;
-    reached += reaches;
-    const double sx = dx * cosine + dy * sine, sy = dy * cosine - dx * sine;
-    for (std::size_t k = 0; k < diodes; ++k) diode[k] += sim::keptIf((squared == 0) | fields[k].holds(sx, sy), intensity);
-  }
+  const auto pass = [&]<bool CARRIED>(uint32_t from, uint32_t to) {
+    for (uint32_t l = from; l < to; ++l) {
+      const double dx = lampX_[l] - x, dy = y - lampY_[l];
+      const double squared = dx * dx + dy * dy;
+      const double fx = CARRIED ? -dx * lampCosine_[l] - dy * lampSine_[l] : -dx;
+      const double fy = CARRIED ? -dy * lampCosine_[l] + dx * lampSine_[l] : -dy;
+      const bool reaches = lit_[l] & (!CARRIED | (carrier_[l] != c)) & (squared <= sim::RANGE * sim::RANGE) &
+                           ((squared == 0) | lampField_[l].holds(fx, fy));
+      const double intensity = sim::keptIf(reaches, sim::lightAtSquared(squared));
+      light += intensity;
+      offers_[l] += sim::roundedHalfAway(100 * intensity * OFFER_UNIT);
+      reachedLamp_[reached] = l;
+      reachedLight_[reached] = intensity;
+      reached += reaches;
+      const double sx = dx * cosine + dy * sine, sy = dy * cosine - dx * sine;
+      for (std::size_t k = 0; k < diodes; ++k) diode[k] += sim::keptIf((squared == 0) | fields[k].holds(sx, sy), intensity);
+    }
+  };
+  pass.template operator()<false>(0, fixed_);
+  pass.template operator()<true>(fixed_, lamps);
   reached_[c + 1] = reached;
   light_[c] = light;
   double* count = count_.data() + counters_[c];

@@ -49,6 +49,7 @@ class ReferenceWorld {
   std::vector<sim::WireIndex> lampWire_;
   std::vector<int64_t> power_, offers_;
   std::vector<double> share_;
+  uint32_t fixed_ = 0;  // the fixed lamps come first
   double left_, top_, right_, bottom_;
   int64_t upkeep_;
 };

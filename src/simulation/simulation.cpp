@@ -501,6 +501,7 @@ void Simulation::rebuildLamps() {
     lamp.power = powerOf(l);
     lamps_.push_back(lamp);
   }
+  fixedLamps_ = lamps_.size();
   for (LAMPZ l = licht.BEWEGT; l != nullptr; l = l->WEITER) {
     const auto carrier = places_.find(l->SEGMENT);
     if (carrier == places_.end() || !creatures_[carrier->second].body) continue;
@@ -587,22 +588,27 @@ void Simulation::senseLight(Creature& c, std::size_t index, double* diodeLight, 
   const double x = c.x, y = c.y;
   ReachedLight* kept = reached.room(lamps_.size());
   double light = 0;
-  for (std::size_t l = 0; l < lamps_.size(); ++l) {
-    const Lamp& lamp = lamps_[l];
-    const double dx = lamp.x - x, dy = y - lamp.y;
-    const double squared = dx * dx + dy * dy;
-    const Turned fromLamp = lamp.carried ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
-    const bool here = (dx == 0) & (dy == 0);
-    const bool reaches = lamp.lit & !(lamp.carried & (lamp.carrier == index)) & (squared <= RANGE * RANGE) &
-                         (here | lamp.field.holds(fromLamp.x, fromLamp.y));
-    const double intensity = keptIf(reaches, lightAtSquared(squared));
-    light += intensity;
-    offers[l] += fixedOffer(intensity);
-    *kept = {static_cast<uint32_t>(l), intensity};
-    kept += reaches;
-    const Turned seen = seenFrom(dx, dy, cosine, sine);
-    for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(here | fields[k].holds(seen.x, seen.y), intensity);
-  }
+  // The fixed lamps first, then the carried ones, which turn with their carriers and never light them.
+  const auto pass = [&]<bool CARRIED>(std::size_t from, std::size_t to) {
+    for (std::size_t l = from; l < to; ++l) {
+      const Lamp& lamp = lamps_[l];
+      const double dx = lamp.x - x, dy = y - lamp.y;
+      const double squared = dx * dx + dy * dy;
+      const Turned fromLamp = CARRIED ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
+      const bool here = (dx == 0) & (dy == 0);
+      const bool reaches = lamp.lit & (!CARRIED | (lamp.carrier != index)) & (squared <= RANGE * RANGE) &
+                           (here | lamp.field.holds(fromLamp.x, fromLamp.y));
+      const double intensity = keptIf(reaches, lightAtSquared(squared));
+      light += intensity;
+      offers[l] += fixedOffer(intensity);
+      *kept = {static_cast<uint32_t>(l), intensity};
+      kept += reaches;
+      const Turned seen = seenFrom(dx, dy, cosine, sine);
+      for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(here | fields[k].holds(seen.x, seen.y), intensity);
+    }
+  };
+  pass.template operator()<false>(0, fixedLamps_);
+  pass.template operator()<true>(fixedLamps_, lamps_.size());
   reached.used = static_cast<std::size_t>(kept - reached.entries.data());
   c.light = light;
   c.reachedTo = static_cast<uint32_t>(reached.used);

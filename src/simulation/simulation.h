@@ -319,7 +319,8 @@ class Simulation {
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
   std::size_t livingSpecies_ = 0;  // species whose `living` is above 0
-  std::vector<Lamp> lamps_;
+  std::vector<Lamp> lamps_;                 // the fixed lamps, then the carried ones
+  std::size_t fixedLamps_ = 0;
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
   std::vector<ReachedLights> reached_;  // per thread
   std::vector<std::vector<Event>> threadEvents_;    // per thread: the events of acting on itself
