@@ -305,8 +305,16 @@ TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
   }
 }
 
+// Sensing, firing and each creature's own motion, energy and records run on the threads; events,
+// outputs, divisions and mutations follow in world order.
 TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
-  // Vehicles round lamps of small power, and lamp carriers among them: shared light, paid light.
+  // Vehicles round lamps of small power, and lamp carriers among them: shared light, paid light; an
+  // evolving world, so that creatures divide, mutate and die while the others act.
+  MUTATIONSTYP& m = state->MUTATIONVAR;
+  m.EVOLUTIONSART = 1;
+  m.ABWANNTEILEN = 560;
+  m.ENERGIEVERLOREN = 2;
+  m.VERANDHAUFIG = 3;
   Net net = wheels(false, true);
   net.name = "TRAEGER";
   net.items.push_back({ARTEN::LICH, "LAMPE", 3, 3, 0, 180});
@@ -314,26 +322,55 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
   net.arrows.push_back({3, 2, 3, 3});
   const STAMMZ carrier = species(net);
   const STAMMZ seeker = species(test::vehicle(true, true));
-  std::vector<std::vector<int64_t>> runs;
-  for (const unsigned threads : {1u, 2u, 4u}) {
+  struct Run {
+    std::vector<int64_t> state;
+    std::vector<std::string> events;
+    int births = 0, deaths = 0, mutations = 0;
+  };
+  std::vector<Run> runs;
+  // Enough creatures for four threads, each with a share worth starting it for.
+  const int creatures = static_cast<int>(2 * sim::Simulation::PARALLEL_FROM) + 300;
+  for (const unsigned threads : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(threads);
     world->clear();
+    world->seed(7);
+    state->MAXEVQRB = 1;
     world->setThreads(threads);
     for (int l = 0; l < 5; ++l) world->placeLamp(static_cast<int16_t>(200 + 400 * l), 500, 0, 359, 150);
-    for (int i = 0; i < static_cast<int>(sim::Simulation::PARALLEL_FROM) + 500; ++i)
+    for (int i = 0; i < creatures; ++i)
       place(i % 40 == 0 ? carrier : seeker, static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
-            static_cast<int16_t>((i * 13) % 360), 500);
-    run(40);
-    std::vector<int64_t> state;
+            static_cast<int16_t>((i * 13) % 360), i % 5 == 0 ? 30 : 520 + i % 50);
+    Run run;
+    for (int t = 0; t < 40; ++t) {
+      world->step();
+      for (const sim::Event& e : world->events()) {
+        run.events.push_back(std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.tick) + ' ' +
+                             std::to_string(e.number) + ' ' + e.species.str() + ' ' + e.actor.str() + ' ' +
+                             std::to_string(e.active) + ' ' + std::to_string(e.parent) + ' ' + e.parentSpecies.str());
+        run.births += e.kind == sim::Event::Kind::BIRTH;
+        run.deaths += e.kind == sim::Event::Kind::DEATH;
+        run.mutations += e.kind == sim::Event::Kind::MUTATION;
+      }
+    }
     for (std::size_t c = 0; c < world->creatureCount(); ++c) {
       const sim::Creature& k = world->creature(c);
-      for (const double v : {k.x, k.y, k.light, k.handedOut}) state.push_back(std::llround(v * 1e9));
-      state.push_back(k.heading);
-      state.push_back(k.record->ENERGIE);
+      for (const double v : {k.x, k.y, k.light, k.handedOut}) run.state.push_back(std::llround(v * 1e9));
+      const POSITIONSBIBLIOTHEK& r = *k.record;
+      for (const int64_t v : {int64_t{k.heading}, int64_t{r.ENERGIE}, int64_t{r.X}, int64_t{r.Y}, int64_t{r.WINKEL},
+                              int64_t{r.QUORBNUMMER}, int64_t{k.divisions}})
+        run.state.push_back(v);
+      for (const uint16_t w : world->activeWires(c)) run.state.push_back(w);
     }
-    runs.push_back(state);
+    runs.push_back(run);
   }
-  EXPECT_EQ(runs[0], runs[1]);
-  EXPECT_EQ(runs[0], runs[2]);
+  // The run divided, mutated and died in every tick's part, so the order of those events was tested.
+  EXPECT_GT(runs[0].births, 100);
+  EXPECT_GT(runs[0].deaths, 100);
+  EXPECT_GT(runs[0].mutations, 10);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    EXPECT_EQ(runs[0].events, runs[r].events) << r + 1 << " threads";
+    EXPECT_EQ(runs[0].state, runs[r].state) << r + 1 << " threads";
+  }
 }
 
 TEST_F(EnergyTest, EnergyStartsAtHalfTheDivisionLevel) {
