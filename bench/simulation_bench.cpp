@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -223,29 +225,47 @@ void lampCarriers(STAMMZ s) {
               1 / f.core, 1 / f.reference, f.core / f.reference, f.identical ? "bit-identical" : "DIFFERENT");
 }
 
-void threads(STAMMZ s) {
-  double one = 0;
-  std::vector<int16_t> first;
-  for (const unsigned n : {1u, 2u, 4u}) {
-    sim::Simulation world;
-    world.setThreads(n);
-    populate(world, s, 65535, 10);
-    const Clock::time_point start = Clock::now();
-    for (int t = 0; t < 50; ++t) world.step();
-    const double perTick = since(start) / 50;
-    std::vector<int16_t> state;
-    for (std::size_t i = 0; i < world.creatureCount(); ++i) {
-      state.push_back(world.creature(i).record->X);
-      state.push_back(world.creature(i).record->Y);
-    }
-    if (n == 1) {
-      one = perTick;
-      first = state;
-    }
-    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread, %s\n", n, 1 / perTick, one / perTick,
-                state == first ? "the same world" : "A DIFFERENT WORLD");
+std::vector<int64_t> stateOf(const sim::Simulation& world) {
+  std::vector<int64_t> state;
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    for (const int64_t v : {int64_t{r.X}, int64_t{r.Y}, int64_t{r.WINKEL}, int64_t{r.ENERGIE}}) state.push_back(v);
   }
-  std::printf("threads: %u cores on this machine; sensing, firing and acting on itself run on them\n", std::thread::hardware_concurrency());
+  return state;
+}
+
+// One world run in turns of five ticks on 1, 2 and 4 threads, so that other work on the machine
+// weighs on each alike; it must end as the same world run on one thread.
+void threads(STAMMZ s) {
+  constexpr unsigned COUNTS[] = {1, 2, 4};
+  constexpr int TURNS = 10, TURN = 5;
+  double seconds[std::size(COUNTS)] = {};
+  std::vector<int64_t> turned;
+  {
+    sim::Simulation world;
+    populate(world, s, 65535, 10);
+    for (int t = 0; t < TURNS; ++t) {
+      for (std::size_t k = 0; k < std::size(COUNTS); ++k) {
+        world.setThreads(COUNTS[k]);
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < TURN; ++i) world.step();
+        seconds[k] += since(start) / (TURNS * TURN);
+      }
+    }
+    turned = stateOf(world);
+  }
+  sim::Simulation world;
+  world.setThreads(1);
+  populate(world, s, 65535, 10);
+  for (int i = 0; i < TURNS * TURN * static_cast<int>(std::size(COUNTS)); ++i) world.step();
+  const bool same = stateOf(world) == turned;
+  for (std::size_t k = 0; k < std::size(COUNTS); ++k)
+    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s\n", COUNTS[k], 1 / seconds[k],
+                seconds[0] / seconds[k], k == 0 ? "" : same ? ", the same world as on one" : ", A DIFFERENT WORLD");
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("threads: %u cores on this machine, load average %.1f; sensing, firing and acting on itself run on them\n",
+              std::thread::hardware_concurrency(), load[0]);
 }
 
 void csv(STAMMZ s) {
