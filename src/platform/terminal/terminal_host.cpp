@@ -23,6 +23,7 @@
 #include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/graphics_cells.h"
@@ -133,35 +134,34 @@ ShownGlyph shownDots(uint8_t dots, bool braille) {
 
 bool localeShowsBraille(bool utf8) { return utf8 && wcwidth(static_cast<wchar_t>(brailleGlyph(0xFF))) == 1; }
 
-ColourDepth detectColourDepth() {
-  if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
-  return colourDepth(COLORS, COLOR_PAIRS);
-}
-
-// Light grey on black as pair 0 is taken by curses as the assumed default colours; where every look
-// has its own pair, pair 0 stays the terminal's own colours (for the margins around the screen and
-// the notice of a terminal too small).
-void defineColourPairs(ColourDepth depth) {
-  if (depth == ColourDepth::Monochrome) return;
-  if (!defaultPairIsLightGreyOnBlack(depth)) use_default_colors();
-  for (int attribute = 0; attribute < 0x80; ++attribute) {
-    const CellLook look = cellLook(static_cast<uint8_t>(attribute), depth);
-    if (look.pair == 0)
-      assume_default_colors(look.foreground, look.background);
-    else
-      init_extended_pair(look.pair, look.foreground, look.background);
-  }
-}
-
-// curses keeps defined pairs in a search tree that delscreen does not free.
-void releaseColourPairs(ColourDepth depth) {
-  for (int pair = 1; pair < colourPairsNeeded(depth); ++pair) free_pair(pair);
+// The bytes of a glyph in the locale's character set, or of a line-drawing character.
+CellGlyph cellGlyph(const ShownGlyph& glyph) {
+  if (!glyph.wide)
+    return {std::string(1, static_cast<char>(glyph.narrow & A_CHARTEXT)), (glyph.narrow & A_ALTCHARSET) != 0};
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  const std::size_t length = std::wcrtomb(bytes, *glyph.wide, &state);
+  if (length == static_cast<std::size_t>(-1)) return {};
+  return {std::string(bytes, length), false};
 }
 
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
+}
+
+// Colours need the terminal's ANSI colour controls.
+ColourDepth detectColourDepth() {
+  if (!has_colors() || start_color() == ERR || capability("setaf").empty() || capability("setab").empty())
+    return ColourDepth::Monochrome;
+  return colourDepth(COLORS, COLOR_PAIRS);
+}
+
+// How a look goes out: the colour numbers (none without colours) and the video attributes.
+CellStyle cellStyle(const CellLook& look, ColourDepth depth) {
+  const bool coloured = depth != ColourDepth::Monochrome;
+  return {coloured ? look.foreground : -1, coloured ? look.background : -1, look.bold, look.blink, look.reverse};
 }
 
 // Whether the terminal reports the mouse: its description names a mouse key, or it is of the
@@ -182,6 +182,42 @@ std::string unpadded(std::string text) {
     text.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
   }
   return text;
+}
+
+std::string control(const char* name) { return unpadded(capability(name)); }
+
+// A parameterised control with its arguments filled in.
+std::function<std::string(int)> control1(const char* name) {
+  const std::string pattern = capability(name);
+  if (pattern.empty()) return {};
+  return [pattern](int value) { return unpadded(tiparm(pattern.c_str(), value)); };
+}
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+TerminalControls terminalControls() {
+  TerminalControls controls;
+  const std::string address = capability("cup");
+  controls.moveTo = [address](int row, int column) { return unpadded(tiparm(address.c_str(), row, column)); };
+  controls.foreground = control1("setaf");
+  controls.background = control1("setab");
+  controls.normal = control("sgr0");
+  controls.bold = control("bold");
+  controls.blink = control("blink");
+  controls.reverse = control("rev");
+  controls.lineDrawingOn = control("smacs");
+  controls.lineDrawingOff = control("rmacs");
+  controls.clear = control("clear");
+  controls.cursorLeft = control("cub1");
+  controls.cursorShown = control("cnorm");
+  controls.cursorHidden = control("civis");
+  controls.marginOff = control("rmam");
+  controls.marginOn = control("smam");
+  controls.bell = control("bel").empty() ? control("flash") : control("bel");
+  controls.autoMargin = flag("am");
+  controls.marginGlitch = flag("xenl");
+  controls.moveInAttributes = flag("msgr");
+  return controls;
 }
 
 // Function keys 1–60 of terminfo: 1–12 plain, then Shift, Ctrl, Ctrl+Shift and Alt, 12 each.
@@ -248,6 +284,11 @@ SCREEN* openScreen(const char* term) {
 }
 
 
+void waitUntilWritable(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  poll(&watched, 1, -1);
+}
+
 struct CursorState {
   bool visible = false;
   int column = 0;
@@ -266,8 +307,10 @@ struct TerminalHost::State {
 
   bool utf8 = false;
   ColourDepth depth = ColourDepth::Monochrome;
-  std::array<ShownGlyph, 256> glyphs{};
-  std::array<ShownGlyph, 256> dotGlyphs{};
+  std::array<CellGlyph, 256> glyphs{};
+  std::array<CellGlyph, 256> dotGlyphs{};
+  std::array<CellStyle, 256> styles{};
+  CellWriter writer;
   KeyDecoder decoder;
   MouseTranslator mouse;
   bool mouseOn = false;
@@ -281,7 +324,6 @@ struct TerminalHost::State {
   uint64_t shownVersion = 0;
   uint64_t shownGraphicsVersion = 0;
   CursorState shownCursor{};
-  bool terminalCursorOn = false;
   bool tooSmall = false;
   int originColumn = 0;
   int originRow = 0;
@@ -299,10 +341,9 @@ struct TerminalHost::State {
   void showGraphics(const Graphics& graphics);
   void putCell(int column, int row, uint8_t character, uint8_t attribute);
   void putGraphicsCell(int column, int row, const GraphicsCell& cell);
-  void putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute);
-  void putGlyphAt(int x, int y, const ShownGlyph& glyph, uint8_t attribute);
   void placeCursor(const CursorState& cursor);
   void setTerminalCursor(bool on);
+  void send();
   void readInput(Machine& machine, bool wait, std::chrono::milliseconds most = POLL_INTERVAL);
   std::chrono::milliseconds inputWait(bool wait, std::chrono::milliseconds most) const;
   void pushKeys(Machine& machine, const std::vector<BiosKey>& keys);
@@ -348,8 +389,10 @@ void TerminalHost::State::layOut() {
   originColumn = std::max(0, (COLS - SCREEN_COLUMNS) / 2);
   originRow = std::max(0, (LINES - SCREEN_ROWS) / 2);
   forgetShown();
-  wclear(stdscr);
+  writer.resize(COLS, LINES);
+  writer.clear();
   if (tooSmall) showTooSmall();
+  send();
 }
 
 void TerminalHost::State::applyResize() {
@@ -368,17 +411,14 @@ void TerminalHost::State::forgetShown() {
 
 void TerminalHost::State::showTooSmall() {
   setTerminalCursor(false);
-  wattrset(stdscr, A_NORMAL);
-  werase(stdscr);
   const std::vector<std::string> lines = tooSmallMessage(COLS, LINES, utf8);
   const int shown = std::min(static_cast<int>(lines.size()), LINES);
   const int top = (LINES - shown) / 2;
   for (int i = 0; i < shown; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
     const auto width = static_cast<int>(std::mbstowcs(nullptr, line.c_str(), 0));
-    mvwaddstr(stdscr, top + i, std::max(0, (COLS - width) / 2), line.c_str());
+    writer.text(std::max(0, (COLS - width) / 2), top + i, line);
   }
-  wrefresh(stdscr);
 }
 
 // While graphics mode is on, its visual page takes the place of the text screen; a change of mode
@@ -387,7 +427,7 @@ void TerminalHost::State::showDisplay(Machine& machine) {
   if (machine.graphics.active() != graphicsShown) {
     graphicsShown = machine.graphics.active();
     forgetShown();
-    werase(stdscr);  // graphics mode may have covered the border around the text screen
+    writer.clear();  // graphics mode may have covered the border around the text screen
   }
   if (graphicsShown)
     showGraphics(machine.graphics);
@@ -403,7 +443,7 @@ void TerminalHost::State::showScreen(Machine& machine) {
     putCell(column, row, character, attribute);
   });
   placeCursor(cursor);
-  wrefresh(stdscr);
+  send();
   shownVersion = machine.screen.version();
   shownCursor = cursor;
   repaintNeeded = false;
@@ -420,52 +460,44 @@ void TerminalHost::State::showGraphics(const Graphics& graphics) {
                         [this](int column, int row, const GraphicsCell& cell) { putGraphicsCell(column, row, cell); },
                         grid.columns);
   placeCursor(CursorState{});
-  wrefresh(stdscr);
+  send();
   shownGraphicsVersion = graphics.version();
   repaintNeeded = false;
 }
 
 void TerminalHost::State::putCell(int column, int row, uint8_t character, uint8_t attribute) {
-  putGlyph(column, row, glyphs[character], attribute);
+  writer.put(originColumn + column, originRow + row, glyphs[character], styles[attribute]);
 }
 
 // A cell's colour on black is the attribute byte of that colour.
 void TerminalHost::State::putGraphicsCell(int column, int row, const GraphicsCell& cell) {
-  putGlyphAt(column, row, cell.character != 0 ? glyphs[cell.character] : dotGlyphs[cell.dots], cell.color);
-}
-
-void TerminalHost::State::putGlyph(int column, int row, const ShownGlyph& glyph, uint8_t attribute) {
-  putGlyphAt(originColumn + column, originRow + row, glyph, attribute);
-}
-
-// At terminal column x, row y.
-void TerminalHost::State::putGlyphAt(int x, int y, const ShownGlyph& glyph, uint8_t attribute) {
-  const CellLook look = cellLook(attribute, depth);
-  const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
-                            (look.reverse ? A_REVERSE : A_NORMAL);
-  if (glyph.wide) {
-    const wchar_t text[2] = {*glyph.wide, L'\0'};
-    cchar_t cell{};
-    setcchar(&cell, text, attributes, static_cast<short>(look.pair), nullptr);
-    mvwadd_wch(stdscr, y, x, &cell);
-  } else {
-    mvwaddch(stdscr, y, x, glyph.narrow | attributes | static_cast<chtype>(COLOR_PAIR(look.pair)));
-  }
+  writer.put(column, row, cell.character != 0 ? glyphs[cell.character] : dotGlyphs[cell.dots], styles[cell.color]);
 }
 
 void TerminalHost::State::placeCursor(const CursorState& cursor) {
   const bool onScreen = cursor.column >= 0 && cursor.column < SCREEN_COLUMNS && cursor.row >= 0 &&
                         cursor.row < SCREEN_ROWS;
   const bool shown = cursor.visible && onScreen;
-  leaveok(stdscr, shown ? FALSE : TRUE);
-  if (shown) wmove(stdscr, originRow + cursor.row, originColumn + cursor.column);
+  if (shown) writer.placeCursor(originColumn + cursor.column, originRow + cursor.row);
   setTerminalCursor(shown);
 }
 
 void TerminalHost::State::setTerminalCursor(bool on) {
-  if (on == terminalCursorOn) return;
-  curs_set(on ? 1 : 0);
-  terminalCursorOn = on;
+  writer.showCursor(on);
+}
+
+// What the writer gathered goes out in one piece.
+void TerminalHost::State::send() {
+  const std::string bytes = writer.take();
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t written = write(outputFd, bytes.data() + sent, bytes.size() - sent);
+    if (written > 0)
+      sent += static_cast<std::size_t>(written);
+    else if (written < 0 && errno == EAGAIN)
+      waitUntilWritable(outputFd);
+    else if (written < 0 && errno != EINTR)
+      return;  // the terminal is gone
+  }
 }
 
 std::chrono::milliseconds TerminalHost::State::inputWait(bool wait, std::chrono::milliseconds most) const {
@@ -581,21 +613,22 @@ void TerminalHost::State::configure(const char* term) {
     tcsetattr(inputFd, TCSANOW, &modes);
     def_prog_mode();
   }
-  terminalCursorOn = true;
-  setTerminalCursor(false);
+  curs_set(0);
+  depth = detectColourDepth();
+  wrefresh(stdscr);  // what curses has to say goes out before the writer's first bytes
   utf8 = localeIsUtf8();
   const bool braille = localeShowsBraille(utf8);
   for (int byte = 0; byte < 256; ++byte) {
-    glyphs[byte] = shownGlyph(static_cast<uint8_t>(byte), utf8);
-    dotGlyphs[byte] = shownDots(static_cast<uint8_t>(byte), braille);
+    glyphs[byte] = cellGlyph(shownGlyph(static_cast<uint8_t>(byte), utf8));
+    dotGlyphs[byte] = cellGlyph(shownDots(static_cast<uint8_t>(byte), braille));
+    styles[byte] = cellStyle(cellLook(static_cast<uint8_t>(byte), depth), depth);
   }
-  depth = detectColourDepth();
-  defineColourPairs(depth);
+  writer = CellWriter(terminalControls());
+  setTerminalCursor(false);
   decoder = KeyDecoder(terminalFamily(term), localeByteDecoder(utf8));
   learnFunctionKeys(decoder);
   learnCursorKeys(decoder);
   layOut();
-  wrefresh(stdscr);
   switchMouse(reportsMouse(term));
 }
 
@@ -604,10 +637,11 @@ void TerminalHost::stop() {
   if (activeTerminal == this) activeTerminal = nullptr;
   terminal_rescue::disarm();
   state_->switchMouse(false);
-  wattrset(stdscr, A_NORMAL);
+  state_->writer.leave();
+  state_->send();
+  mvcur(-1, -1, LINES - 1, 0);  // where curses takes its leave from, as it would have left it
   curs_set(1);
   endwin();
-  releaseColourPairs(state_->depth);
   delscreen(state_->screen);
   state_->closePipe();
   state_.reset();
@@ -649,7 +683,9 @@ DateTime TerminalHost::now() {
 bool TerminalHost::showsGraphics() const { return state_ && state_->screen != nullptr; }
 
 void TerminalHost::bell() {
-  if (state_ && state_->screen != nullptr) beep();
+  if (!state_ || state_->screen == nullptr) return;
+  state_->writer.ring();
+  state_->send();
 }
 
 }  // namespace quorb
