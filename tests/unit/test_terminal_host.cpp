@@ -61,6 +61,16 @@ std::string visibleText(const std::string& output) {
   return text;
 }
 
+// Whether terminal output sets colours or attributes (an SGR sequence, or the character set that
+// xterm's reset names).
+bool setsLook(const std::string& output) {
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;:", at + 2);
+    if (end != std::string::npos && output[end] == 'm') return true;
+  }
+  return output.find("\x1b(B") != std::string::npos;
+}
+
 // What the child process may do: tell the test something, and wait for the test's go.
 struct ChildSide {
   int reportFd;
@@ -279,6 +289,42 @@ TEST(TerminalHost, IdlePumpsSendNothingAndAChangeSendsOnlyItsCell) {
   const std::string change = terminal.outputSince(beforeChange);
   EXPECT_EQ(visibleText(change), "X") << change;
   EXPECT_LT(change.size(), 60u) << change;
+  terminal.go();
+  EXPECT_EQ(terminal.exitCode(), 0);
+}
+
+// The menu's clock line in brown on black, as each second changes it (the cursor hidden, as the
+// menu has it): once the clock's look is set, a second costs the step back to the changed digits and
+// the digits, the colours staying set.
+TEST(TerminalHost, AClockSecondSendsOnlyItsDigits) {
+  const std::vector<std::string> seconds = {"6:45:42", "6:45:43", "6:45:44", "6:45:45", "6:45:50", "6:46:00"};
+  TerminalInPty terminal({}, [&](const ChildSide& side) {
+    return withStartedHost([&](TerminalHost& host, Machine& machine) {
+      machine.video.setCursorShape(Video::HIDDEN_CURSOR);
+      writeText(machine, 0, 0, "ESC <-- zurueck            Haupt Menue     Samstag,der 26.12.2026", 0x06);
+      for (const std::string& second : seconds) {
+        writeText(machine, 71, 0, second, 0x06);
+        host.pump(machine, false);
+        side.report("s");
+        side.awaitGo();
+      }
+      return 0;
+    });
+  });
+  ASSERT_EQ(terminal.report(1), "s");
+  ASSERT_TRUE(terminal.readUntil({"6:45:42"}));
+  terminal.go();  // the first second after the whole screen sets the clock's look
+  ASSERT_EQ(terminal.report(1), "s");
+  const std::vector<std::string> changed = {"4", "5", "50", "60"};
+  for (const std::string& digits : changed) {
+    const std::size_t before = terminal.mark();
+    terminal.go();
+    ASSERT_EQ(terminal.report(1), "s");
+    const std::string second = terminal.outputSince(before);
+    EXPECT_EQ(visibleText(second), digits) << second;
+    EXPECT_FALSE(setsLook(second)) << "colours or a reset sent again: " << second;
+    EXPECT_LE(second.size(), 16u) << second;
+  }
   terminal.go();
   EXPECT_EQ(terminal.exitCode(), 0);
 }
