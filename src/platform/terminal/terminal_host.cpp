@@ -600,7 +600,8 @@ bool TerminalHost::start(std::string& error) {
   return true;
 }
 
-// Raw bytes in (read by the decoder, not by curses), nothing echoed, curses only for output.
+// Raw bytes in (read by the decoder, not by curses), nothing echoed; curses sets the terminal up and
+// knows its controls, the cell writer draws.
 void TerminalHost::State::configure(const char* term) {
   raw();
   noecho();
