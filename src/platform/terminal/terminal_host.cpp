@@ -495,7 +495,7 @@ void TerminalHost::State::send() {
       sent += static_cast<std::size_t>(written);
     else if (written < 0 && errno == EAGAIN)
       waitUntilWritable(outputFd);
-    else if (written < 0 && errno != EINTR)
+    else if (written == 0 || errno != EINTR)
       return;  // the terminal is gone
   }
 }
