@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "model/state.h"
+#include "model/text.h"
+#include "modules/simulation_screen.h"
+#include "modules/simulation_screens.h"
+#include "modules/world_session.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "model/text.h"
 
 namespace quorb::quorbsim {
 
@@ -163,6 +168,78 @@ std::string soundingText(const sim::Simulation& world) {
     text += std::to_string(hz) + " Hz";
   }
   return text;
+}
+
+// ---- The screens ----
+
+void ProgramPanelScreen::label(QUORBBIB& q) const {
+  q.KOPFZEILE = "Programm";
+  q.FUNKT[4] = " Wert setzen  ";
+  q.FUNKT[5] = " Bild         ";
+}
+
+void ProgramPanelScreen::present() {
+  status();
+  if (const auto c = session_.programCreature()) drawProgramPanel(session_.world(), *c, input_);
+}
+
+void ProgramPanelScreen::status() {
+  const sim::Simulation& world = session_.world();
+  std::string info = "Kein Programm in der Welt";
+  if (const auto c = session_.programCreature()) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(*c).record;
+    info = r.NAME.str() + "  Nr. " + std::to_string(r.QUORBNUMMER) + "  Taste" + rightAligned(world.keyOfTick(), 4);
+  }
+  session_.statusLine(" Takt" + rightAligned(world.tick(), 7) + "  " + padded(info, 40) + soundingText(world));
+}
+
+// Every key but the screen's own goes to the program, as the key byte of the next tick.
+void ProgramPanelScreen::command(Key key) {
+  const auto c = session_.programCreature();
+  const std::size_t inputs = c ? settableInputs(*c).size() : 0;
+  if (key.isEscape()) {
+    session_.enter(session_.worldScreen());
+  } else if (key.is(key::F1)) {
+    session_.help(HELP_PROGRAM);
+  } else if (key.is(key::F5)) {
+    setInput();
+  } else if (key.is(key::F6)) {
+    session_.enter(session_.pictureScreen());
+  } else if (key.is(key::UP)) {
+    if (input_ > 0) --input_;
+  } else if (key.is(key::DOWN)) {
+    if (input_ + 1 < inputs) ++input_;
+  } else {
+    session_.world().pressKey(key.code);
+  }
+}
+
+void ProgramPanelScreen::setInput() {
+  const auto c = session_.programCreature();
+  if (!c) return;
+  const std::vector<IoGroup> inputs = settableInputs(*c);
+  if (input_ >= inputs.size()) return;
+  const IoGroup& group = inputs[input_];
+  sim::Simulation& world = session_.world();
+  int32_t value = groupValue(world, world.creature(*c), group);
+  uint8_t end = 0;
+  ZAHL(value, 0, 255, group.kind == IoGroup::Kind::PORT ? "Port " + std::to_string(group.number) : group.name, end);
+  if (end == 2) setGroupValue(world, group, static_cast<uint8_t>(value));
+}
+
+std::vector<IoGroup> ProgramPanelScreen::settableInputs(std::size_t creature) const {
+  std::vector<IoGroup> out;
+  for (IoGroup& g : inputGroups(*session_.world().creature(creature).species->species))
+    if (g.settable()) out.push_back(std::move(g));
+  return out;
+}
+
+void ProgramPictureScreen::present() { drawProgramPicture(session_.world()); }
+
+// The program's own screen takes every key but Esc.
+void ProgramPictureScreen::command(Key key) {
+  if (key.isEscape()) session_.enter(session_.programScreen());
+  else session_.world().pressKey(key.code);
 }
 
 }  // namespace quorb::quorbsim

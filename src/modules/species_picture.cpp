@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "model/state.h"
 #include "model/text.h"
+#include "modules/simulation_screens.h"
 #include "modules/world_picture.h"
+#include "modules/world_session.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
 
 namespace quorb::quorbsim {
 
@@ -129,6 +134,33 @@ void drawSpeciesPicture(const SpeciesHistory& history) {
   if (!history.ticks().empty())
     for (std::size_t i = 0; i < shown.size(); ++i) drawSeries(g, history, *shown[i], colours[i], top);
   drawLegend(g, shown, colours);
+}
+
+// ---- The screen ----
+
+void SpeciesScreen::label(QUORBBIB& q) const { q.KOPFZEILE = "Arten"; }
+
+void SpeciesScreen::present() {
+  status();
+  printKeyHints({{"Esc", BACK_TO_THE_WORLD}});
+  if (!session_.graphics()) {
+    PRINT("Das Bild ist nur im Grafikmodus zu sehen.", 19, 12, quorbbib().PICKVA.TEXT[2]);
+    return;
+  }
+  drawSpeciesPicture(session_.history());
+  mirrorTextRows(STATUS_ROW, STATUS_ROW);
+  mirrorTextRows(HINT_ROW, HINT_ROW);
+}
+
+void SpeciesScreen::status() {
+  const SpeciesHistory& history = session_.history();
+  session_.statusLine(session_.countsStatus(history.series().size()) + "  ein Punkt je " + std::to_string(history.stride()) +
+                      (history.stride() == 1 ? " Takt" : " Takte"));
+}
+
+void SpeciesScreen::command(Key key) {
+  if (key.isEscape()) session_.enter(session_.worldScreen());
+  else if (key.is(key::F1)) session_.help(HELP_SPECIES_PICTURE);
 }
 
 }  // namespace quorb::quorbsim

@@ -1,0 +1,64 @@
+// The network screen: the edited species' first creature in the world, its arrows firing.
+#include <string>
+
+#include "editor/editor.h"
+#include "model/state.h"
+#include "model/text.h"
+#include "modules/simulation_screen.h"
+#include "modules/simulation_screens.h"
+#include "modules/world_session.h"
+#include "toolkit/keys.h"
+
+namespace quorb::quorbsim {
+
+void NetworkScreen::label(QUORBBIB& q) const { q.KOPFZEILE = "Netz"; }
+
+// The editor's display: 4 paints it, 3 shows the arrows' activity in place.
+void NetworkScreen::show(uint8_t aufgabe) {
+  QUORBBIB& q = quorbbib();
+  const uint8_t before = q.AUFGABE;
+  q.AUFGABE = aufgabe;
+  EDIEREN();
+  q.AUFGABE = before;
+  status();
+}
+
+void NetworkScreen::status() {
+  const QUORBBIB& q = quorbbib();
+  const sim::Simulation& world = session_.world();
+  std::string info = "Kein Quorb der Art " + q.EDITIERE.NAME.str() + " in der Welt";
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    if (!GLEICH(r.NAME, q.EDITIERE.NAME)) continue;
+    info = r.NAME.str() + "  Nr. " + std::to_string(r.QUORBNUMMER) + "  Energie " + std::to_string(r.ENERGIE);
+    break;
+  }
+  session_.statusLine(" Takt" + rightAligned(world.tick(), 7) + "  " + info);
+}
+
+// The cursor keys move the editor's view over the network by one grid cell.
+void NetworkScreen::command(Key key) {
+  if (key.isEscape()) session_.enter(session_.worldScreen());
+  if (!key.extended) return;
+  int16_t& column = quorbbib().SEITENX;
+  int16_t& row = quorbbib().SEITENY;
+  switch (key.code) {
+    case key::F1: session_.help(HELP_NETWORK); return;
+    case key::LEFT:
+      if (column > 0) --column;
+      break;
+    case key::RIGHT:
+      if (column < GRID_LIMIT) ++column;
+      break;
+    case key::UP:
+      if (row > 0) --row;
+      break;
+    case key::DOWN:
+      if (row < GRID_LIMIT) ++row;
+      break;
+    default: return;
+  }
+  show(4);
+}
+
+}  // namespace quorb::quorbsim

@@ -1,0 +1,385 @@
+// The world view: creatures and lamps placed about a cursor, the world's files, the evolution menu.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.h"
+#include "model/text.h"
+#include "modules/evolution_menu.h"
+#include "modules/family_tree.h"
+#include "modules/learning_screen.h"
+#include "modules/mutation_options.h"
+#include "modules/simulation_screen.h"
+#include "modules/species_choice.h"
+#include "modules/species_saving.h"
+#include "modules/world_session.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "simulation/world_file.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/keys.h"
+#include "toolkit/messages.h"
+#include "toolkit/screen.h"
+
+namespace quorb::quorbsim {
+
+namespace {
+
+constexpr int CATCH_PIXELS = 8;  // a creature or lamp this near the cursor is the one meant
+constexpr int CURSOR_STEP = 4;   // pixels per cursor key: one braille dot
+constexpr int CURSOR_LEAP = 10;  // steps of Home, End, PgUp, PgDn
+
+// The cursor keys and the steps they move the cursor by.
+struct CursorMove {
+  uint8_t code;
+  int dx, dy;
+};
+constexpr std::array<CursorMove, 12> CURSOR_MOVES = {{
+    {key::LEFT, -1, 0},
+    {key::RIGHT, 1, 0},
+    {key::UP, 0, -1},
+    {key::DOWN, 0, 1},
+    {key::HOME, -CURSOR_LEAP, 0},
+    {key::END, CURSOR_LEAP, 0},
+    {key::PGUP, 0, -CURSOR_LEAP},
+    {key::PGDN, 0, CURSOR_LEAP},
+    {key::CTRL_LEFT, -CURSOR_LEAP, 0},
+    {key::CTRL_RIGHT, CURSOR_LEAP, 0},
+    {key::CTRL_UP, 0, -CURSOR_LEAP},
+    {key::CTRL_DOWN, 0, CURSOR_LEAP},
+}};
+
+// The field of the status line between the counts and the pace.
+constexpr std::size_t INFO_WIDTH = 19;
+
+// The pace as ticks a second, for the status line; 0 ms is full speed.
+std::string paceText(uint16_t ms) {
+  if (ms == 0) return "max T/s";
+  const int tenths = (10000 + ms / 2) / ms;
+  if (tenths % 10 == 0 || tenths >= 1000) return std::to_string(tenths / 10) + " T/s";
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " T/s";
+}
+
+// The first of the texts that fits the width (the last one when none does).
+std::string firstThatFits(std::initializer_list<std::string> texts, std::size_t width) {
+  for (const std::string& text : texts)
+    if (text.size() <= width) return text;
+  return *(texts.end() - 1);
+}
+
+// A name between figures, cut to the room they leave in the width: a figure is never cut.
+std::string aroundName(const std::string& before, std::string_view name, const std::string& after, std::size_t width) {
+  const std::string plain = plainName(name);
+  const std::size_t figures = before.size() + after.size() + 1;
+  if (plain.empty() || figures >= width) return before + after;
+  return before + " " + plain.substr(0, width - figures) + after;
+}
+
+// The selected creature's number and energy, cut to the width before its name is.
+std::string creatureInfo(const POSITIONSBIBLIOTHEK& r) {
+  const std::string number = std::to_string(r.QUORBNUMMER), energy = std::to_string(r.ENERGIE);
+  return aroundName(firstThatFits({"Nr. " + number + "  Energie " + energy, "Nr. " + number + " Energie " + energy,
+                                   "Nr." + number + " Energie " + energy, "Nr." + number + " E " + energy, "E " + energy},
+                                  INFO_WIDTH),
+                    r.NAME.str(), "", INFO_WIDTH);
+}
+
+std::string withExtension(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.find('.') == std::string::npos) name += ".WLT";
+  return name;
+}
+
+}  // namespace
+
+WorldScreen::WorldScreen(WorldSession& session) : SimulationScreen(session) {
+  const QUORBBIB& q = quorbbib();
+  chosen_ = q.EDITIERE.STAMM != nullptr ? q.EDITIERE.STAMM : q.STAMM;
+}
+
+void WorldScreen::centreCursor() {
+  QUORBBIB& q = quorbbib();
+  const MUTATIONSTYP& m = q.MUTATIONVAR;
+  cursorX_ = (m.GRENZELINKS + m.GRENZERECHTS) / 2;
+  cursorY_ = (m.GRENZEOBEN + m.GRENZEUNTEN) / 2;
+  if (q.PICKVA.ZOOMFAKTOR < ZOOM_MIN || q.PICKVA.ZOOMFAKTOR > ZOOM_MAX) q.PICKVA.ZOOMFAKTOR = 5;
+  followCursor();
+}
+
+void WorldScreen::label(QUORBBIB& q) const {
+  q.KOPFZEILE = "Simulation";
+  q.FUNKT[4] = " Art          ";
+  q.FUNKT[5] = " Netz         ";
+  if (session_.programCreature()) q.FUNKT[6] = " Programm     ";
+  q.FUNKT[7] = " Welt laden   ";
+  q.FUNKT[8] = " Welt sichern ";
+  q.FUNKT[9] = " Evolution    ";
+}
+
+void WorldScreen::present() {
+  status();
+  printKeyHints({{"Enter", "Setzen"}, {"Entf", "Weg"}, {"L", "Lampe"}, {"W", "Winkel"}, {"+-", "Zoom"},
+                 {"G", "Gitter"}, {"P", "Pause"}});
+  if (!session_.graphics()) {
+    PRINT("Die Welt ist nur im Grafikmodus zu sehen.", 19, 12, quorbbib().PICKVA.TEXT[2]);
+    return;
+  }
+  Marks marks;
+  marks.cursorX = cursorX_;
+  marks.cursorY = cursorY_;
+  marks.heading = heading_;
+  marks.selected = session_.selected();
+  marks.ghosts = &session_.ghosts();
+  drawWorld(session_.world(), view(), marks, quorbbib().PICKVA.GITTERON);
+  mirrorTextRows(0, STATUS_ROW);
+  mirrorTextRows(HINT_ROW, HINT_ROW);
+}
+
+// The selected creature, else the cursor's world point and what Enter places there.
+void WorldScreen::status() {
+  const sim::Simulation& world = session_.world();
+  std::string info;
+  if (const auto i = session_.creatureNumbered(session_.selected())) {
+    info = creatureInfo(*world.creature(*i).record);
+  } else {
+    info = std::to_string(cursorX_) + "," + std::to_string(cursorY_);
+    if (chosen_ != nullptr)
+      info = aroundName(info, chosen_->NAME.str(), " " + std::to_string(heading_) + std::string("°"_cp), INFO_WIDTH);
+  }
+  session_.statusLine(session_.countsStatus(world.livingSpecies()) + "  " + padded(info, INFO_WIDTH) + " " +
+                      padded(paceText(session_.pace()), 8) + " ");
+}
+
+void WorldScreen::command(Key key) {
+  if (!key.extended) characterKey(key);
+  else if (!cursorKey(key.code)) functionKey(key.code);
+}
+
+void WorldScreen::functionKey(uint8_t code) {
+  switch (code) {
+    case key::F1: session_.help(HELP_WORLD); break;
+    case key::F5: session_.inTextMode([&] { chosen_ = chooseSpecies(chosen_); }); break;
+    case key::F6: session_.enter(session_.networkScreen()); break;
+    case key::F7:
+      if (session_.programCreature()) session_.enter(session_.programScreen());
+      break;
+    case key::F8: loadWorld(); break;
+    case key::F9: saveWorld(); break;
+    case key::F10: evolution(); break;
+    case key::DEL: removeAtCursor(); break;
+    case key::MOUSE: mouse(); break;
+    default: break;
+  }
+}
+
+bool WorldScreen::cursorKey(uint8_t code) {
+  const auto move = std::find_if(CURSOR_MOVES.begin(), CURSOR_MOVES.end(), [&](const CursorMove& m) { return m.code == code; });
+  if (move == CURSOR_MOVES.end()) return false;
+  moveCursor(move->dx, move->dy);
+  return true;
+}
+
+void WorldScreen::characterKey(Key key) {
+  if (key.code == key::ESC) session_.leave();
+  else if (key.code == key::ENTER) place();
+  else if (key.code == key::BACKSPACE) removeAtCursor();
+  else if (key.isCharacter('L')) placeLamp();
+  else if (key.isCharacter('W')) askHeading();
+  else if (key.isCharacter('P')) session_.askPause();
+  else if (key.isCharacter('G')) quorbbib().PICKVA.GITTERON = !quorbbib().PICKVA.GITTERON;
+  else if (key.code == '+') zoom(1);
+  else if (key.code == '-') zoom(-1);
+}
+
+// The evolution menu over the world view, in text mode; the world is drawn again afterwards.
+void WorldScreen::evolution() {
+  session_.toText();
+  const std::optional<EvolutionChoice> choice = chooseEvolution();
+  if (choice == EvolutionChoice::SPECIES_PICTURE) {
+    session_.history().record(session_.world());
+    session_.enter(session_.speciesScreen());
+    return;
+  }
+  if (choice == EvolutionChoice::MUTATION_VALUES) quorbopt::MUTATIONSWERTE();
+  if (choice == EvolutionChoice::FAMILY_TREE) showFamilyTree(session_.world());
+  if (choice == EvolutionChoice::SAVE_SPECIES) saveSpecies();
+  if (choice == EvolutionChoice::LEARNING) {
+    session_.halt();
+    learningScreen(session_.world());
+  }
+  session_.enter(*this);
+}
+
+void WorldScreen::saveSpecies() {
+  const SpeciesSaving saved = saveLivingSpecies(session_.world());
+  for (const std::string& problem : saved.problems) showError(problem);
+  noticeBox(savingSummary(saved));
+}
+
+void WorldScreen::moveCursor(int dx, int dy) {
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const int step = view().units(CURSOR_STEP);
+  cursorX_ = std::clamp(cursorX_ + dx * step, static_cast<int>(m.GRENZELINKS), static_cast<int>(m.GRENZERECHTS));
+  cursorY_ = std::clamp(cursorY_ + dy * step, static_cast<int>(m.GRENZEOBEN), static_cast<int>(m.GRENZEUNTEN));
+  followCursor();
+  selectNear();
+}
+
+// A click puts the cursor on the world point under it, a double click places there as Enter does,
+// the wheel zooms as + and - do.
+void WorldScreen::mouse() {
+  const std::optional<MouseEvent> event = machine().mouse.take();
+  if (!event) return;
+  if (event->kind == MouseEvent::Kind::WHEEL_UP) zoom(1);
+  if (event->kind == MouseEvent::Kind::WHEEL_DOWN) zoom(-1);
+  if (event->kind != MouseEvent::Kind::CLICK && event->kind != MouseEvent::Kind::DOUBLE_CLICK) return;
+  if (event->y < WORLD_TOP || event->y > WORLD_BOTTOM) return;
+  const MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  const PICKTYP& pick = quorbbib().PICKVA;
+  cursorX_ = std::clamp(pick.XSTELLE + event->x * 16 / pick.ZOOMFAKTOR, static_cast<int>(m.GRENZELINKS),
+                        static_cast<int>(m.GRENZERECHTS));
+  cursorY_ = std::clamp(pick.YSTELLE + (event->y - WORLD_TOP) * 16 / pick.ZOOMFAKTOR, static_cast<int>(m.GRENZEOBEN),
+                        static_cast<int>(m.GRENZEUNTEN));
+  followCursor();
+  selectNear();
+  if (event->kind == MouseEvent::Kind::DOUBLE_CLICK) place();
+}
+
+// The view moves by half its size when the cursor leaves it.
+void WorldScreen::followCursor() {
+  PICKTYP& pick = quorbbib().PICKVA;
+  const View v = view();
+  const int across = static_cast<int>(v.unitsAcross()), down = static_cast<int>(v.unitsDown());
+  const int margin = v.units(CURSOR_STEP);
+  while (cursorX_ < pick.XSTELLE + margin) pick.XSTELLE = static_cast<int16_t>(pick.XSTELLE - across / 2);
+  while (cursorX_ > pick.XSTELLE + across - margin) pick.XSTELLE = static_cast<int16_t>(pick.XSTELLE + across / 2);
+  while (cursorY_ < pick.YSTELLE + margin) pick.YSTELLE = static_cast<int16_t>(pick.YSTELLE - down / 2);
+  while (cursorY_ > pick.YSTELLE + down - margin) pick.YSTELLE = static_cast<int16_t>(pick.YSTELLE + down / 2);
+}
+
+// A new zoom keeps the cursor where it is on the screen.
+void WorldScreen::zoom(int by) {
+  PICKTYP& pick = quorbbib().PICKVA;
+  const int zoom = std::clamp(pick.ZOOMFAKTOR + by, ZOOM_MIN, ZOOM_MAX);
+  if (zoom == pick.ZOOMFAKTOR) return;
+  const View before = view();
+  const int px = before.pixelX(cursorX_), py = before.pixelY(cursorY_);
+  pick.ZOOMFAKTOR = static_cast<int16_t>(zoom);
+  pick.XSTELLE = static_cast<int16_t>(cursorX_ - px * 16 / zoom);
+  pick.YSTELLE = static_cast<int16_t>(cursorY_ - py * 16 / zoom);
+  followCursor();
+}
+
+void WorldScreen::place() {
+  if (chosen_ == nullptr) {
+    session_.inTextMode([] { showError("Die Bibliothek hat keine Art: erst ein Quorb laden."); });
+    return;
+  }
+  const sim::Placed placed = session_.world().placeCreature(chosen_, static_cast<int16_t>(cursorX_),
+                                                            static_cast<int16_t>(cursorY_), static_cast<int16_t>(heading_));
+  if (placed.record == nullptr) {
+    session_.inTextMode([&] { showError(placed.problem); });
+    return;
+  }
+  session_.selected() = placed.record->QUORBNUMMER;
+  session_.showProtocolProblem();
+  session_.bar();  // the program key may have come
+}
+
+void WorldScreen::placeLamp() {
+  session_.world().placeLamp(static_cast<int16_t>(cursorX_), static_cast<int16_t>(cursorY_));
+}
+
+// The creature nearest the cursor goes, else the nearest fixed lamp; only within reach.
+void WorldScreen::removeAtCursor() {
+  sim::Simulation& world = session_.world();
+  const double reach = view().units(CATCH_PIXELS);
+  const auto distance = [&](double x, double y) { return std::hypot(x - cursorX_, y - cursorY_); };
+  std::optional<std::size_t> nearest;
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    if (distance(r.X, r.Y) <= reach &&
+        (!nearest || distance(r.X, r.Y) < distance(world.creature(*nearest).record->X, world.creature(*nearest).record->Y)))
+      nearest = i;
+  }
+  if (nearest) {
+    world.removeCreature(*nearest);
+    selectNear();
+    session_.bar();
+    return;
+  }
+  LAMPZ lamp = nullptr;
+  for (LAMPZ l = quorbbib().LICHT.UNBEWEGT; l != nullptr; l = l->WEITER)
+    if (distance(l->X, l->Y) <= reach && (lamp == nullptr || distance(l->X, l->Y) < distance(lamp->X, lamp->Y))) lamp = l;
+  if (lamp != nullptr) world.removeLamp(lamp);
+}
+
+// The creature under the cursor becomes the selected one.
+void WorldScreen::selectNear() {
+  const sim::Simulation& world = session_.world();
+  const double reach = view().units(CATCH_PIXELS);
+  std::optional<std::size_t> nearest;
+  double best = reach;
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
+    const double d = std::hypot(r.X - cursorX_, r.Y - cursorY_);
+    if (d <= best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  if (nearest) session_.selected() = world.creature(*nearest).record->QUORBNUMMER;
+  else session_.selected().reset();
+}
+
+void WorldScreen::askHeading() {
+  session_.inTextMode([&] {
+    int32_t degrees = heading_;
+    uint8_t end = 0;
+    ZAHL(degrees, 0, 359, "Winkel", end);
+    if (end == 2) heading_ = degrees;
+  });
+}
+
+// The world file's name, asked with the last one's; nothing when the dialog is cancelled.
+std::optional<std::string> WorldScreen::askWorldFile(const std::string& title) const {
+  NAMEN name = worldName_;
+  bool cancelled = false;
+  NAM(name, title, cancelled);
+  if (cancelled) return std::nullopt;
+  return withExtension(name.str());
+}
+
+void WorldScreen::loadWorld() {
+  session_.inTextMode([&] {
+    const std::optional<std::string> path = askWorldFile("Welt laden");
+    if (!path) return;
+    const std::string problem = session_.load(*path);
+    if (!problem.empty()) showError(*path + ", " + problem);
+    else worldName_ = *path;
+  });
+  followCursor();
+}
+
+void WorldScreen::saveWorld() {
+  session_.inTextMode([&] {
+    const std::optional<std::string> path = askWorldFile("Welt sichern");
+    if (!path) return;
+    const std::string text = session_.worldText();
+    const int error = machine().files.replaceFile(*path, std::vector<uint8_t>(text.begin(), text.end()));
+    if (error != doserror::NONE) showError(*path + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ")");
+    else worldName_ = *path;
+  });
+}
+
+View WorldScreen::view() const {
+  const PICKTYP& pick = quorbbib().PICKVA;
+  return {pick.XSTELLE, pick.YSTELLE, pick.ZOOMFAKTOR};
+}
+
+}  // namespace quorb::quorbsim
