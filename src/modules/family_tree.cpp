@@ -79,12 +79,11 @@ void drawTree(const std::vector<FamilyRow>& rows, std::size_t first) {
     const std::size_t i = first + static_cast<std::size_t>(r);
     PRINT(i < rows.size() ? familyRowText(rows[i]) : std::string(80, ' '), 0, FIRST_ROW + r, pick.TEXT[2]);
   }
-  std::string hint = std::string(" ↑↓ Bild auf/ab blättern   Esc zurück"_cp);
+  const int after = printKeyHints({{"↑↓ Bild auf/ab"_cp, "blättern"_cp}, {"Esc", "zurück"_cp}});
   if (!rows.empty())
-    hint += "   Zeilen " + std::to_string(first + 1) + "-" + std::to_string(std::min(rows.size(), first + PAGE)) + " von " +
-            std::to_string(rows.size());
-  hint.resize(79, ' ');
-  PRINT(hint, 0, HINT_ROW, pick.TEXT[2]);
+    PRINT("Zeilen " + std::to_string(first + 1) + "-" + std::to_string(std::min(rows.size(), first + PAGE)) + " von " +
+              std::to_string(rows.size()),
+          after, HINT_ROW, pick.TEXT[2]);
 }
 
 void treeBar() {

@@ -149,7 +149,7 @@ void LearningScreen::draw() {
   drawHeader();
   drawRows();
   PRINT(padded(result_, 80), 0, RESULT_ROW, q_.PICKVA.TEXT[1]);
-  PRINT(padded(std::string(" Pfeile wählen  Enter Wert  Bild auf/ab blättern  Esc zurück"_cp), 79), 0, HINT_ROW, q_.PICKVA.TEXT[2]);
+  printKeyHints({{"Pfeile", "wählen"_cp}, {"Enter", "Wert"}, {"Bild auf/ab", "blättern"_cp}, {"Esc", "zurück"_cp}});
 }
 
 void LearningScreen::drawStatus() {
@@ -401,7 +401,7 @@ void LearningScreen::drawProgressFrame(uint32_t goal, uint32_t passes) {
   const std::string last = std::to_string(passes);
   PRINT(last, PLOT_RIGHT / 8 - static_cast<int>(last.size()) + 1, 22, pick.TEXT[2]);
   PRINT("Durchlauf", PLOT_RIGHT / 8 - 18, 22, pick.TEXT[2]);
-  PRINT(std::string(" Esc hält an"_cp), 0, HINT_ROW, pick.TEXT[2]);
+  printKeyHints({{"Esc", "hält an"_cp}});
   if (!graphics_) return;
   Graphics& g = machine().graphics;
   g.setViewPort(0, 0, graph::WIDTH - 1, graph::HEIGHT - 1, true);

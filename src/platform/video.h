@@ -12,8 +12,8 @@ class Video {
  public:
   explicit Video(TextMemory& screen) : screen_(screen) {}
 
-  // The shape the program hides the cursor with.
-  static constexpr uint16_t HIDDEN_CURSOR = 0xAAAA;
+  // The shape the program hides the cursor with, and the visible one (lines 10 to 12) it leaves.
+  static constexpr uint16_t HIDDEN_CURSOR = 0xAAAA, VISIBLE_CURSOR = 0x0A0C;
 
   // CX of the set-cursor-shape service: start line in the high byte (bit 5 set hides the cursor),
   // end line in the low byte.

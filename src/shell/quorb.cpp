@@ -255,9 +255,9 @@ void saveEditedCreatureAtExit() {
 void MYEXITPROC() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
-  m.graphics.closeGraph();
+  leaveGraphicsMode();
   saveEditedCreatureAtExit();
-  m.video.setCursorShape(0x0A0C);
+  m.video.setCursorShape(Video::VISIBLE_CURSOR);
   m.console.noSound();
   m.console.clrscr();
   m.runTime.EXITPROC = q.OLDEXITPROC;

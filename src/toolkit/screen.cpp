@@ -22,12 +22,14 @@ void PRINT(std::string_view WORT, int X, int Y, uint8_t ATTRIBUT) {
 
 void leaveGraphicsMode() {
   Machine& m = machine();
-  m.graphics.closeGraph();
-  quorbbib().KEINEGRAFIK = true;
+  if (m.graphics.active()) {
+    m.graphics.closeGraph();
+    quorbbib().KEINEGRAFIK = true;
+  }
   m.video.setCursorShape(Video::HIDDEN_CURSOR);
 }
 
-void printKeyHints(const std::vector<KeyHint>& hints) {
+int printKeyHints(const std::vector<KeyHint>& hints) {
   constexpr int ROW = 24;
   const PICKTYP& pick = quorbbib().PICKVA;
   PRINT(std::string(80, ' '), 0, ROW, pick.TEXT[2]);
@@ -38,6 +40,7 @@ void printKeyHints(const std::vector<KeyHint>& hints) {
     PRINT(text, x, ROW, pick.TEXT[2]);
     x += static_cast<int>(text.size()) + 3;
   }
+  return x;
 }
 
 void ATRIBUT(int X, int Y, int LANGE, uint8_t ATR) {

@@ -22,10 +22,10 @@ void SCHLIESE(int Y, int ENDE);
 // A key name and what the key does.
 using KeyHint = std::pair<std::string_view, std::string_view>;
 // The key hints of a screen in its bottom row, cleared first: key names in TEXT[1], what they do in
-// TEXT[2], three blanks between hints.
-void printKeyHints(const std::vector<KeyHint>& hints);
+// TEXT[2], three blanks between hints. Returns the column where a next hint would start.
+int printKeyHints(const std::vector<KeyHint>& hints);
 
-// Leaves graphics mode for the text screen: KEINEGRAFIK set, the cursor hidden.
+// Leaves graphics mode, where it is open, for the text screen (KEINEGRAFIK set); the cursor hidden.
 void leaveGraphicsMode();
 
 // `count` copies of a (code page 437) text, for box borders.

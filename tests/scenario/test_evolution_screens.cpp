@@ -471,6 +471,39 @@ TEST_F(EvolutionScreenTest, F1OpensThePageOfEachScreen) {
   }
 }
 
+// The family tree and the learning screen name their keys in the bottom row as the world view does:
+// the keys in TEXT[1], what they do in TEXT[2], three blanks between.
+TEST_F(EvolutionScreenTest, TheFamilyTreeAndTheLearningScreenNameTheirKeysInTheBottomRow) {
+  const struct {
+    const char* screen;
+    const char* keys;  // after F10
+    const char* hints;
+    int keyColumn, textColumn;
+  } cases[] = {{"family tree", "s", " ↑↓ Bild auf/ab blättern   Esc zurück   Zeilen 1-1 von 1", 1, 16},
+               {"learning", "l\r", " Pfeile wählen   Enter Wert   Bild auf/ab blättern   Esc zurück", 17, 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string hints;
+    uint8_t keyAttribute = 0, textAttribute = 0;
+    host.extended(key::F5);
+    press(key::F10);
+    host.type(c.keys);
+    then([&] {
+      hints = rowTrimmed(24);
+      keyAttribute = attributeAt(c.keyColumn, 24);
+      textAttribute = attributeAt(c.textColumn, 24);
+    });
+    host.key(key::ESC);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(hints, c.hints);
+    EXPECT_EQ(keyAttribute, state->PICKVA.TEXT[1]);
+    EXPECT_EQ(textAttribute, state->PICKVA.TEXT[2]);
+  }
+}
+
 // The AND table: EIN 0..3, AUS bit 0 set only for 3.
 void typeAndTable(ScriptedHost& host) {
   for (int i = 0; i < 4; ++i) host.extended(key::F5);
