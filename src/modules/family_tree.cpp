@@ -120,10 +120,10 @@ void showFamilyTree(const sim::Simulation& world) {
   for (;;) {
     drawTree(rows, first);
     waitForKeyWithClock();
-    const uint8_t code = machine().keyboard.readCode();
-    if (code == key::ESC) return;
-    if (code != 0) continue;
-    switch (machine().keyboard.readCode()) {
+    const KeyPress key = readKeyPress();
+    if (key.isCode(key::ESC)) return;
+    if (!key.extended) continue;
+    switch (key.code) {
       case key::F1:
         HILFE(HELP_FAMILY_TREE);
         treeBar();

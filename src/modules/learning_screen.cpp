@@ -64,7 +64,7 @@ class LearningScreen {
   void follow();
 
   // ---- Commands ----
-  bool command(uint8_t code, bool extended);
+  bool command(KeyPress key);
   void editCell();
   void addRow();
   void removeRow();
@@ -99,9 +99,7 @@ void LearningScreen::run() {
   for (;;) {
     draw();
     waitForKeyWithClock();
-    const uint8_t code = machine().keyboard.readCode();
-    const bool extended = code == 0;
-    if (!command(extended ? machine().keyboard.readCode() : code, extended)) break;
+    if (!command(readKeyPress())) break;
   }
   keepTable();
 }
@@ -202,13 +200,13 @@ void LearningScreen::follow() {
 }
 
 // False when the screen is left.
-bool LearningScreen::command(uint8_t code, bool extended) {
-  if (!extended) {
-    if (code == key::ESC) return false;
-    if (code == key::ENTER) editCell();
+bool LearningScreen::command(KeyPress key) {
+  if (!key.extended) {
+    if (key.code == key::ESC) return false;
+    if (key.code == key::ENTER) editCell();
     return true;
   }
-  switch (code) {
+  switch (key.code) {
     case key::F1:
       HILFE(HELP_LEARNING);
       bar();

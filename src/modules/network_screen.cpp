@@ -36,29 +36,31 @@ void NetworkScreen::status() {
   session_.statusLine(" Takt" + rightAligned(world.tick(), 7) + "  " + info);
 }
 
-// The cursor keys move the editor's view over the network by one grid cell.
-void NetworkScreen::command(Key key) {
-  if (key.isEscape()) session_.enter(session_.worldScreen());
-  if (!key.extended) return;
+void NetworkScreen::command(KeyPress key) {
+  if (key.isCode(key::ESC)) session_.enter(session_.worldScreen());
+  else if (key.is(key::F1)) session_.help(HELP_NETWORK);
+  else if (key.extended && moveView(key.code)) show(4);
+}
+
+// The cursor keys move the editor's view over the network by one grid cell, within the grid.
+bool NetworkScreen::moveView(uint8_t code) {
   int16_t& column = quorbbib().SEITENX;
   int16_t& row = quorbbib().SEITENY;
-  switch (key.code) {
-    case key::F1: session_.help(HELP_NETWORK); return;
+  switch (code) {
     case key::LEFT:
       if (column > 0) --column;
-      break;
+      return true;
     case key::RIGHT:
       if (column < GRID_LIMIT) ++column;
-      break;
+      return true;
     case key::UP:
       if (row > 0) --row;
-      break;
+      return true;
     case key::DOWN:
       if (row < GRID_LIMIT) ++row;
-      break;
-    default: return;
+      return true;
+    default: return false;
   }
-  show(4);
 }
 
 }  // namespace quorb::quorbsim

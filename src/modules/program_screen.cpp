@@ -194,10 +194,10 @@ void ProgramPanelScreen::status() {
 }
 
 // Every key but the screen's own goes to the program, as the key byte of the next tick.
-void ProgramPanelScreen::command(Key key) {
+void ProgramPanelScreen::command(KeyPress key) {
   const auto c = session_.programCreature();
   const std::size_t inputs = c ? settableInputs(*c).size() : 0;
-  if (key.isEscape()) {
+  if (key.isCode(key::ESC)) {
     session_.enter(session_.worldScreen());
   } else if (key.is(key::F1)) {
     session_.help(HELP_PROGRAM);
@@ -237,8 +237,8 @@ std::vector<IoGroup> ProgramPanelScreen::settableInputs(std::size_t creature) co
 void ProgramPictureScreen::present() { drawProgramPicture(session_.world()); }
 
 // The program's own screen takes every key but Esc.
-void ProgramPictureScreen::command(Key key) {
-  if (key.isEscape()) session_.enter(session_.programScreen());
+void ProgramPictureScreen::command(KeyPress key) {
+  if (key.isCode(key::ESC)) session_.enter(session_.programScreen());
   else session_.world().pressKey(key.code);
 }
 

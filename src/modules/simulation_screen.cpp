@@ -29,17 +29,6 @@ constexpr uint16_t SLOWEST_PACE = 10240;
 
 }  // namespace
 
-bool Key::isCharacter(char c) const { return !extended && capitalKey(code) == static_cast<uint8_t>(c); }
-
-bool Key::isEscape() const { return !extended && code == key::ESC; }
-
-Key readKey() {
-  Keyboard& keyboard = machine().keyboard;
-  const uint8_t code = keyboard.readCode();
-  if (code == 0) return {true, keyboard.readCode()};
-  return {false, code};
-}
-
 void noticeBox(std::string_view text) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
   const int width = static_cast<int>(text.size()) + 4, column = (80 - width) / 2;
@@ -49,7 +38,7 @@ void noticeBox(std::string_view text) {
   PRINT(frameRow("╚"_cp, "═"_cp, width - 2, "╝"_cp), column, 12, box);
   machine().console.bell();
   waitForKeyWithClock();
-  readKey();
+  readKeyPress();
   SCHLIESE(10, 12);
 }
 
@@ -71,7 +60,7 @@ void WorldSession::run() {
     } else {
       screen_->present();
       waitWhilePaused();
-      handle(readKey());
+      handle(readKeyPress());
     }
   }
   toText();
@@ -88,7 +77,7 @@ void WorldSession::waitWhilePaused() {
 void WorldSession::runSlice() {
   Machine& m = machine();
   if (m.keyboard.keyWaitingNow()) {
-    handle(readKey());
+    handle(readKeyPress());
     if (!running_) return;
   }
   const uint64_t now = m.host().milliseconds();
@@ -106,7 +95,7 @@ void WorldSession::runSlice() {
   }
 }
 
-void WorldSession::handle(Key key) {
+void WorldSession::handle(KeyPress key) {
   guarded([&] {
     if (!sharedCommand(key)) screen_->command(key);
   });
@@ -120,7 +109,7 @@ void WorldSession::guarded(const std::function<void()>& step) {
 }
 
 // Run, halt, one tick, N ticks: the same keys on every screen but the program's own picture.
-bool WorldSession::sharedCommand(Key key) {
+bool WorldSession::sharedCommand(KeyPress key) {
   if (screen_->wholeScreen()) return false;
   if (!key.extended) return screen_->paceKeys() && paceCommand(key);
   switch (key.code) {
@@ -138,7 +127,7 @@ bool WorldSession::sharedCommand(Key key) {
 }
 
 // < halves the pace of a run, > doubles it up to full speed.
-bool WorldSession::paceCommand(Key key) {
+bool WorldSession::paceCommand(KeyPress key) {
   if (key.code != '<' && key.code != '>') return false;
   if (key.code == '<') pace_ = pace_ == 0 ? 1 : static_cast<uint16_t>(std::min<int>(pace_ * 2, SLOWEST_PACE));
   else pace_ = static_cast<uint16_t>(pace_ / 2);

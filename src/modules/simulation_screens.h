@@ -13,21 +13,11 @@
 #include "modules/program_screen.h"
 #include "modules/world_picture.h"
 #include "simulation/simulation.h"
+#include "toolkit/keys.h"
 
 namespace quorb::quorbsim {
 
 class WorldSession;
-
-// A key as read: an ordinary character, or the second code of an extended key.
-struct Key {
-  bool extended = false;
-  uint8_t code = 0;
-  bool is(uint8_t scanCode) const { return extended && code == scanCode; }
-  bool isCharacter(char c) const;
-  bool isEscape() const;
-};
-
-Key readKey();
 
 class SimulationScreen {
  public:
@@ -49,7 +39,7 @@ class SimulationScreen {
   virtual void present() = 0;
   // After each tick of the world.
   virtual void ticked() {}
-  virtual void command(Key key) = 0;
+  virtual void command(KeyPress key) = 0;
 
  protected:
   WorldSession& session_;
@@ -64,13 +54,13 @@ class WorldScreen : public SimulationScreen {
   bool graphical() const override { return true; }
   void label(QUORBBIB& q) const override;
   void present() override;
-  void command(Key key) override;
+  void command(KeyPress key) override;
 
  private:
   void status();
   void functionKey(uint8_t code);
   bool cursorKey(uint8_t code);
-  void characterKey(Key key);
+  void characterKey(KeyPress key);
   void evolution();
   void saveSpecies();
   void moveCursor(int dx, int dy);
@@ -80,6 +70,7 @@ class WorldScreen : public SimulationScreen {
   void place();
   void placeLamp();
   void removeAtCursor();
+  LAMPZ lampNear() const;
   void selectNear();
   void askHeading();
   std::optional<std::string> askWorldFile(const std::string& title) const;
@@ -100,11 +91,12 @@ class NetworkScreen : public SimulationScreen {
   void entered() override { show(4); }
   void present() override { status(); }
   void ticked() override { show(3); }
-  void command(Key key) override;
+  void command(KeyPress key) override;
 
  private:
   void show(uint8_t aufgabe);
   void status();
+  bool moveView(uint8_t code);
 };
 
 // A program's inputs and outputs; every key but the screen's own goes to the program.
@@ -114,7 +106,7 @@ class ProgramPanelScreen : public SimulationScreen {
   bool paceKeys() const override { return false; }
   void label(QUORBBIB& q) const override;
   void present() override;
-  void command(Key key) override;
+  void command(KeyPress key) override;
 
  private:
   void status();
@@ -131,7 +123,7 @@ class ProgramPictureScreen : public SimulationScreen {
   bool wholeScreen() const override { return true; }
   void label(QUORBBIB&) const override {}
   void present() override;
-  void command(Key key) override;
+  void command(KeyPress key) override;
 };
 
 // The living species over time.
@@ -141,7 +133,7 @@ class SpeciesScreen : public SimulationScreen {
   bool graphical() const override { return true; }
   void label(QUORBBIB& q) const override;
   void present() override;
-  void command(Key key) override;
+  void command(KeyPress key) override;
 
  private:
   void status();

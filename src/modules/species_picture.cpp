@@ -158,8 +158,8 @@ void SpeciesScreen::status() {
                       (history.stride() == 1 ? " Takt" : " Takte"));
 }
 
-void SpeciesScreen::command(Key key) {
-  if (key.isEscape()) session_.enter(session_.worldScreen());
+void SpeciesScreen::command(KeyPress key) {
+  if (key.isCode(key::ESC)) session_.enter(session_.worldScreen());
   else if (key.is(key::F1)) session_.help(HELP_SPECIES_PICTURE);
 }
 

@@ -155,7 +155,7 @@ void WorldScreen::status() {
                       padded(paceText(session_.pace()), 8) + " ");
 }
 
-void WorldScreen::command(Key key) {
+void WorldScreen::command(KeyPress key) {
   if (!key.extended) characterKey(key);
   else if (!cursorKey(key.code)) functionKey(key.code);
 }
@@ -184,7 +184,7 @@ bool WorldScreen::cursorKey(uint8_t code) {
   return true;
 }
 
-void WorldScreen::characterKey(Key key) {
+void WorldScreen::characterKey(KeyPress key) {
   if (key.code == key::ESC) session_.leave();
   else if (key.code == key::ENTER) place();
   else if (key.code == key::BACKSPACE) removeAtCursor();
@@ -311,12 +311,19 @@ void WorldScreen::removeAtCursor() {
     world.removeCreature(*nearest);
     selectNear();
     session_.bar();
-    return;
+  } else if (const LAMPZ lamp = lampNear(); lamp != nullptr) {
+    world.removeLamp(lamp);
   }
+}
+
+// The fixed lamp nearest the cursor, within reach.
+LAMPZ WorldScreen::lampNear() const {
+  const double reach = view().units(CATCH_PIXELS);
+  const auto distance = [&](LAMPZ l) { return std::hypot(l->X - cursorX_, l->Y - cursorY_); };
   LAMPZ lamp = nullptr;
   for (LAMPZ l = quorbbib().LICHT.UNBEWEGT; l != nullptr; l = l->WEITER)
-    if (distance(l->X, l->Y) <= reach && (lamp == nullptr || distance(l->X, l->Y) < distance(lamp->X, lamp->Y))) lamp = l;
-  if (lamp != nullptr) world.removeLamp(lamp);
+    if (distance(l) <= reach && (lamp == nullptr || distance(l) < distance(lamp))) lamp = l;
+  return lamp;
 }
 
 // The creature under the cursor becomes the selected one.

@@ -84,10 +84,10 @@ class WorldSession : public sim::TickObserver {
  private:
   void waitWhilePaused();
   void runSlice();
-  void handle(Key key);
+  void handle(KeyPress key);
   void guarded(const std::function<void()>& step);
-  bool sharedCommand(Key key);
-  bool paceCommand(Key key);
+  bool sharedCommand(KeyPress key);
+  bool paceCommand(KeyPress key);
   void start(uint32_t ticks);
   void askTicks();
   void tick();

@@ -101,32 +101,18 @@ void drawPage(const HILFSTEXT& page) {
   drawMarks(page);
 }
 
-// The next key as HILF sees it: an ordinary code, or 0 and the second code of an extended key.
-struct Key {
-  uint8_t code;
-  uint8_t extended;
-};
-
-Key readKey() {
-  Keyboard& keyboard = machine().keyboard;
-  const uint8_t code = keyboard.readCode();
-  return {code, code == 0 ? keyboard.readCode() : uint8_t{0}};
-}
-
 // The selection after Down or Up, which wrap around the links; other keys keep it.
-int movedSelection(Key key, int selected, int links) {
-  if (key.code != 0) return selected;
-  if (key.extended == key::DOWN) return selected < links ? selected + 1 : 1;
-  if (key.extended == key::UP) return selected > 1 ? selected - 1 : std::max(links, 1);
+int movedSelection(KeyPress key, int selected, int links) {
+  if (key.is(key::DOWN)) return selected < links ? selected + 1 : 1;
+  if (key.is(key::UP)) return selected > 1 ? selected - 1 : std::max(links, 1);
   return selected;
 }
 
 // The page that Enter (on a link), PgUp or PgDn asks for; 0 for none.
-uint8_t requestedPage(const HILFSTEXT& page, Key key, int selected, int links) {
-  if (key.code == key::ENTER) return selected <= links ? page.ZIEL[selected] : 0;
-  if (key.code != 0) return 0;
-  if (key.extended == key::PGUP) return page.PGUP;
-  if (key.extended == key::PGDN) return page.PGDOWN;
+uint8_t requestedPage(const HILFSTEXT& page, KeyPress key, int selected, int links) {
+  if (key.isCode(key::ENTER)) return selected <= links ? page.ZIEL[selected] : 0;
+  if (key.is(key::PGUP)) return page.PGUP;
+  if (key.is(key::PGDN)) return page.PGDOWN;
   return 0;
 }
 
@@ -216,8 +202,8 @@ void HILF(const HILFSTEXT& TEXT, uint8_t& NUMMER, bool& AUS, int SEITEN) {
     colourLink(TEXT, previous, q.PICKVA.TEXT[1]);
     colourLink(TEXT, ZAHLER, q.PICKVA.TEXT[3]);
     previous = ZAHLER;
-    const Key key = readKey();
-    if (key.code == key::ESC) {
+    const KeyPress key = readKeyPress();
+    if (key.isCode(key::ESC)) {
       AUS = true;
       return;
     }

@@ -64,9 +64,15 @@ void waitForKeyWithClock() {
   } while (!machine().keyboard.keyWaitingForASecond());
 }
 
-void spendKey() {
+void spendKey() { readKeyPress(); }
+
+bool KeyPress::isCharacter(char c) const { return !extended && capitalKey(code) == static_cast<uint8_t>(c); }
+
+KeyPress readKeyPress() {
   Keyboard& keyboard = machine().keyboard;
-  if (keyboard.readCode() == 0) keyboard.readCode();
+  const uint8_t code = keyboard.readCode();
+  if (code == 0) return {true, keyboard.readCode()};
+  return {false, code};
 }
 
 bool EN() {

@@ -33,6 +33,18 @@ struct Click {
 };
 std::optional<Click> takeClick();
 
+// A key read whole: an ordinary character, or the second code of an extended key.
+struct KeyPress {
+  bool extended = false;
+  uint8_t code = 0;
+  bool is(uint8_t scanCode) const { return extended && code == scanCode; }
+  bool isCode(uint8_t character) const { return !extended && code == character; }
+  // The character key `c`, either case.
+  bool isCharacter(char c) const;
+};
+// Reads the waiting key whole.
+KeyPress readKeyPress();
+
 // The label of an empty function-key entry.
 inline const std::string LEERE_TASTE(14, ' ');
 
