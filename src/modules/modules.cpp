@@ -1,7 +1,7 @@
 // QUORB.OVR: the simulation, options and program-generator modules, entered through their entry
-// points. They work on the program's shared state and its toolkit: the simulation's screens are in
-// simulation_screen.cpp, the options screen in options.cpp, the program generator in
-// program_generator.cpp.
+// points. They work on the program's shared state and its toolkit: the simulation's session is in
+// simulation_screen.cpp (its screens are declared in simulation_screens.h), the options screen in
+// options.cpp, the program generator in program_generator.cpp.
 #include "modules/options.h"
 #include "modules/program_generator.h"
 #include "modules/simulation_screen.h"
