@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -700,10 +701,13 @@ void Simulation::actInOrder() {
   std::size_t thread = 0, next = 0;
   const auto eventsUpTo = [&](std::size_t last) {
     for (; thread < threadEvents_.size(); ++thread, next = 0) {
-      for (; next < threadEvents_[thread].size(); ++next) {
-        if (eventOwners_[thread][next] > last) return;
-        events_.push_back(std::move(threadEvents_[thread][next]));
-      }
+      const std::vector<uint32_t>& owners = eventOwners_[thread];
+      const auto end = std::upper_bound(owners.begin() + static_cast<std::ptrdiff_t>(next), owners.end(), last);
+      const auto from = threadEvents_[thread].begin() + static_cast<std::ptrdiff_t>(next);
+      const auto to = threadEvents_[thread].begin() + (end - owners.begin());
+      events_.insert(events_.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+      next = static_cast<std::size_t>(end - owners.begin());
+      if (end != owners.end()) return;
     }
   };
   for (const std::vector<uint32_t>& list : inOrder_) {
