@@ -453,13 +453,6 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
   }
 }
 
-// One list per thread, each emptied.
-template <class T>
-void perThread(std::vector<std::vector<T>>& lists, unsigned threads) {
-  if (lists.size() < threads) lists.resize(threads);
-  for (std::vector<T>& list : lists) list.clear();
-}
-
 }  // namespace
 
 // Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
@@ -468,23 +461,26 @@ void Simulation::senseAndFire() {
   std::fill(offers_.begin(), offers_.end(), 0);
   int64_t* offers = offers_.data();
   const std::size_t lamps = offers_.size();
-  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
   const unsigned threads = threadsForTick();
-  if (reached_.size() < threads) reached_.resize(threads);
-  for (ReachedLights& r : reached_) r.used = 0;
+  if (parts_.size() < threads) parts_.resize(threads);
+  for (ThreadPart& part : parts_) part.reached.used = 0;
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  const auto chunks = (count + CHUNK - 1) / CHUNK;
 #pragma omp parallel if (threads > 1) num_threads(threads)
   {
     const auto thread = static_cast<uint16_t>(omp_get_thread_num());
-    ReachedLights& reached = reached_[thread];
-#pragma omp for schedule(static) reduction(+ : offers[:lamps])
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-      if (i + AHEAD < count) prefetchWires(creatures_[static_cast<std::size_t>(i + AHEAD)]);
-      Creature& c = creatures_[static_cast<std::size_t>(i)];
-      if (c.frozen) continue;
-      std::fill(c.neu.begin(), c.neu.end(), 0);
-      c.sensedBy = thread;
-      sense(c, static_cast<std::size_t>(i), offers, reached);
-      fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+    ReachedLights& reached = parts_[thread].reached;
+#pragma omp for schedule(dynamic) reduction(+ : offers[:lamps])
+    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
+      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+        if (i + AHEAD < count) prefetchWires(creatures_[static_cast<std::size_t>(i + AHEAD)]);
+        Creature& c = creatures_[static_cast<std::size_t>(i)];
+        if (c.frozen) continue;
+        std::fill(c.neu.begin(), c.neu.end(), 0);
+        c.sensedBy = thread;
+        sense(c, static_cast<std::size_t>(i), offers, reached);
+        fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+      }
     }
   }
 }
@@ -633,28 +629,39 @@ void Simulation::shareLight() {
 // What one thread made while its creatures acted on themselves.
 struct Simulation::ActOutcome {
   const MUTATIONSTYP& rules;
-  std::vector<Event>& events;
-  std::vector<uint32_t>& owners;   // the creature of each event
-  std::vector<uint32_t>& inOrder;  // the creatures with work beyond themselves, ascending
+  ThreadPart& part;
   std::size_t dying = 0;
 };
 
 void Simulation::act() {
-  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
   const unsigned threads = threadsForTick();
-  perThread(threadEvents_, threads);
-  perThread(eventOwners_, threads);
-  perThread(inOrder_, threads);
+  if (parts_.size() < threads) parts_.resize(threads);
+  for (ThreadPart& part : parts_) {
+    part.events.clear();
+    part.owners.clear();
+    part.inOrder.clear();
+  }
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  chunks_.resize(static_cast<std::size_t>((count + CHUNK - 1) / CHUNK));
+  const auto chunks = static_cast<std::ptrdiff_t>(chunks_.size());
   const MUTATIONSTYP& rules = state_.MUTATIONVAR;
   std::size_t dying = 0;
 #pragma omp parallel if (threads > 1) num_threads(threads) reduction(+ : dying)
   {
-    const auto thread = static_cast<std::size_t>(omp_get_thread_num());
-    ActOutcome out{rules, threadEvents_[thread], eventOwners_[thread], inOrder_[thread]};
-#pragma omp for schedule(static)
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-      prefetchRecords(creatures_, i);
-      actOnItself(static_cast<std::size_t>(i), out);
+    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
+    ActOutcome out{rules, parts_[thread]};
+#pragma omp for schedule(dynamic)
+    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
+      ChunkActed& acted = chunks_[static_cast<std::size_t>(chunk)];
+      acted.thread = thread;
+      acted.events = {out.part.events.size(), 0};
+      acted.inOrder = {out.part.inOrder.size(), 0};
+      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+        prefetchRecords(creatures_, i);
+        actOnItself(static_cast<std::size_t>(i), out);
+      }
+      acted.events.second = out.part.events.size();
+      acted.inOrder.second = out.part.inOrder.size();
     }
     dying += out.dying;
   }
@@ -675,8 +682,8 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   for (const FlatItem& a : p.actors) {
     outputs = outputs || a.art == ARTEN::BYTAUS || a.art == ARTEN::PORTAUS || a.art == ARTEN::BILD;
     if (a.wire == NO_WIRE || c.alt[a.wire] == c.neu[a.wire]) continue;
-    out.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0));
-    out.owners.push_back(static_cast<uint32_t>(index));
+    out.part.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0));
+    out.part.owners.push_back(static_cast<uint32_t>(index));
   }
   const bool left = anyActive(p.leftMotors, c.neu);
   const bool right = anyActive(p.rightMotors, c.neu);
@@ -684,34 +691,33 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
     const int64_t gain = lightGained(c);  // where it stood as the tick began
     move(c, left, right, out.rules);
     if (reckonEnergy(c, gain, int{left} + int{right}, out.rules)) {
-      out.events.push_back(eventOf(Event::Kind::DEATH, c));
-      out.owners.push_back(static_cast<uint32_t>(index));
+      out.part.events.push_back(eventOf(Event::Kind::DEATH, c));
+      out.part.owners.push_back(static_cast<uint32_t>(index));
     }
   }
   std::swap(c.alt, c.neu);
   writeBack(c);
   out.dying += c.record->TOD;
   if (outputs || (c.body && !c.record->TOD && (out.rules.EVOLUTIONSART != 0 || afterEnergy)))
-    out.inOrder.push_back(static_cast<uint32_t>(index));
+    out.part.inOrder.push_back(static_cast<uint32_t>(index));
 }
 
 // In world order: the events of the creatures that acted, each creature's outputs, its division
 // and afterEnergy, before the next creature's.
 void Simulation::actInOrder() {
-  std::size_t thread = 0, next = 0;
-  const auto eventsUpTo = [&](std::size_t last) {
-    for (; thread < threadEvents_.size(); ++thread, next = 0) {
-      const std::vector<uint32_t>& owners = eventOwners_[thread];
-      const auto end = std::upper_bound(owners.begin() + static_cast<std::ptrdiff_t>(next), owners.end(), last);
-      const auto from = threadEvents_[thread].begin() + static_cast<std::ptrdiff_t>(next);
-      const auto to = threadEvents_[thread].begin() + (end - owners.begin());
-      events_.insert(events_.end(), std::make_move_iterator(from), std::make_move_iterator(to));
-      next = static_cast<std::size_t>(end - owners.begin());
-      if (end != owners.end()) return;
-    }
-  };
-  for (const std::vector<uint32_t>& list : inOrder_) {
-    for (const uint32_t index : list) {
+  for (const ChunkActed& acted : chunks_) {
+    ThreadPart& part = parts_[acted.thread];
+    std::size_t next = acted.events.first;
+    const auto eventsUpTo = [&](std::size_t last) {
+      const auto owners = part.owners.begin();
+      const auto end = std::upper_bound(owners + static_cast<std::ptrdiff_t>(next),
+                                        owners + static_cast<std::ptrdiff_t>(acted.events.second), last);
+      const auto events = std::make_move_iterator(part.events.begin());
+      events_.insert(events_.end(), events + static_cast<std::ptrdiff_t>(next), events + (end - owners));
+      next = static_cast<std::size_t>(end - owners);
+    };
+    for (std::size_t r = acted.inOrder.first; r < acted.inOrder.second; ++r) {
+      const uint32_t index = part.inOrder[r];
       eventsUpTo(index);
       actOnOutputs(creatures_[index]);
       if (!creatures_[index].body || creatures_[index].record->TOD) continue;
@@ -719,8 +725,8 @@ void Simulation::actInOrder() {
       dying_ += creatures_[index].record->TOD;
       if (afterEnergy) afterEnergy(*this, index);
     }
+    eventsUpTo(std::numeric_limits<std::size_t>::max());
   }
-  eventsUpTo(std::numeric_limits<std::size_t>::max());
 }
 
 // The outputs as the creature's new wires (ALT once it acted) set them.
@@ -755,7 +761,7 @@ void Simulation::move(Creature& c, bool left, bool right, const MUTATIONSTYP& m)
 int64_t Simulation::lightGained(const Creature& c) const {
   double light = c.light;
   if (!scarceLamps_.empty()) {
-    const ReachedLight* reached = reached_[c.sensedBy].entries.data();
+    const ReachedLight* reached = parts_[c.sensedBy].reached.entries.data();
     for (uint32_t r = c.reachedFrom; r < c.reachedTo; ++r) {
       const double share = lamps_[reached[r].lamp].share;
       if (share < 1) light -= reached[r].light * (1 - share);

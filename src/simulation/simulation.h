@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
@@ -322,10 +323,24 @@ class Simulation {
   std::vector<Lamp> lamps_;                 // the fixed lamps, then the carried ones
   std::size_t fixedLamps_ = 0;
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
-  std::vector<ReachedLights> reached_;  // per thread
-  std::vector<std::vector<Event>> threadEvents_;    // per thread: the events of acting on itself
-  std::vector<std::vector<uint32_t>> eventOwners_;  // the creature of each of those events
-  std::vector<std::vector<uint32_t>> inOrder_;      // per thread: creatures with work beyond themselves
+  // What one thread keeps in a tick, on cache lines of its own: threads that wrote to one line would
+  // take it from each other at every creature.
+  struct alignas(64) ThreadPart {
+    ReachedLights reached;
+    std::vector<Event> events;      // of acting on itself
+    std::vector<uint32_t> owners;   // the creature of each of those events
+    std::vector<uint32_t> inOrder;  // the creatures with work beyond themselves, ascending
+  };
+  std::vector<ThreadPart> parts_;
+  // The creatures go to the threads in chunks, each to the next thread free, so that a thread that
+  // the machine holds back is not waited for; each chunk's events and work beyond its creatures are
+  // taken up in world order.
+  static constexpr std::ptrdiff_t CHUNK = 256;
+  struct ChunkActed {
+    uint16_t thread = 0;
+    std::pair<std::size_t, std::size_t> events, inOrder;  // of its thread's lists, from and to
+  };
+  std::vector<ChunkActed> chunks_;
   std::size_t dying_ = 0;                   // creatures that died in this tick
   unsigned threads_ = 0;
   std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
