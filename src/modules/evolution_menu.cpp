@@ -1,6 +1,7 @@
 #include "modules/evolution_menu.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,39 +53,51 @@ void drawMenu(std::size_t chosen) {
   PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, row, box);
 }
 
+// The entry under a click, if any.
+std::optional<std::size_t> entryClicked(const Click& click) {
+  const int entry = click.row - FIRST_ENTRY_ROW;
+  if (click.column <= COLUMN || click.column >= COLUMN + WIDTH - 1 || entry < 0 || entry >= static_cast<int>(ENTRIES.size()))
+    return std::nullopt;
+  return static_cast<std::size_t>(entry);
+}
+
+const Entry* entryOfLetter(uint8_t code) {
+  for (const Entry& e : ENTRIES)
+    if (capitalKey(code) == static_cast<uint8_t>(e.letter)) return &e;
+  return nullptr;
+}
+
+// F1 opens the help, Up and Down move the selection, a click on an entry chooses it; true when a
+// double click took the entry.
+bool extendedKey(uint8_t code, std::size_t& chosen) {
+  if (code == key::F1) HILFE(HELP_EVOLUTION);
+  if (code == key::UP) chosen = (chosen + ENTRIES.size() - 1) % ENTRIES.size();
+  if (code == key::DOWN) chosen = (chosen + 1) % ENTRIES.size();
+  const std::optional<Click> click = code == key::MOUSE ? takeClick() : std::nullopt;
+  const std::optional<std::size_t> entry = click ? entryClicked(*click) : std::nullopt;
+  if (!entry) return false;
+  chosen = *entry;
+  return click->twice;
+}
+
 }  // namespace
 
 std::optional<EvolutionChoice> chooseEvolution() {
   std::size_t chosen = 0;
   std::optional<EvolutionChoice> result;
   FENSTER(EVOLUTION_MENU_TOP, EVOLUTION_MENU_BOTTOM);
-  for (bool done = false; !done;) {
+  for (;;) {
     drawMenu(chosen);
     waitForKeyWithClock();
-    const uint8_t code = machine().keyboard.readCode();
-    if (code == 0) {
-      const uint8_t second = machine().keyboard.readCode();
-      if (second == key::F1) HILFE(HELP_EVOLUTION);
-      if (second == key::UP) chosen = (chosen + ENTRIES.size() - 1) % ENTRIES.size();
-      if (second == key::DOWN) chosen = (chosen + 1) % ENTRIES.size();
-      // A click on an entry chooses it, a double click takes it.
-      const auto click = second == key::MOUSE ? takeClick() : std::nullopt;
-      const int entry = click ? click->row - FIRST_ENTRY_ROW : -1;
-      if (!click || click->column <= COLUMN || click->column >= COLUMN + WIDTH - 1 || entry < 0 ||
-          entry >= static_cast<int>(ENTRIES.size()))
-        continue;
-      chosen = static_cast<std::size_t>(entry);
-      if (!click->twice) continue;
+    const KeyPress key = readKeyPress();
+    if (key.extended) {
+      if (!extendedKey(key.code, chosen)) continue;
       result = ENTRIES[chosen].choice;
       break;
     }
-    done = code == key::ESC || code == key::ENTER;
-    if (code == key::ENTER) result = ENTRIES[chosen].choice;
-    for (const Entry& e : ENTRIES)
-      if (capitalKey(code) == static_cast<uint8_t>(e.letter)) {
-        result = e.choice;
-        done = true;
-      }
+    if (key.code == key::ENTER) result = ENTRIES[chosen].choice;
+    if (const Entry* e = entryOfLetter(key.code)) result = e->choice;
+    if (result || key.code == key::ESC) break;
   }
   SCHLIESE(EVOLUTION_MENU_TOP, EVOLUTION_MENU_BOTTOM);
   return result;

@@ -19,6 +19,8 @@ namespace quorb::quorbsim {
 
 class WorldSession;
 
+// One screen of the simulation: what it shows and the keys the session leaves to it. The session
+// shows one at a time and asks it through these.
 class SimulationScreen {
  public:
   explicit SimulationScreen(WorldSession& session) : session_(session) {}
