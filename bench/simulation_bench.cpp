@@ -1,6 +1,6 @@
 // The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory, the
 // tick at 1,000 / 10,000 / 65,535 vehicles with and without neurodes and for lamp carriers against
-// the single-core reference loop of the same rules (checked bit-identical), the sense phase on 1, 2
+// the single-core reference loop of the same rules (checked bit-identical), the tick on 1, 2
 // and 4 threads, the CSV writer, and an evolution run to its steady population. Every figure is
 // printed as soon as it is measured.
 #include <sys/resource.h>

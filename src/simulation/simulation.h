@@ -221,7 +221,7 @@ class Simulation {
 
   // ---- Running ----
   void step(TickObserver* observer = nullptr);
-  // The threads that sense and fire in worlds of PARALLEL_FROM creatures or more; 0, the start
+  // The threads that run the tick in worlds of PARALLEL_FROM creatures or more; 0, the start
   // value, means one for every core. Results are the same for any number.
   static constexpr std::size_t PARALLEL_FROM = 2048;
   void setThreads(unsigned threads) { threads_ = threads; }
