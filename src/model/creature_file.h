@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ std::string creatureFileName(const NAMEN& name);
 // Why a creature's name makes no file name of its own (a wildcard, which would find other files,
 // or a leading dot, which hides the file), as a message; empty when it makes one.
 std::string creatureNameProblem(const NAMEN& name);
+// Creature file contents by file name in capitals (UPWORT).
+using CreatureFiles = std::map<std::string, std::vector<uint8_t>>;
 
 // What reading a file found wrong with it; empty for a sound file.
 struct CreatureFileProblem {

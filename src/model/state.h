@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/creature_file.h"
 #include "model/records.h"
 #include "platform/run_time.h"
 
@@ -104,6 +105,10 @@ struct QUORBBIB {
   uint16_t LANGVAR = 0;
   uint16_t MAXNUMMER = 0;
   std::string LETZTEWELT;  // the simulation's world as it was left, as world-file text
+  // The creature files of the species of LETZTEWELT that have none where its lines look for them
+  // (mutants never saved): the next F5 reads them from here, and the end of the program writes them
+  // there.
+  CreatureFiles keptSpeciesFiles;
 
  private:
   QUORBBIB* outer_ = nullptr;

@@ -306,12 +306,14 @@ std::string WorldSession::load(const std::string& path) {
   return {};
 }
 
-// Makes the world from world-file text; a world that cannot be made again stays empty.
+// Makes the world from world-file text; a world that cannot be made again stays empty. A species
+// without a file finds the one kept for it when the world was left.
 sim::WorldProblem WorldSession::restore(const std::string& text) {
   sim::WorldDescription description;
   sim::WorldMade made;
   made.problem = sim::parseWorld(text, description);
-  if (made.problem.none()) made = sim::makeWorld(world_, description, sim::speciesFilesIn(world_.files(), ""));
+  const sim::SpeciesFileReader files = sim::withKeptFiles(sim::speciesFilesIn(world_.files(), ""), q_.keptSpeciesFiles);
+  if (made.problem.none()) made = sim::makeWorld(world_, description, files);
   if (!made.problem.none()) world_.clear();
   return made.problem;
 }
@@ -337,6 +339,7 @@ void SIMULATION() {
     WorldSession session;
     session.run();
     q.LETZTEWELT = session.worldText();
+    q.keptSpeciesFiles = unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles);
   }
   SCHLIESE(0, 24);
   // Behind the menu, the edited network as the editor shows it.

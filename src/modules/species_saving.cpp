@@ -4,6 +4,8 @@
 #include "evolution/mutant_species.h"
 #include "model/creature_file.h"
 #include "model/state.h"
+#include "model/text.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "simulation/species_files.h"
 
@@ -28,6 +30,24 @@ void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   else saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
 }
 
+// The network the world holds for the species, as its creature file; nothing when it holds none or
+// the heap has no room for the copy the writer makes.
+std::optional<std::vector<uint8_t>> heldFile(const sim::Simulation& world, STAMMZ species) {
+  try {
+    return world.networks().fileOf(species);
+  } catch (const HeapFull&) {
+    return std::nullopt;
+  }
+}
+
+// The file kept for a species of the world last left that had none.
+bool keptFile(const QUORBBIB& q, const std::string& file, std::vector<uint8_t>& bytes) {
+  const auto found = q.keptSpeciesFiles.find(UPWORT(file));
+  if (found == q.keptSpeciesFiles.end()) return false;
+  bytes = found->second;
+  return true;
+}
+
 }  // namespace
 
 SpeciesSaving saveLivingSpecies(const sim::Simulation& world) {
@@ -44,11 +64,25 @@ std::string savingSummary(const SpeciesSaving& saving) {
   return text + ".";
 }
 
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
+  CreatureFiles unsaved;
+  for (const sim::SpeciesCount& s : world.speciesCounts()) {
+    // A look-up by name: the directory's names are read once, however many species there are.
+    const std::string file = creatureFileName(s.species->NAME);
+    if (world.networks().isEdited(s.species) || world.files().locate(file)) continue;
+    const std::string key = UPWORT(file);
+    if (auto bytes = heldFile(world, s.species)) unsaved[key] = std::move(*bytes);
+    else if (const auto kept = before.find(key); kept != before.end()) unsaved[key] = kept->second;
+  }
+  return unsaved;
+}
+
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
   if (world.networks().networkOf(species) != nullptr) return true;
   const std::string file = creatureFileName(species->NAME);
   std::vector<uint8_t> bytes;
-  if (world.files().readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) {
+  if (world.files().readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE &&
+      !keptFile(world.state(), file, bytes)) {
     problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
     return false;
   }

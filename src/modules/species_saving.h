@@ -21,8 +21,15 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
 // One line for the box after saving (code page 437).
 std::string savingSummary(const SpeciesSaving& saving);
 
+// The creature files that the world's species with creatures lack in the current directory, where
+// the lines of its world text look for them; the edited species apart, whose file the editor writes.
+// A species whose network the world does not hold keeps the file `before` holds for it (a species
+// of the world as it was left before).
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before);
+
 // The world knows the species' network afterwards: it is the edited one, held already, or read now
-// from its creature file. False with the reason in `problem` (code page 437).
+// from its creature file or from the one kept for it with the world last left (`keptSpeciesFiles`).
+// False with the reason in `problem` (code page 437).
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem);
 
 }  // namespace quorb::quorbsim

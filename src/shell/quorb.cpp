@@ -229,16 +229,35 @@ void mainMenu() {
   }
 }
 
-// A failure to write the settings at the end is not reported; a kept world that cannot be written
-// is named on standard error.
+void noteNotWritten(const std::string& file, std::string_view what, const std::string& why) {
+  machine().runTime.addNotice(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why);
+}
+
+// The creature files of the kept world's species that have none here, where its lines look for
+// them; never in place of a file that is there, which may be the user's, of another species.
+void writeKeptSpecies() {
+  DosFiles& files = machine().files;
+  for (const auto& [file, bytes] : quorbbib().keptSpeciesFiles) {
+    std::vector<uint8_t> there;
+    if (files.locate(file)) {
+      if (files.readFile(file, there, CREATURE_FILE_MOST_BYTES) != doserror::NONE || there != bytes)
+        noteNotWritten(file, "eine Art der Welt der Simulation", "eine andere Datei dieses Namens ist schon da");
+      continue;
+    }
+    if (const int error = files.replaceFile(file, bytes); error != doserror::NONE)
+      noteNotWritten(file, "eine Art der Welt der Simulation", "DOS-Fehler " + std::to_string(error));
+  }
+}
+
+// A failure to write the settings at the end is not reported; a kept world, or a creature file of
+// its species, that cannot be written is named on standard error.
 void writeSettings() {
   const QUORBBIB& q = quorbbib();
   machine().files.replaceFile(SETTINGS_FILE, encodeSettings(q.PICKVA));
   if (q.LETZTEWELT.empty()) return;
+  writeKeptSpecies();
   const int error = machine().files.replaceFile(KEPT_WORLD_FILE, std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
-  if (error != doserror::NONE)
-    machine().runTime.addNotice(std::string(KEPT_WORLD_FILE) + " (die Welt der Simulation) wurde nicht geschrieben: DOS-Fehler " +
-                                std::to_string(error));
+  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, "die Welt der Simulation", "DOS-Fehler " + std::to_string(error));
 }
 
 // After a terminating signal nobody may be there to answer, so nothing is asked then.

@@ -405,6 +405,15 @@ SpeciesFileReader speciesFilesIn(DosFiles& files, std::string dosDirectory) {
   };
 }
 
+SpeciesFileReader withKeptFiles(SpeciesFileReader files, const CreatureFiles& kept) {
+  return [files = std::move(files), &kept](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
+    if (auto contents = files(fileName, reason); contents || !reason.empty()) return contents;
+    const auto found = kept.find(UPWORT(fileName));
+    if (found == kept.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
 std::string worldFileText(const Simulation& world) {
   const QUORBBIB& q = world.state();
   const MUTATIONSTYP& m = q.MUTATIONVAR;

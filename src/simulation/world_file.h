@@ -70,6 +70,8 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& description, cons
 // The creature files of a DOS directory of `files` ("" for the current one, else ending in a
 // separator).
 SpeciesFileReader speciesFilesIn(DosFiles& files, std::string dosDirectory);
+// `files`, and for a file it does not find the contents `kept` holds for it.
+SpeciesFileReader withKeptFiles(SpeciesFileReader files, const CreatureFiles& kept);
 
 // Reads the world file at a DOS path of the world's files; the species files are looked for beside it. The settings the
 // file does not name take their start values.

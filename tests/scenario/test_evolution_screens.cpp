@@ -404,6 +404,103 @@ TEST_F(EvolutionScreenTest, SavingWritesTheEvolvedMutantAndItOpensInTheEditor) {
   }
 }
 
+// A world with a mutant never saved, left with the program (at once, or after F5 was left and
+// entered again twice): the mutant goes to its creature file beside QUORB.WLT, and the first F5
+// of the next start shows the world with it again.
+TEST_F(EvolutionScreenTest, AKeptWorldComesBackWithItsMutantsAtTheNextStart) {
+  const struct {
+    const char* name;
+    bool fromLibrary;  // FAHRER is not edited: UND is
+    int sessionsMore;
+  } cases[] = {{"left at once", false, 0},
+               {"F5 left and entered twice more", false, 2},
+               {"the parent only in the library", true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    std::vector<std::string> statuses;
+    std::vector<uint8_t> program;
+    evolveOnce(c.fromLibrary);
+    then([&] {
+      statuses.push_back(row(3, 12, 27));
+      program = programOf(*species("EVQRB1"));
+    });
+    for (int i = 0; i < c.sessionsMore; ++i) {
+      host.key(key::ESC).extended(key::F5);
+      then([&] { statuses.push_back(row(3, 12, 27)); });
+    }
+    leave();
+    const std::vector<std::string> edited = {c.fromLibrary ? "UND" : "FAHRER"};
+    EXPECT_EQ(runQuorb(edited), 0);
+    EXPECT_EQ(statuses, std::vector<std::string>(1 + c.sessionsMore, "  Quorbs     2  Arten     2")) << c.name;
+    const auto kept = fileBytes("QUORB.WLT");
+    EXPECT_NE(std::string(kept.begin(), kept.end()).find("\nquorb EVQRB1 "), std::string::npos);
+    ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
+    const auto mutantFile = fileBytes("EVQRB1.QRB");
+
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string status, parent;
+    std::vector<uint8_t> programAgain;
+    host.extended(key::F5);
+    then([&] {
+      status = row(3, 12, 27);
+      if (const STAMMZ s = species("EVQRB1")) {
+        parent = s->VORFAHREN[1].str();
+        programAgain = programOf(*s);
+      }
+    });
+    leave();
+    EXPECT_EQ(runQuorb(edited), 0);
+    EXPECT_EQ(status, "  Quorbs     2  Arten     2");
+    EXPECT_EQ(parent, "FAHRER");
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(programAgain, program);
+    EXPECT_EQ(fileBytes("EVQRB1.QRB"), mutantFile);  // read back, not written again
+    EXPECT_TRUE(machine->runTime.notices().empty()) << ::testing::PrintToString(machine->runTime.notices());
+  }
+}
+
+// At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
+// user's, of another species), and a write that fails is named on standard error as the world's own.
+TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
+  Net other = driver();
+  other.name = "EVQRB1";
+  other.neurodes.push_back({3, 4, 4});
+  const std::vector<uint8_t> users = creatureFileOf(other);
+  const struct {
+    const char* name;
+    std::function<void()> atTheMainMenu;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"a file of its name came", [&] { writeFile("EVQRB1.QRB", users); },
+       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da"}},
+      {"the disk is full", [&] { machine->files.limitDeviceSpace(0); },
+       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: DOS-Fehler 101",
+        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: DOS-Fehler 101"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    const std::size_t noticesBefore = machine->runTime.notices().size();
+    evolveOnce();
+    host.key(key::ESC);
+    then(c.atTheMainMenu);
+    host.key(key::ESC).type("J");
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    machine->files.limitDeviceSpace(std::nullopt);
+    const auto& notices = machine->runTime.notices();
+    EXPECT_EQ(std::vector<std::string>(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end()), c.named);
+    EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));
+    if (fs::exists(directory / "EVQRB1.QRB")) {
+      EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
+    }
+  }
+}
+
 TEST_F(EvolutionScreenTest, TheAlarmHaltsTheRunWithABoxWhenTimerReachesAlarm) {
   std::string box, status;
   int32_t timer = 0;
