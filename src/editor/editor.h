@@ -168,7 +168,8 @@ class Editor {
   void drawField();
   void showAngles();
   void fieldKey(bool extended);
-  void motorCheck();
+  bool motorCheck();
+  void takeBack(const IOTEXT& before);
   void refuseSecondMotor(bool right);
   void programACT();
   void outputMenu();

@@ -26,16 +26,13 @@ std::string threeWide(int angle) { return rightAligned(angle, 3); }
 int16_t turned(int16_t angle, int by) { return ABSWINKEL(static_cast<int16_t>(angle + by)); }
 }  // namespace
 
-// False when graphics did not start; the element is then taken back.
+// False when graphics did not start; the caller then takes the element back.
 bool Editor::fieldPicture() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   IOTEXT& item = *q.EDITIERE.STAMM->AKTSEN;
   GRA(act.ENE);
-  if (act.ENE) {
-    DELAKT();
-    return false;
-  }
+  if (act.ENE) return false;
   const bool lamp = item.ART == ARTEN::LICH;
   drawFieldScene(lamp);
   act.ANWINKEL = work.EXISTENT ? ABSWINKEL(item.AWINKEL) : lamp ? 359 : 180;

@@ -54,19 +54,17 @@ void Editor::creatureACT() {
     species->AKTSEN->NAME = std::string(12, ' ');
   }
   IOTEXT& item = *species->AKTSEN;
+  const IOTEXT before = item;
   NAM(item.NAME, work.AKT ? "Aktor" : "Sensor", act.ENE);
   if (act.ENE) {
-    DELAKT();
-    // An element that stood there before is gone: that change is saved and translated too.
-    if (work.EXISTENT) q.VERAND = q.VERANDERT = true;
+    takeBack(before);
     return;
   }
   item.ART = !work.AKT ? ARTEN::DIODE : isMotorName(item.NAME) ? ARTEN::MOTOR : ARTEN::LICH;
   item.X = q.SEITENX;
   item.Y = q.SEITENY;
-  if (item.ART == ARTEN::MOTOR) {
-    motorCheck();
-  } else if (!fieldPicture()) {
+  if (item.ART == ARTEN::MOTOR ? !motorCheck() : !fieldPicture()) {
+    takeBack(before);
     return;
   }
   EDITKOPF();
@@ -75,8 +73,20 @@ void Editor::creatureACT() {
   machine().video.setCursorShape(Video::HIDDEN_CURSOR);
 }
 
-// One motor a side: a second motor whose name starts like an existing one's is taken back.
-void Editor::motorCheck() {
+// What Enter began is taken back: a new element goes again and the view is painted without it; one
+// that stood there keeps what it had, arrows included.
+void Editor::takeBack(const IOTEXT& before) {
+  if (work.EXISTENT) {
+    *quorbbib().EDITIERE.STAMM->AKTSEN = before;
+    return;
+  }
+  DELAKT();
+  redrawAfterDeleting();
+}
+
+// One motor a side: false, after a box that says so, for a second motor whose name starts like an
+// existing one's.
+bool Editor::motorCheck() {
   STAMMZ species = quorbbib().EDITIERE.STAMM;
   const std::string placed = side(species->AKTSEN->NAME);
   act.GEF = true;
@@ -89,6 +99,7 @@ void Editor::motorCheck() {
       act.ZWI = act.ZWI->WEITER;
     }
   }
+  return act.GEF;
 }
 
 // The box stays until a key is pressed; the key is left for the editor.
@@ -100,7 +111,6 @@ void Editor::refuseSecondMotor(bool right) {
   PRINT("║                                         ║"_cp, 20, 13, box);
   PRINT("╚═════════════════════════════════════════╝"_cp, 20, 14, box);
   PRINT(right ? "Rechter Motor schon vorhanden !" : "Linker Motor schon vorhanden !", 22, 13, box);
-  DELAKT();
   m.console.bell();
   while (!m.keyboard.keyWaiting()) {
   }

@@ -137,25 +137,54 @@ TEST_F(SensorsActorsTest, ASecondMotorOfASideIsRefusedAndTakenBack) {
   EXPECT_EQ(state->FENST, nullptr);
 }
 
-TEST_F(SensorsActorsTest, EscInTheNameDialogTakesTheElementBackNewOrOld) {
+// Esc in the name dialog takes back only what Enter began: a new element goes and the view is
+// painted without it; one that stood there stays, with its name and its arrow, and nothing is changed.
+TEST_F(SensorsActorsTest, EscInTheNameDialogTakesBackTheNewElementAndKeepsTheOld) {
   addItem(ARTEN::LICH, "LAMPE", 1, 0);
   addNeurode(2, 0);
   addArrow(2, 0, 1, 0);
   paint();
   const std::size_t blocks = machine->heap.liveBlocks();
   std::size_t blocksAfterNew = 0;
+  std::string cellAfterNew;
   host.extended(key::F8).key(key::ENTER).type("NEU").key(key::ESC);
-  host.then([&] { blocksAfterNew = machine->heap.liveBlocks(); });
-  host.extended(key::RIGHT).key(key::ENTER).key(key::ESC);
+  host.then([&] {
+    blocksAfterNew = machine->heap.liveBlocks();
+    cellAfterNew = row(4, 0, 6);
+  });
+  host.extended(key::RIGHT).key(key::ENTER).type("X").key(key::ESC);
   edit();
   EXPECT_EQ(blocksAfterNew, blocks);
-  EXPECT_EQ(species()->SENSOREN, nullptr);
-  EXPECT_EQ(state->EDITIERE.PFEILE, nullptr);  // immediate arrow deletion took the lamp's arrow
-  EXPECT_TRUE(state->VERAND);                  // the lamp that stood there is gone: saved so
-  // The view is not repainted: the new element's highlighted frame stays.
-  EXPECT_EQ(row(4, 0, 6), "{    }");
-  EXPECT_EQ(attributeAt(1, 4), 10);
+  EXPECT_EQ(cellAfterNew, "   .  ");
+  EXPECT_EQ(names(), (std::vector<std::string>{"LAMPE"}));
+  EXPECT_EQ(itemAt(1, 0)->ART, ARTEN::LICH);
+  EXPECT_NE(state->EDITIERE.PFEILE, nullptr);
+  EXPECT_FALSE(state->VERAND);
   EXPECT_EQ(row(4, 8, 6), "{LAMP}");
+}
+
+// A change that is refused keeps the element that stood there as it was: a lamp renamed to a second
+// left motor, and a lamp whose field finds no graphics.
+TEST_F(SensorsActorsTest, ARefusedChangeKeepsTheElementThatStoodThere) {
+  addItem(ARTEN::MOTOR, "LINKS", 0, 0);
+  addItem(ARTEN::LICH, "LAMPE", 1, 0)->AWINKEL = 90;
+  addNeurode(2, 0);
+  addArrow(2, 0, 1, 0);
+  paint();
+  std::string refusal;
+  host.extended(key::F8).extended(key::RIGHT).key(key::ENTER);
+  for (int i = 0; i < 20; ++i) host.key(8);
+  host.type("LINKSAUCH").key(key::ENTER);
+  host.then([&] { refusal = row(13, 20, 43); }).extended(key::RIGHT).extended(key::LEFT);
+  host.then([&] { machine->graphics.hostShowsGraphics = false; });
+  host.key(key::ENTER).type("LAMPE").key(key::ENTER);
+  host.extended(key::SHIFT_F1);  // closes the error box; the editor ignores it
+  edit();
+  EXPECT_EQ(refusal, "║ Linker Motor schon vorhanden !          ║");
+  EXPECT_EQ(names(), (std::vector<std::string>{"LAMPE", "LINKS"}));
+  EXPECT_EQ(itemAt(1, 0)->ART, ARTEN::LICH);
+  EXPECT_EQ(itemAt(1, 0)->AWINKEL, 90);
+  EXPECT_NE(state->EDITIERE.PFEILE, nullptr);
 }
 
 TEST_F(SensorsActorsTest, GraphicsThatCannotStartTakeTheLampBack) {
