@@ -30,7 +30,7 @@ constexpr std::array<Entry, 5> ENTRIES = {{
     {'M', "Mutationswerte", EvolutionChoice::MUTATION_VALUES},
     {'B', "Bild der Arten über die Takte", EvolutionChoice::SPECIES_PICTURE},
     {'S', "Stammbaum der Arten", EvolutionChoice::FAMILY_TREE},
-    {'A', "Lebende Arten als Dateien sichern", EvolutionChoice::SAVE_SPECIES},
+    {'A', "Lebende Arten in Dateien sichern", EvolutionChoice::SAVE_SPECIES},
     {'L', "Lernen (Programme)", EvolutionChoice::LEARNING},
 }};
 

@@ -162,7 +162,7 @@ TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
   EXPECT_EQ(box[2], "║ ► M Mutationswerte                   ║");
   EXPECT_EQ(box[3], "║   B Bild der Arten über die Takte    ║");
   EXPECT_EQ(box[4], "║   S Stammbaum der Arten              ║");
-  EXPECT_EQ(box[5], "║   A Lebende Arten als Dateien sichern║");
+  EXPECT_EQ(box[5], "║   A Lebende Arten in Dateien sichern ║");
   EXPECT_EQ(box[6], "║   L Lernen (Programme)               ║");
   EXPECT_TRUE(textMode);
   EXPECT_TRUE(graphicsAgain);
