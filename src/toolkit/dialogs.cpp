@@ -76,6 +76,8 @@ class LineEditor {
       return;
     }
     const int at = realPosition();
+    // Past the end of the string nothing is kept, so nothing is shown there either.
+    if (at > length_) return;
     if (static_cast<int>(text_.size()) < at) {
       text_.append(std::string(1, static_cast<char>(key)));
     } else {

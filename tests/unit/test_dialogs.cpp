@@ -55,6 +55,18 @@ TEST_F(DialogTest, NamEditsTheProposal) {
   EXPECT_EQ(state->FENST, nullptr);
 }
 
+// The cursor may stand one cell past a full field; what is typed there is neither kept nor shown,
+// so that the field shows the name as it is taken.
+TEST_F(DialogTest, NamShowsNoCharacterPastTheTwentyItKeeps) {
+  std::string field;
+  host.type("ABCDEFGHIJKLMNOPQRSTUVWXYZ").idle(1).then([&] { field = row(13, 28, 22); }).key(key::ENTER);
+  NAMEN value = "";
+  bool cancelled = false;
+  NAM(value, "Laden", cancelled);
+  EXPECT_EQ(value.str(), "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(field, "ABCDEFGHIJKLMNOPQRST  ");
+}
+
 TEST_F(DialogTest, NamBoxLayoutAndRestore) {
   const auto before = belowClock();
   std::array<std::string, 3> seen;
