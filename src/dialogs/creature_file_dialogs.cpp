@@ -68,7 +68,7 @@ void LADEQUORB() {
   }
   CreatureFileProblem problem = readCreature(bytes);
   if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
-  q.editedFile = {machine().files.currentDirectory(), found.name, error == doserror::NONE && problem.complete};
+  q.editedFile = {machine().files.currentDirectory(), found.name, error == doserror::NONE && problem.complete, {}};
   LOSCHUNNOTIG();
   SCHLIESE(12, 14);
   if (!problem.sound()) showError("Die Datei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what + ".");
@@ -79,7 +79,8 @@ void LADEQUORB() {
 namespace {
 
 // Where a save writes: back into the file the creature came from, from any current directory,
-// unless the last save there failed; else the file of its own name in the current directory.
+// unless the last save there failed and another directory has been made current since; else the
+// file of its own name in the current directory.
 struct SaveTarget {
   std::string file;
   bool origin = false;
@@ -88,9 +89,10 @@ struct SaveTarget {
 SaveTarget saveTarget() {
   const QUORBBIB& q = quorbbib();
   const CreatureFile& from = q.editedFile;
+  const std::string here = machine().files.currentDirectory();
   if (!from.name.empty()) {
-    if (from.directory == machine().files.currentDirectory()) return {from.name, true};
-    if (!from.writeFailed) return {from.directory + "/" + from.name, true};
+    if (from.directory == here) return {from.name, true};
+    if (from.failedFrom.empty() || from.failedFrom == here) return {from.directory + "/" + from.name, true};
   }
   return {creatureFileName(q.EDITIERE.NAME), false};
 }
@@ -125,9 +127,9 @@ int writeEditedCreature(const SaveTarget& target) {
   if (q.KEINEGRAFIK) showFileWindow("Ich sichere", q.EDITIERE.NAME.view(), 34);
   const int error = machine().files.replaceFile(target.file, creatureFileBytes());
   if (q.KEINEGRAFIK) SCHLIESE(12, 14);
-  if (error == doserror::NONE && !target.origin) q.editedFile = {machine().files.currentDirectory(), target.file};
+  if (error == doserror::NONE && !target.origin) q.editedFile = {machine().files.currentDirectory(), target.file, true, {}};
   if (error == doserror::NONE && target.origin) q.editedFile.readWhole = true;
-  if (target.origin) q.editedFile.writeFailed = error != doserror::NONE;
+  if (target.origin) q.editedFile.failedFrom = error != doserror::NONE ? machine().files.currentDirectory() : "";
   return error;
 }
 
@@ -163,7 +165,8 @@ bool SAVEQUORB() {
   const int error = writeEditedCreature(target);
   if (error == doserror::NONE) return true;
   q.VERAND = true;
-  showError("Die Datei " + target.file + " wurde nicht gesichert: " + failureReason(error) + ".");
+  const std::string reason = failureReason(error);
+  showError("Die Datei " + target.file + " wurde nicht gesichert: " + reason + (reason.ends_with('?') ? "" : "."));
   return false;
 }
 

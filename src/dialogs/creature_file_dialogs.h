@@ -13,10 +13,10 @@ void showFileWindow(std::string_view title, std::string_view name, int nameColum
 // Loads the creature named in PICKVA.QUORB as the new edited species, or starts it empty.
 void LADEQUORB();
 // Saves the edited creature back into the file it was read from, whichever directory is current;
-// once a save there has failed, into the file of its own name in the current directory. A failure
-// shows the error box with the reason and leaves VERAND true. A file that could not be read whole,
-// or one of the current directory that the creature did not come from, is not replaced: the
-// creature gets a new name first. True when saved.
+// once a save there has failed, from another directory made current since, into the file of its
+// own name in that directory. A failure shows the error box with the reason and leaves VERAND
+// true. A file that could not be read whole, or one of the current directory that the creature did
+// not come from, is not replaced: the creature gets a new name first. True when saved.
 bool SAVEQUORB();
 // The exit procedure's save, which shows no error box and asks for a new name only when `mayAsk`.
 // What cannot be saved where it belongs goes to a rescue copy; returns what standard error should

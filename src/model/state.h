@@ -18,7 +18,9 @@ struct CreatureFile {
   std::string directory;
   std::string name;  // empty: the creature has no file yet
   bool readWhole = true;
-  bool writeFailed = false;  // the last save into it failed: the next one may go elsewhere
+  // The current directory when the last save into it failed: from another one, the next save goes
+  // there instead. Empty while saving into it has not failed.
+  std::string failedFrom;
 };
 
 // The editor's undo and redo: states of the edited network as creature-file contents, each with the

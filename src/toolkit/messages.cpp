@@ -1,5 +1,7 @@
 #include "toolkit/messages.h"
 
+#include <vector>
+
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -8,23 +10,49 @@
 
 namespace quorb {
 
-void drawErrorBox(std::string_view message) {
+namespace {
+
+constexpr std::size_t LINE = 76;
+
+// The message in lines of at most 76 characters, broken after a word that ends in the second half
+// of a line, else within the word; a message longer than `most` lines is cut at the end of the last.
+std::vector<std::string_view> messageLines(std::string_view message, int most) {
+  std::vector<std::string_view> lines;
+  while (message.size() > LINE && static_cast<int>(lines.size()) + 1 < most) {
+    std::size_t cut = message.rfind(' ', LINE);
+    if (cut == std::string_view::npos || cut < LINE / 2) cut = LINE;  // a word too long for a line is cut
+    lines.push_back(message.substr(0, cut));
+    message.remove_prefix(cut);
+    while (!message.empty() && message.front() == ' ') message.remove_prefix(1);
+  }
+  lines.push_back(message.substr(0, LINE));
+  return lines;
+}
+
+}  // namespace
+
+int drawErrorBox(std::string_view message, int mostLines) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  FENSTER(1, 3);
+  const std::vector<std::string_view> lines = messageLines(message, mostLines);
+  const int bottom = 2 + static_cast<int>(lines.size());
+  FENSTER(1, bottom);
   PRINT(frameRow("╔"_cp, "═"_cp, 33, ""), 0, 1, box);
   PRINT(" Fehler ", 34, 1, box);
   PRINT(frameRow("", "═"_cp, 37, "╗"_cp), 42, 1, box);
-  PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, 2, box);
-  PRINT(message.substr(0, 76), 2, 2, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, 3, box);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, 2 + static_cast<int>(i), box);
+    PRINT(lines[i], 2, 2 + static_cast<int>(i), box);
+  }
+  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, bottom, box);
   machine().console.bell();
+  return bottom;
 }
 
 void showError(std::string_view message) {
-  drawErrorBox(message);
+  const int bottom = drawErrorBox(message, SHOWN_ERROR_LINES);
   waitForKeyWithClock();
   spendKey();
-  SCHLIESE(1, 3);
+  SCHLIESE(1, bottom);
 }
 
 bool withinTheHeap(const std::function<void()>& command) {

@@ -1,4 +1,4 @@
-// The program's error box: rows 1 to 3, " Fehler " in the top border, the message, the bell.
+// The program's error box: from row 1, " Fehler " in the top border, the message, the bell.
 #pragma once
 
 #include <functional>
@@ -6,9 +6,12 @@
 
 namespace quorb {
 
-// Saves rows 1–3 and draws the box; the caller closes it with SCHLIESE(1, 3).
-void drawErrorBox(std::string_view message);
-// The box until a key is pressed; that key only closes it.
+// Saves the rows from 1 to the box's bottom and draws the box, the message in up to `mostLines`
+// lines of 76 characters; returns the bottom row (3 for one line), for SCHLIESE(1, bottom).
+int drawErrorBox(std::string_view message, int mostLines = 1);
+// The box until a key is pressed; that key only closes it. A long message takes up to
+// SHOWN_ERROR_LINES lines, broken after words.
+inline constexpr int SHOWN_ERROR_LINES = 4;
 void showError(std::string_view message);
 
 // Runs one command of a screen. When the heap is full on its way, the command ends there and the

@@ -390,6 +390,35 @@ TEST_F(MainProgramTest, ACreatureIsSavedBackWhereItCameFromNotOverAFileOfItsName
   EXPECT_EQ(storedNeurodes(fileBytes("sub/KAEFER.QRB")), "KAEFER/2/7");
 }
 
+// A message longer than a line of the box goes on in the lines below, broken after a word: the
+// reason of a failed save stays in view after a long path.
+TEST_F(MainProgramTest, TheReasonOfAFailedSaveShowsAfterALongPath) {
+  const std::string deep(40, 'd'), sub = deep + "/sub";
+  fs::create_directories(directory / sub);
+  writeFile(sub + "/KAEFER.QRB", emptyCreatureFile("KAEFER"));
+  fs::current_path(directory / deep);
+  std::vector<std::string> box;
+  std::string path;
+  host.extended(key::F4).type("sub").key(key::ENTER).key(key::ENTER);
+  host.extended(key::F4).type("..").key(key::ENTER).key(key::ESC);
+  host.idle(1).then([&] { machine->files.limitDeviceSpace(10); });
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER).extended(key::F12);
+  host.idle(1).then([&] {
+    for (int r = 1; r <= 4; ++r) box.push_back(rowTrimmed(r));
+    path = fs::current_path().string() + "/sub/KAEFER.QRB";
+    machine->files.limitDeviceSpace(std::nullopt);
+  });
+  host.type("x").key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  ASSERT_EQ(box.size(), 4u);
+  ASSERT_GT(path.size(), 70u);
+  EXPECT_EQ(box[1], "║ Die Datei " + path.substr(0, 66) + " ║") << box[1];
+  EXPECT_EQ(box[2].rfind("║ " + path.substr(66) + " wurde nicht gesichert: Schreibfehler, Datenträger voll? ", 0), 0u) << box[2];
+  EXPECT_EQ(box[3].rfind("╚", 0), 0u) << box[3];
+  EXPECT_EQ(storedNeurodes(fileBytes(sub + "/KAEFER.QRB")), "KAEFER/1/5");
+}
+
 // A save that failed in the creature's own directory goes to the one the listing walked to next,
 // but never over a file of its name there: a box says so and it asks for another name.
 TEST_F(MainProgramTest, AfterAFailedSaveAFileOfTheSameNameElsewhereIsNotReplaced) {
