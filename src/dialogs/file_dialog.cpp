@@ -214,15 +214,14 @@ void LADEN(bool NEU, bool& ENE) {
   QUORBBIB& q = quorbbib();
   if (q.VERAND) SAVEQUORB();
   if (NEU) {
-    // Esc at a repeated prompt gives back the name from before the first one, not "UNBENANNT".
-    const NAMEN before = q.PICKVA.QUORB;
+    // The name is typed into a copy: Esc, even at a repeated prompt, leaves the name from before,
+    // and so does a signal that ends the program while the name is half typed.
+    NAMEN typed = q.PICKVA.QUORB;
     do {
-      NAM(q.PICKVA.QUORB, "Laden", ENE);
-      if (ENE) {
-        q.PICKVA.QUORB = before;
-        return;
-      }
-    } while (GLEICH(plainName(q.PICKVA.QUORB), "UNBENANNT") || refusedName(q.PICKVA.QUORB));
+      NAM(typed, "Laden", ENE);
+      if (ENE) return;
+    } while (GLEICH(plainName(typed), "UNBENANNT") || refusedName(typed));
+    q.PICKVA.QUORB = typed;
   } else {
     std::string PFAD;
     if (!askForDirectory(PFAD, ENE)) return;

@@ -300,6 +300,19 @@ TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedureAndKeepsThe
   }
 }
 
+// A name half typed at F7 when a signal ends the program does not go to the settings: the next
+// start opens the creature edited before.
+TEST_F(MainProgramTest, ANameHalfTypedWhenASignalEndsTheProgramIsNotKept) {
+  writeFile("ALPHA.QRB", emptyCreatureFile("ALPHA"));
+  host.extended(key::F7).type("HALB").idle(1).then([] { RunTime::noteSignal(SIGHUP); });
+  const int code = runQuorb({"ALPHA"});
+  RunTime::noteSignal(0);
+  EXPECT_EQ(code, 128 + SIGHUP);
+  const std::vector<uint8_t> settings = fileBytes("QUORB.PCK");
+  ASSERT_EQ(settings.size(), 108u);
+  EXPECT_EQ(std::string(settings.begin() + 1, settings.begin() + 1 + settings[0]), "ALPHA");
+}
+
 TEST_F(MainProgramTest, AFailedWriteOfTheSettingsIsNotReported) {
   atMenu([&] { fs::create_directory(directory / "QUORB.PCK"); });  // cannot be replaced by a file
   leave();
