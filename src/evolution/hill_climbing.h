@@ -5,16 +5,17 @@
 //   mutate(const Network&) -> Network   a copy of the network, mutated and translated
 //   rate(const Network&) -> uint32_t    its GENAU
 // HillClimb goes one pass at a time (a screen draws its progress between passes); hillClimb runs
-// it to the end with a progress call after each pass. Of mutants rated alike, given `same` (the
-// mutant does what the kept network does), one that acts as the kept one comes first: on a plateau
-// the network's make-up may wander while what it does stays, instead of sliding to another answer as
-// good (most often: every output off). Given a size, next comes the one whose size is nearest the
-// kept network's, then the first: a mutant that rewires an output and so drops all that led to it
-// rates as well as the network it came from often enough, and taking it would undo in one pass what
-// the climb built over many. Given a size, too, a mutant that is no better than the current network
-// and more than NEUTRAL_GROWTH larger than the network was when GENAU last rose is not kept: neutral
-// changes may grow the network a little (many answers need a step that is not yet better), but do
-// not pile up.
+// it to the end with a progress call after each pass. Of mutants rated alike as well as the kept
+// network, one that `preferred` names comes first (the learning run names, in some passes, one that
+// does what the kept network does, so that the network's make-up may wander while what it does stays
+// instead of sliding to another answer as good, most often every output off; in the others one that
+// does what no network it kept lately did). Given a size, next comes the one whose size is nearest
+// the kept network's, then the first: a mutant that rewires an output and so drops all that led to
+// it rates as well as the network it came from often enough, and taking it would undo in one pass
+// what the climb built over many. Given a size, too, a mutant that is no better than the current
+// network and more than NEUTRAL_GROWTH larger than the network was when GENAU last rose is not
+// kept: neutral changes may grow the network a little (many answers need a step that is not yet
+// better), but do not pile up.
 #pragma once
 
 #include <cstddef>
@@ -37,13 +38,13 @@ template <class Network>
 class HillClimb {
  public:
   using Size = std::function<std::size_t(const Network&)>;
-  using Same = std::function<bool(const Network&)>;
+  using Preferred = std::function<bool(const Network&)>;
 
   template <class Rate>
   HillClimb(Network& network, uint32_t goal, uint8_t ENDEZAHL, uint8_t MAXDURCHLAUF, Rate&& rate, Size size = {},
-            Same same = {})
+            Preferred preferred = {})
       : network_(network), goal_(goal), mutants_(ENDEZAHL), passes_(uint32_t{MAXDURCHLAUF} * 10), size_(std::move(size)),
-        same_(std::move(same)) {
+        preferred_(std::move(preferred)) {
     result_.GENAU = rate(std::as_const(network_));
     result_.allRight = result_.GENAU >= goal_;
     if (size_) sizeAtRise_ = size_(network_);
@@ -60,7 +61,7 @@ class HillClimb {
     ++result_.DURCHLAUF;
     std::optional<Network> best;
     uint32_t bestValue = 0;
-    bool bestSame = false;
+    bool bestPreferred = false;
     std::size_t bestDistance = 0;
     const std::size_t keptSize = size_ ? size_(network_) : 0;
     for (int i = 0; i < mutants_; ++i) {
@@ -68,11 +69,11 @@ class HillClimb {
       const uint32_t value = rate(std::as_const(mutant));
       const std::size_t size = size_ ? size_(mutant) : 0;
       if (value <= result_.GENAU && size_ && size > sizeAtRise_ + NEUTRAL_GROWTH) continue;
-      const bool same = same_ && value == result_.GENAU && same_(std::as_const(mutant));
+      const bool named = preferred_ && value == result_.GENAU && preferred_(std::as_const(mutant));
       const std::size_t distance = size > keptSize ? size - keptSize : keptSize - size;
-      const bool nearer = same == bestSame && distance < bestDistance;
-      if (!best || value > bestValue || (value == bestValue && ((same && !bestSame) || nearer))) {
-        bestSame = same;
+      const bool nearer = named == bestPreferred && distance < bestDistance;
+      if (!best || value > bestValue || (value == bestValue && ((named && !bestPreferred) || nearer))) {
+        bestPreferred = named;
         bestDistance = distance;
         best.emplace(std::move(mutant));
         bestValue = value;
@@ -92,7 +93,7 @@ class HillClimb {
   int mutants_;
   uint32_t passes_;
   Size size_;
-  Same same_;
+  Preferred preferred_;
   LearningResult result_;
   std::size_t sizeAtRise_ = 0;
 };

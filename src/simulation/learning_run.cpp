@@ -17,8 +17,11 @@ namespace quorb::sim {
 namespace {
 
 // In one pass of so many, of the mutants as good as the kept network one that does what it does is
-// preferred (see HillClimb); in the others the first.
+// preferred (see HillClimb); in the others one that does what none of the networks kept in the last
+// RECENT_PASSES passes did, so that on a plateau the climb looks further round instead of going back
+// and forth between the few answers next to it.
 constexpr uint32_t SAME_BEHAVIOUR_PASSES = 4;
+constexpr std::size_t RECENT_PASSES = 30;
 constexpr int MUTANT_TRIES = 10;
 
 bool inGroup(const IOTEXT& item, const NAMEN& group) {
@@ -96,7 +99,7 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
   const auto size = [](const NetworkCopy& n) { return countList(n.network().NEURODEN) + countList(n.network().PFEILE); };
   climb_ = std::make_unique<HillClimb<NetworkCopy>>(*current_, countedBits(table_), m.ENDEZAHL, m.MAXDURCHLAUF,
                                                     [this](const NetworkCopy& n) { return rate(n); }, size,
-                                                    [this](const NetworkCopy& n) { return actsAsKept(n); });
+                                                    [this](const NetworkCopy& n) { return preferred(n); });
   keptBehaviour_ = behaviours_[current_->network().STAMM];
   publish();
 }
@@ -142,10 +145,11 @@ uint32_t LearningRun::rate(const NetworkCopy& network) {
   return value;
 }
 
-bool LearningRun::actsAsKept(const NetworkCopy& network) const {
-  if (!preferSame_) return false;
+bool LearningRun::preferred(const NetworkCopy& network) const {
   const auto found = behaviours_.find(network.network().STAMM);
-  return found != behaviours_.end() && found->second == keptBehaviour_;
+  if (found == behaviours_.end()) return false;
+  if (preferSame_) return found->second == keptBehaviour_;
+  return std::find(recentBehaviours_.begin(), recentBehaviours_.end(), found->second) == recentBehaviours_.end();
 }
 
 void LearningRun::pass() {
@@ -155,6 +159,8 @@ void LearningRun::pass() {
   try {
     climb_->pass([this](const NetworkCopy& n) { return mutant(n); }, [this](const NetworkCopy& n) { return rate(n); });
     if (const auto kept = behaviours_.find(current_->network().STAMM); kept != behaviours_.end()) keptBehaviour_ = kept->second;
+    recentBehaviours_.push_back(keptBehaviour_);
+    if (recentBehaviours_.size() > RECENT_PASSES) recentBehaviours_.pop_front();
   } catch (const HeapFull&) {
     problem_ = "der Speicher ist voll";
     over_ = true;

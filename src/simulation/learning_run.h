@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ class LearningRun {
   NetworkCopy mutant(const NetworkCopy& from);
   bool matters(const IOTEXT& item) const;
   uint32_t rate(const NetworkCopy& network);
-  bool actsAsKept(const NetworkCopy& network) const;
+  // Of mutants as good as the kept network, this one comes first (see SAME_BEHAVIOUR_PASSES).
+  bool preferred(const NetworkCopy& network) const;
   void publish() const;
 
   Simulation& world_;
@@ -68,10 +70,11 @@ class LearningRun {
   std::unique_ptr<NetworkCopy> current_;
   std::unique_ptr<HillClimb<NetworkCopy>> climb_;
   bool over_ = false;
-  // The fingerprints of what the networks rated in this pass do (by their species records), and of
-  // the kept network.
+  // The fingerprints of what the networks rated in this pass do (by their species records), of the
+  // kept network, and of the networks kept after the last passes.
   std::unordered_map<const STAMMBIBLIOTHEK*, uint64_t> behaviours_;
   uint64_t keptBehaviour_ = 0;
+  std::deque<uint64_t> recentBehaviours_;
   bool preferSame_ = true;  // in this pass
 };
 
