@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+from terminal import QuorbTestCase
 from test_qrbtool import QRBTOOL, creature_file
 
 ABGLEICH = 4
@@ -146,6 +147,39 @@ class LearnTest(unittest.TestCase):
         result = subprocess.run([QRBTOOL, "--help"], capture_output=True, text=True)
         self.assertIn("qrbtool learn SPECIES.QRB TABLE.LRN", result.stdout)
         self.assertIn("durchlauf,genau,neuroden,pfeile", result.stdout)
+
+
+@unittest.skipUnless(os.access(QRBTOOL, os.X_OK), "qrbtool is not built")
+class LearnedNetworkInTheEditor(QuorbTestCase):
+    """The network qrbtool learn saved opens in the editor through F4's dialogs, element by element
+    where qrbtool show puts it."""
+
+    def test_the_learned_and_opens_with_its_neurodes_and_items_in_their_cells(self):
+        species, lrn = self.work / "LOGIK.QRB", self.work / "LOGIK.LRN"
+        species.write_bytes(logic_program(2, 1))
+        lrn.write_text(table_text(TABLES["AND"][2]))
+        learned = subprocess.run([QRBTOOL, "learn", str(species), str(lrn), "--seed", "1", "--save", str(species)],
+                                 capture_output=True, text=True, timeout=120)
+        self.assertEqual(learned.returncode, 0, learned.stderr)
+        shown = subprocess.run([QRBTOOL, "show", str(species)], capture_output=True, text=True).stdout
+        neurodes = [line.split()[1:] for line in shown.splitlines() if line.startswith("Neurode ")]
+        self.assertGreater(len(neurodes), 0, shown)
+        s = self.session
+        self.start()
+        self.wait_menu()
+        s.keys("F4")
+        s.wait_text(" Pfad ", 12)
+        s.keys("Enter")
+        s.wait_text("LOGIK.QRB", 5)  # the table file is no creature file: the one entry before . and ..
+        s.keys("Enter")
+        screen = s.wait_text("LOGIK", 3)
+        for cell, threshold in ((cell.split(","), threshold) for cell, _, threshold in neurodes):
+            x, y = int(cell[0]), int(cell[1])
+            self.assertEqual(screen.text(4 + 4 * y, 8 * x, 6), "«%4s»" % threshold, screen.dump())
+        grid = "".join(screen.text(row) for row in range(4, 25))
+        self.assertEqual(grid.count("«"), len(neurodes), screen.dump())
+        for item, row in (("[0EIN]", 4), ("[1EIN]", 12)):  # 0AUS stands right of the screen's columns
+            self.assertEqual(screen.text(row, 0, 6), item, screen.dump())
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "model/mutation_fields.h"
 #include "model/text.h"
 #include "platform/cp437.h"
+#include "support/c_programs.h"
 #include "support/machine_fixture.h"
 #include "support/simulation_screen_fixture.h"
 #include "support/simulation_fixture.h"
@@ -129,6 +132,43 @@ class EvolutionScreenTest : public SimulationScreenFixture {
     const STAMMZ s = state->EDITIERE.STAMM;
     if (s == nullptr) return {};
     return {s->NAME.str(), s->VORFAHREN[1].str(), programOf(*s)};
+  }
+  // A new run opens the first creature file of the directory's listing with F4 (the path as proposed,
+  // then Enter on the first entry); the editor's status row as it then shows.
+  Opened openFirstByDialog(std::string& status) {
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.PCK");
+    host.extended(key::F4).key(key::ENTER).key(key::ENTER);
+    host.idle(1).then([&] { status = row(3); });
+    host.key(key::ESC).type("J");
+    EXPECT_EQ(runQuorb(), 0);
+    fs::remove(directory / "QUORB.PCK");
+    const STAMMZ s = state->EDITIERE.STAMM;
+    if (s == nullptr) return {};
+    return {s->NAME.str(), s->VORFAHREN[1].str(), programOf(*s)};
+  }
+  // The state of the actor at ticks 0 to `ticks` when qrbtool sim runs the species' creature file
+  // alone in a world, its byte input EIN set to the value.
+  std::vector<int> simulatedOutput(const std::string& species, const std::string& actor, int value, int ticks) {
+    std::ofstream(directory / "ZEILE.WLT") << "quorb " << species << " 100 100 0 1000\nbyte EIN 0 " << value << "\n";
+    std::string output;
+    const int status = runCommand({std::string(QUORB_BUILD_DIR) + "/qrbtool", "sim", (directory / "ZEILE.WLT").string(),
+                                   "--ticks", std::to_string(ticks), "--actors", (directory / "zeile.csv").string()},
+                                  &output);
+    EXPECT_EQ(status, 0) << output;
+    std::vector<int> states(static_cast<std::size_t>(ticks) + 1, 0);
+    std::istringstream rows(textOf(directory / "zeile.csv"));
+    std::string line;
+    std::getline(rows, line);  // takt,nummer,aktor,zustand
+    while (std::getline(rows, line)) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+      if (cells.size() != 4 || cells[2] != actor) continue;
+      std::fill(states.begin() + std::min<long>(std::stol(cells[0]), ticks), states.end(), std::stoi(cells[3]));
+    }
+    return states;
   }
   static std::vector<uint8_t> programOf(const STAMMBIBLIOTHEK& s) {
     return programBytes(s.PROGRAMM, readProgramStream(s.PROGRAMM, countList(s.SENSOREN)).length);
@@ -734,10 +774,12 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
 }
 
 // The AND table typed on the screen and the same table from a spreadsheet's file (LF lines, names in
-// another case) learn alike, for a species whose names were typed and end in blanks.
+// another case) learn alike, for a species whose names were typed and end in blanks: the same passes,
+// the same GENAU and the same network kept.
 TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
   std::string results[2];
   int passes[2] = {0, 0};
+  std::vector<uint8_t> learned[2];
   for (const bool fromFile : {false, true}) {
     SCOPED_TRACE(fromFile ? "from the file" : "typed");
     state.reset();
@@ -751,21 +793,24 @@ TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
     if (!fromFile) typeAndTable(host);
     press(key::F2);
     host.idle(3000);
-    host.type("N");
+    host.type("J");
     then([&] {
       results[fromFile] = row(23);
       passes[fromFile] = state->DURCHLAUF;
+      learned[fromFile] = programOf(*state->EDITIERE.STAMM);
     });
     host.key(key::ESC);
     leave();
     EXPECT_EQ(runQuorb({"UND"}), 0);
-    EXPECT_NE(results[fromFile].find("GENAU 4 von 4, alle Bits stimmen. Verworfen."), std::string::npos)
+    EXPECT_NE(results[fromFile].find("GENAU 4 von 4, alle Bits stimmen. Behalten in UND"), std::string::npos)
         << results[fromFile];
     fs::remove(directory / "UND.LRN");
   }
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(passes[0], passes[1]);
   EXPECT_GT(passes[0], 0);
+  EXPECT_EQ(learned[0], learned[1]);
+  EXPECT_FALSE(learned[0].empty());
 }
 
 // LERNART false: the result is a new species whose network the world holds; placed, it is saved as
@@ -802,6 +847,17 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
   const Opened opened = reopen("EVQRB1");
   EXPECT_EQ(opened.ancestor, "UND");
   EXPECT_EQ(opened.program, learned);
+  std::string status;  // EVQRB1.QRB heads the listing, before UND.QRB
+  const Opened dialog = openFirstByDialog(status);
+  EXPECT_EQ(dialog.name, "EVQRB1");
+  EXPECT_EQ(dialog.program, learned);
+  EXPECT_NE(status.find("EVQRB1"), std::string::npos) << status;
+  const int ABGLEICH = 4;  // the start value, as the learning had it
+  for (const auto& [value, expected] : {std::pair{0, 0}, {1, 0}, {2, 0}, {3, 1}}) {
+    const std::vector<int> states = simulatedOutput("EVQRB1", "0AUS", value, 3 * ABGLEICH);
+    EXPECT_EQ(std::vector<int>(states.begin() + ABGLEICH, states.end()), std::vector<int>(2 * ABGLEICH + 1, expected))
+        << "EIN " << value;
+  }
 }
 
 // A table that no network of UND can learn (bit 1 of AUS has no item) runs until Esc.
