@@ -246,11 +246,11 @@ std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPict
   return choice;
 }
 
-// A cell that a new arrow may join: not its own start (a neurode that feeds itself only holds itself
-// on), not joined from there yet, and an actor that has an arrow (whose arrow the new one takes the
-// place of, undoing what led to it) a quarter as often as the other targets.
+// A cell that a new arrow may join: not joined from there yet, and an actor that has an arrow (whose
+// arrow the new one takes the place of, undoing what led to it) a quarter as often as the other
+// targets.
 bool mayJoin(const NetworkPicture& picture, Place from, Place to, bool otherTargets, RandomSource& random) {
-  if ((from.x == to.x && from.y == to.y) || picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
+  if (picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
   const NetworkPicture::CellContent* end = picture.at(to.x, to.y);
   return end->neurode != nullptr || !end->fed || !otherTargets || random.below(FED_ACTOR_ODDS) == 0;
 }
@@ -446,6 +446,36 @@ std::vector<Element> elementsOf(const EDITTYP& network) {
 }  // namespace
 
 bool sameNeurodesAndArrows(const EDITTYP& a, const EDITTYP& b) { return elementsOf(a) == elementsOf(b); }
+
+bool hasLoop(const EDITTYP& network) {
+  std::unordered_map<Cell, std::vector<Cell>> next;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    next[cellOf(p->XANFANG, p->YANFANG)].push_back(cellOf(p->XENDE, p->YENDE));
+  enum class Mark : uint8_t { OPEN, DONE };
+  std::unordered_map<Cell, Mark> marks;
+  for (const auto& [start, ends] : next) {
+    if (marks.count(start) != 0) continue;
+    std::vector<std::pair<Cell, std::size_t>> path{{start, 0}};  // a cell and its next arrow to follow
+    marks[start] = Mark::OPEN;
+    while (!path.empty()) {
+      auto& [cell, arrow] = path.back();
+      const auto found = next.find(cell);
+      if (found == next.end() || arrow == found->second.size()) {
+        marks[cell] = Mark::DONE;
+        path.pop_back();
+        continue;
+      }
+      const Cell end = found->second[arrow++];
+      const auto mark = marks.find(end);
+      if (mark != marks.end() && mark->second == Mark::OPEN) return true;
+      if (mark == marks.end()) {
+        marks[end] = Mark::OPEN;
+        path.emplace_back(end, 0);
+      }
+    }
+  }
+  return false;
+}
 
 std::string networkProblem(const EDITTYP& network) {
   if (network.STAMM == nullptr) return "das Netz hat keine Art";

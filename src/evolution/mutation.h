@@ -45,6 +45,9 @@ void pruneNetwork(EDITTYP& network, const ItemFilter& matters);
 // whatever the order of their lists.
 bool sameNeurodesAndArrows(const EDITTYP& a, const EDITTYP& b);
 
+// An arrow path leads from a cell back to it (a neurode that feeds itself included).
+bool hasLoop(const EDITTYP& network);
+
 // What of the network the translation, the creature file or the editor could not take, in German;
 // empty for a sound network.
 std::string networkProblem(const EDITTYP& network);

@@ -22,7 +22,7 @@ namespace {
 // and forth between the few answers next to it.
 constexpr uint32_t SAME_BEHAVIOUR_PASSES = 4;
 constexpr std::size_t RECENT_PASSES = 30;
-constexpr int MUTANT_TRIES = 10;
+constexpr int MUTANT_TRIES = 20;
 
 bool inGroup(const IOTEXT& item, const NAMEN& group) {
   return item.NAME.size() > 1 && sameName(item.NAME.view().substr(1), group.view());
@@ -107,14 +107,17 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
 bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_->finished(); }
 
 // A mutant that comes out as the network it was made from (its changes taken out again by pruning,
-// or by each other) is no mutant: it is made again, up to MUTANT_TRIES times.
+// or by each other) is no mutant, and one with a loop of arrows answers no table: run from all wires
+// off with the inputs held, a loop can only hold its neurodes on or make them blink, and what it
+// holds a path without a loop computes as well. Either is made again, up to MUTANT_TRIES times.
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
   for (int attempt = 1;; ++attempt) {
     NetworkCopy copy(from.network());
     mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
     pruneNetwork(copy.network(), matter);
-    if (attempt < MUTANT_TRIES && sameNeurodesAndArrows(copy.network(), from.network())) continue;
+    if (attempt < MUTANT_TRIES && (sameNeurodesAndArrows(copy.network(), from.network()) || hasLoop(copy.network())))
+      continue;
     translateNetwork(copy.network());
     return copy;
   }
