@@ -32,7 +32,7 @@ struct LearningResult {
   bool allRight = false;
 };
 
-inline constexpr std::size_t NEUTRAL_GROWTH = 8;
+inline constexpr std::size_t NEUTRAL_GROWTH = 5;
 
 template <class Network>
 class HillClimb {

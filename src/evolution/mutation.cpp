@@ -246,11 +246,11 @@ std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPict
   return choice;
 }
 
-// A cell that a new arrow may join: not joined from there yet, and an actor that has an arrow (whose
-// arrow the new one takes the place of, undoing what led to it) a quarter as often as the other
-// targets.
+// A cell that a new arrow may join: not its own start (a neurode that feeds itself only holds itself
+// on), not joined from there yet, and an actor that has an arrow (whose arrow the new one takes the
+// place of, undoing what led to it) a quarter as often as the other targets.
 bool mayJoin(const NetworkPicture& picture, Place from, Place to, bool otherTargets, RandomSource& random) {
-  if (picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
+  if ((from.x == to.x && from.y == to.y) || picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
   const NetworkPicture::CellContent* end = picture.at(to.x, to.y);
   return end->neurode != nullptr || !end->fed || !otherTargets || random.below(FED_ACTOR_ODDS) == 0;
 }
