@@ -1,8 +1,9 @@
 """Truth tables a user would try, learned by `qrbtool learn` from a program with no arrows and no
-neurodes, with the start values of MUTATIONVAR, seeds 1 to 10: how many seeds find every bit, the
-median passes of those that do, and the median size of the network kept (neurodes / arrows).
+neurodes, with the start values of MUTATIONVAR, seeds 1 to 10 (or 1 to SEEDS): how many seeds find
+every bit, the median passes of those that do, and the median size of the network kept (neurodes /
+arrows).
 
-usage: learning_tables.py QRBTOOL"""
+usage: learning_tables.py QRBTOOL [SEEDS]"""
 import csv
 import io
 import os
@@ -12,7 +13,6 @@ import subprocess
 import sys
 import tempfile
 
-SEEDS = range(1, 11)
 
 
 def word(value):
@@ -77,11 +77,12 @@ def learn(qrbtool, directory, groups, lrn, seed):
 
 def main():
     qrbtool = sys.argv[1]
-    print("| Tabelle | gelöst (von 10) | Durchläufe (Median der gelösten) | Netz am Ende (Median: Neuroden / Pfeile) |")
+    seeds = range(1, 1 + (int(sys.argv[2]) if len(sys.argv) > 2 else 10))
+    print(f"| Tabelle | gelöst (von {len(seeds)}) | Durchläufe (Median der gelösten) | Netz am Ende (Median: Neuroden / Pfeile) |")
     print("|---|---|---|---|")
     with tempfile.TemporaryDirectory() as directory:
         for name, groups, lrn in TABLES:
-            runs = [learn(qrbtool, directory, groups, lrn, seed) for seed in SEEDS]
+            runs = [learn(qrbtool, directory, groups, lrn, seed) for seed in seeds]
             solved = [r for r in runs if r[0]]
             passes = f"{statistics.median(r[1] for r in solved):g}" if solved else "-"
             neurodes = statistics.median(r[2] for r in runs)

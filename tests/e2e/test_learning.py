@@ -26,6 +26,13 @@ TABLES = {
     "AND": (2, 1, [(0, 0), (1, 0), (2, 0), (3, 1)]),
     "OR": (2, 1, [(0, 0), (1, 1), (2, 1), (3, 1)]),
 }
+# Tables whose answer needs a neurode that shows its use only once it is complete, or a threshold of
+# two among three inputs: learned from nothing only by a climb that searches its plateaus.
+HARDER_TABLES = {
+    "NAND": (2, 1, [(0, 1), (1, 1), (2, 1), (3, 0)]),
+    "XOR": (2, 1, [(0, 0), (1, 1), (2, 1), (3, 0)]),
+    "majority": (3, 1, [(v, 1 if bin(v).count("1") >= 2 else 0) for v in range(8)]),
+}
 
 
 def table_text(rows, outputs=1, newline="\r\n"):
@@ -72,9 +79,9 @@ class LearnTest(unittest.TestCase):
             states.append(state)
         return states
 
-    def test_not_and_or_are_learned_and_the_saved_network_computes_them_in_sim(self):
-        for name, (inputs, outputs, rows) in TABLES.items():
-            for seed in (1, 2, 3):
+    def assert_learned_and_computed_in_sim(self, tables, seeds):
+        for name, (inputs, outputs, rows) in tables.items():
+            for seed in seeds:
                 with self.subTest(table=name, seed=seed):
                     saved = os.path.join(self.path, "gelernt")
                     os.makedirs(saved, exist_ok=True)
@@ -96,6 +103,12 @@ class LearnTest(unittest.TestCase):
                         states = self.output_over_time(saved, value, 3 * ABGLEICH)
                         self.assertEqual(states[ABGLEICH:], [expected] * (2 * ABGLEICH + 1),
                                          f"EIN={value}: {states}")
+
+    def test_not_and_or_are_learned_and_the_saved_network_computes_them_in_sim(self):
+        self.assert_learned_and_computed_in_sim(TABLES, (1, 2, 3))
+
+    def test_nand_xor_and_majority_are_learned_from_nothing_and_computed_in_sim(self):
+        self.assert_learned_and_computed_in_sim(HARDER_TABLES, (1, 2, 3))
 
     def test_passes_that_run_out_end_with_3_and_the_best_network_is_saved(self):
         saved = os.path.join(self.path, "BESTE.QRB")
