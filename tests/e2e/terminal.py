@@ -389,6 +389,14 @@ class QuorbTestCase(unittest.TestCase):
     def wait_menu(self):
         return self.session.wait_text("Hilfe mit F1", 16)
 
+    def start_at_the_listing(self):
+        """Starts quorb and opens F4's listing of the working directory (the path as proposed)."""
+        self.start()
+        self.wait_menu()
+        self.session.keys("F4")
+        self.session.wait_text(" Pfad ", 12)
+        self.session.keys("Enter")
+
     def assert_terminal_restored(self, expected_status):
         """For a program run with shell=True, after it has ended: its exit status, the tty modes, the
         screen modes, and a shell prompt that echoes what is typed and runs it."""

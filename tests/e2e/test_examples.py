@@ -89,11 +89,7 @@ class ExampleWalk(QuorbTestCase):
         for name in os.listdir(EXAMPLES):
             shutil.copy(os.path.join(EXAMPLES, name), self.work)
         s = self.session
-        self.start()
-        self.wait_menu()
-        s.keys("F4")
-        s.wait_text(" Pfad ", 12)
-        s.keys("Enter")
+        self.start_at_the_listing()
         s.wait_text("SPEICHER.QRB")
         screen = s.capture()
         row, col = next((r, line.index("SPEICHER.QRB")) for r, line in enumerate(screen.lines) if "SPEICHER.QRB" in line)

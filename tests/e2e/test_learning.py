@@ -178,11 +178,7 @@ class LearnedNetworkInTheEditor(QuorbTestCase):
         neurodes = [line.split()[1:] for line in shown.splitlines() if line.startswith("Neurode ")]
         self.assertGreater(len(neurodes), 0, shown)
         s = self.session
-        self.start()
-        self.wait_menu()
-        s.keys("F4")
-        s.wait_text(" Pfad ", 12)
-        s.keys("Enter")
+        self.start_at_the_listing()
         s.wait_text("LOGIK.QRB", 5)  # the table file is no creature file: the one entry before . and ..
         s.keys("Enter")
         screen = s.wait_text("LOGIK", 3)
