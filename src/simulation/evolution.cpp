@@ -44,11 +44,7 @@ std::string protocolLine(const Event& e) {
 // units behind it with its heading.
 void Simulation::divide(std::size_t index) {
   const MUTATIONSTYP& m = state_.MUTATIONVAR;
-  {
-    const Creature& c = creatures_[index];
-    if (m.EVOLUTIONSART == 0 || c.divisions >= KINDERZAHL || waitingForMemory()) return;
-    if (c.record->ENERGIE < int32_t{m.ABWANNTEILEN} || c.record->ENERGIE < 2) return;
-  }
+  if (!ripe(creatures_[index], m) || waitingForMemory()) return;
   const Creature& c = creatures_[index];
   const auto within = [](double v, int16_t low, int16_t high) {
     return static_cast<int16_t>(std::lround(std::clamp(v, static_cast<double>(low), static_cast<double>(high))));

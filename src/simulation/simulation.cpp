@@ -698,7 +698,7 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   std::swap(c.alt, c.neu);
   writeBack(c);
   out.dying += c.record->TOD;
-  if (outputs || (c.body && !c.record->TOD && (out.rules.EVOLUTIONSART != 0 || afterEnergy)))
+  if (outputs || (c.body && !c.record->TOD && (afterEnergy || ripe(c, out.rules))))
     out.part.inOrder.push_back(static_cast<uint32_t>(index));
 }
 

@@ -268,6 +268,11 @@ class Simulation {
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
   std::optional<uint16_t> nextNumber();
   void divide(std::size_t index);
+  // A division's own conditions, room on the heap aside: an evolving world, divisions left, energy.
+  static bool ripe(const Creature& c, const MUTATIONSTYP& m) {
+    return m.EVOLUTIONSART != 0 && c.divisions < KINDERZAHL && c.record->ENERGIE >= int32_t{m.ABWANNTEILEN} &&
+           c.record->ENERGIE >= 2;
+  }
   bool waitingForMemory() const;
   STAMMZ mutantOf(STAMMZ parent);
   void retireIfExtinct(STAMMZ species);
