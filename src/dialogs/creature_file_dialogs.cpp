@@ -133,15 +133,6 @@ int writeEditedCreature(const SaveTarget& target) {
   return error;
 }
 
-std::string failureReason(int error) {
-  switch (error) {
-    case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
-    case doserror::ACCESS_DENIED: return "Zugriff verweigert";
-    case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
-    default: return "E/A-Fehler " + std::to_string(error);
-  }
-}
-
 // The creature's name as part of a host file name.
 std::string rescueBaseName() {
   std::string name = DosFiles::localFileName(quorbbib().EDITIERE.NAME.view());

@@ -25,7 +25,6 @@ namespace quorb::quorbprg {
 
 namespace {
 
-constexpr int BOX_COLUMN = 9, BOX_WIDTH = 62, BOX_TOP = 10;
 constexpr std::size_t COMPILER_LINES = 6;
 // A file larger than this is no program the generator wrote.
 constexpr std::size_t MOST_PROGRAM_BYTES = std::size_t{256} << 20;
@@ -36,33 +35,6 @@ std::vector<gen::Cell> neurodeCells(const sim::FlatProgram& program) {
   for (NEURODZ n = quorbbib().EDITIERE.NEURODEN; n != nullptr; n = n->WEITER) cells.push_back({n->X, n->Y});
   if (cells.size() != program.neurodes.size()) cells.clear();
   return cells;
-}
-
-int boxBottom(const std::vector<std::string>& lines) { return BOX_TOP + static_cast<int>(lines.size()) + 1; }
-
-// A framed box in the dialog colours with a title in its top border; the rows under it are saved
-// (FENSTER) by the caller.
-void drawBox(std::string_view title, const std::vector<std::string>& lines) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  const int bottom = boxBottom(lines);
-  PRINT(frameRow("╔"_cp, "═"_cp, BOX_WIDTH - 2, "╗"_cp), BOX_COLUMN, BOX_TOP, box);
-  PRINT(" " + std::string(title) + " ", BOX_COLUMN + (BOX_WIDTH - static_cast<int>(title.size()) - 2) / 2, BOX_TOP, box);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int row = BOX_TOP + 1 + static_cast<int>(i);
-    PRINT(frameRow("║"_cp, " ", BOX_WIDTH - 2, "║"_cp), BOX_COLUMN, row, box);
-    PRINT(std::string_view(lines[i]).substr(0, BOX_WIDTH - 4), BOX_COLUMN + 2, row, box);
-  }
-  PRINT(frameRow("╚"_cp, "═"_cp, BOX_WIDTH - 2, "╝"_cp), BOX_COLUMN, bottom, box);
-}
-
-// The box until a key is pressed; that key.
-uint8_t showBox(std::string_view title, const std::vector<std::string>& lines) {
-  FENSTER(BOX_TOP, boxBottom(lines));
-  drawBox(title, lines);
-  waitForKeyWithClock();
-  const uint8_t key = machine().keyboard.readKey();
-  SCHLIESE(BOX_TOP, boxBottom(lines));
-  return key;
 }
 
 // Whether the file that a generated program would replace may go: none is there (in any case of
@@ -76,9 +48,7 @@ bool mayReplace(const std::string& fileName) {
   if (DosFiles::readHostFile(*found, bytes, MOST_PROGRAM_BYTES) == doserror::NONE &&
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(gen::GENERATOR_MARK) != std::string_view::npos)
     return true;
-  const std::string shown = DosFiles::dosNameOf(found->filename());
-  const uint8_t key = showBox("Programm", {shown + " gibt es schon, nicht vom Programmgenerator.", "Ersetzen (J/N)?"});
-  return key == 'J' || key == 'j';
+  return askToReplace("Programm", DosFiles::dosNameOf(found->filename()) + " gibt es schon, nicht vom Programmgenerator.");
 }
 
 // The command that starts the program, quoted for the shell where its name needs it.
@@ -102,10 +72,10 @@ gen::CompilerRun buildWithBox(const std::string& fileName, const std::filesystem
                                         std::to_string(seconds) + " s",
                                     "Esc bricht ab."};
   };
-  FENSTER(BOX_TOP, boxBottom(lines(0)));
+  FENSTER(TEXT_BOX_TOP, textBoxBottom(lines(0)));
   int shown = -1;
   const gen::CompilerRun run = gen::buildProgram(source, executable, [&](int seconds) {
-    if (seconds != shown) drawBox("Programm", lines(shown = seconds));
+    if (seconds != shown) drawTextBox("Programm", lines(shown = seconds));
     // Keys typed meanwhile are dropped; Esc cancels.
     while (machine().keyboard.keyWaitingNow()) {
       const uint8_t code = machine().keyboard.readCode();
@@ -114,7 +84,7 @@ gen::CompilerRun buildWithBox(const std::string& fileName, const std::filesystem
     }
     return true;
   });
-  SCHLIESE(BOX_TOP, boxBottom(lines(0)));
+  SCHLIESE(TEXT_BOX_TOP, textBoxBottom(lines(0)));
   return run;
 }
 
@@ -145,7 +115,7 @@ std::vector<std::string> verdict(const std::string& source, const std::string& p
       return {source + std::string(" ist übersetzt: das Programm "_cp) + program + ".",
               "Aufruf: " + callOf(program) + std::string(" (Esc zweimal beendet es)"_cp), "", further};
     case gen::CompilerRun::Verdict::NO_COMPILER:
-      return {source + " ist geschrieben.", "Kein C-Compiler gefunden:", "  " + lineEnd(cp437FromUtf8(run.compiler), BOX_WIDTH - 6),
+      return {source + " ist geschrieben.", "Kein C-Compiler gefunden:", "  " + lineEnd(cp437FromUtf8(run.compiler), TEXT_BOX_WIDTH - 6),
               std::string("der Quelltext bleibt und läßt sich später übersetzen."_cp), "", further};
     case gen::CompilerRun::Verdict::CANCELLED:
       return {source + std::string(" ist geschrieben; die Übersetzung ist abgebrochen."_cp), "", further};
@@ -199,7 +169,7 @@ void MACHEPROGRAMM() {
   }
   const std::filesystem::path executable = written->parent_path() / written->stem();
   const gen::CompilerRun run = buildWithBox(fileName, *written, executable);
-  showBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run));
+  showTextBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run));
 }
 
 }  // namespace quorb::quorbprg

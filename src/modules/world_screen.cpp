@@ -19,6 +19,7 @@
 #include "modules/species_saving.h"
 #include "modules/world_session.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "simulation/world_file.h"
 #include "toolkit/dialogs.h"
@@ -377,9 +378,13 @@ void WorldScreen::saveWorld() {
   session_.inTextMode([&] {
     const std::optional<std::string> path = askWorldFile("Welt sichern");
     if (!path) return;
+    // A file that is there is replaced only when the user says so.
+    if (const auto found = machine().files.locate(*path);
+        found && !askToReplace("Welt", DosFiles::dosNameOf(found->filename()) + " gibt es schon."))
+      return;
     const std::string text = session_.worldText();
     const int error = machine().files.replaceFile(*path, std::vector<uint8_t>(text.begin(), text.end()));
-    if (error != doserror::NONE) showError(*path + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ")");
+    if (error != doserror::NONE) showError(*path + " ist nicht zu schreiben: " + failureReason(error));
     else worldName_ = *path;
   });
 }

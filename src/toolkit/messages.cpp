@@ -4,6 +4,7 @@
 
 #include "model/state.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
@@ -76,5 +77,43 @@ bool withinTheHeap(const std::function<void()>& command) {
 }
 
 void showHeapFull() { showError(std::string("Der Speicher ist voll: der Befehl ist nicht ausgeführt."_cp)); }
+
+std::string failureReason(int error) {
+  switch (error) {
+    case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
+    case doserror::ACCESS_DENIED: return "Zugriff verweigert";
+    case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
+    default: return "E/A-Fehler " + std::to_string(error);
+  }
+}
+
+int textBoxBottom(const std::vector<std::string>& lines) { return TEXT_BOX_TOP + static_cast<int>(lines.size()) + 1; }
+
+void drawTextBox(std::string_view title, const std::vector<std::string>& lines) {
+  const uint8_t box = quorbbib().PICKVA.TEXT[3];
+  const int bottom = textBoxBottom(lines);
+  PRINT(frameRow("╔"_cp, "═"_cp, TEXT_BOX_WIDTH - 2, "╗"_cp), TEXT_BOX_COLUMN, TEXT_BOX_TOP, box);
+  PRINT(" " + std::string(title) + " ", TEXT_BOX_COLUMN + (TEXT_BOX_WIDTH - static_cast<int>(title.size()) - 2) / 2, TEXT_BOX_TOP, box);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = TEXT_BOX_TOP + 1 + static_cast<int>(i);
+    PRINT(frameRow("║"_cp, " ", TEXT_BOX_WIDTH - 2, "║"_cp), TEXT_BOX_COLUMN, row, box);
+    PRINT(std::string_view(lines[i]).substr(0, TEXT_BOX_WIDTH - 4), TEXT_BOX_COLUMN + 2, row, box);
+  }
+  PRINT(frameRow("╚"_cp, "═"_cp, TEXT_BOX_WIDTH - 2, "╝"_cp), TEXT_BOX_COLUMN, bottom, box);
+}
+
+uint8_t showTextBox(std::string_view title, const std::vector<std::string>& lines) {
+  FENSTER(TEXT_BOX_TOP, textBoxBottom(lines));
+  drawTextBox(title, lines);
+  waitForKeyWithClock();
+  const uint8_t key = machine().keyboard.readKey();
+  SCHLIESE(TEXT_BOX_TOP, textBoxBottom(lines));
+  return key;
+}
+
+bool askToReplace(std::string_view title, const std::string& why) {
+  const uint8_t key = showTextBox(title, {why, "Ersetzen (J/N)?"});
+  return key == 'J' || key == 'j';
+}
 
 }  // namespace quorb

@@ -442,6 +442,55 @@ TEST_F(SimulationScreenTest, AWorldIsSavedAndLoadedAgain) {
   EXPECT_EQ(loaded, 2u);
 }
 
+// F9 onto a world file that is there asks before replacing it: N keeps its bytes, J replaces them;
+// one that cannot be written names the reason.
+TEST_F(SimulationScreenTest, F9AsksBeforeReplacingAWorldFile) {
+  const std::string old = "lampe 10 10\n";
+  const struct {
+    const char* answer;
+    bool replaced;
+  } cases[] = {{"N", false}, {"n", false}, {"J", true}, {"j", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    writeFile("EINELAMP.WLT", std::vector<uint8_t>(old.begin(), old.end()));
+    std::string box;
+    std::vector<uint8_t> asked;
+    host.extended(key::F5).key(key::ENTER);
+    press(key::F9);
+    host.type("EINELAMP").key(key::ENTER);
+    then([&] {
+      for (int r = 10; r <= 13; ++r) box += rowTrimmed(r) + "\n";
+      asked = fileBytes("EINELAMP.WLT");
+    });
+    host.type(c.answer);
+    leave();
+    EXPECT_EQ(run("FAHRER"), 0);
+    EXPECT_NE(box.find("EINELAMP.WLT gibt es schon."), std::string::npos) << box;
+    EXPECT_NE(box.find("Ersetzen (J/N)?"), std::string::npos) << box;
+    EXPECT_EQ(asked, std::vector<uint8_t>(old.begin(), old.end()));
+    const auto bytes = fileBytes("EINELAMP.WLT");
+    const std::string after(bytes.begin(), bytes.end());
+    EXPECT_EQ(after == old, !c.replaced) << after;
+    EXPECT_EQ(after.find("quorb FAHRER 1000 500 0 20000\n") != std::string::npos, c.replaced) << after;
+  }
+
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  fs::create_directory(directory / "ORDNER.WLT");
+  std::string shown;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F9);
+  host.type("ORDNER").key(key::ENTER).type("J");
+  then([&] { shown = rowTrimmed(2); });
+  host.key(key::ENTER);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(shown.find("ORDNER.WLT ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << shown;
+  EXPECT_TRUE(fs::is_directory(directory / "ORDNER.WLT"));
+}
+
 // A world file names the settings that differ from their start values, as F9 writes them: a world
 // loaded after an evolving one neither evolves nor keeps the other's bounds, alarm or tick count.
 TEST_F(SimulationScreenTest, AWorldLoadedAfterAnotherKeepsNoneOfItsSettings) {
