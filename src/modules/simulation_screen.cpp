@@ -13,6 +13,7 @@
 #include "modules/world_session.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/run_time.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/info.h"
@@ -337,9 +338,18 @@ void SIMULATION() {
   FENSTER(0, 24);
   {
     WorldSession session;
-    session.run();
-    q.LETZTEWELT = session.worldText();
-    q.keptSpeciesFiles = unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles);
+    const auto keepWorld = [&] {
+      q.LETZTEWELT = session.worldText();
+      q.keptSpeciesFiles = unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles);
+    };
+    try {
+      session.run();
+    } catch (const ProgramEnd&) {
+      // A terminating signal ends the program as leaving does: the world is kept too.
+      if (RunTime::pendingSignal() != 0) keepWorld();
+      throw;
+    }
+    keepWorld();
   }
   SCHLIESE(0, 24);
   // Behind the menu, the edited network as the editor shows it.

@@ -744,6 +744,34 @@ TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
   EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile 1: "), std::string::npos) << message;
 }
 
+// A terminating signal in F5, halted or running, keeps the world in QUORB.WLT as leaving F5 does.
+TEST_F(SimulationScreenTest, ATerminatingSignalInF5KeepsTheWorld) {
+  const struct {
+    int signal;
+    bool running;
+  } cases[] = {{SIGHUP, false}, {SIGTERM, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.signal << (c.running ? " running" : " halted"));
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.WLT");
+    host.extended(key::F5).key(key::ENTER);
+    press(key::RIGHT, 10);
+    host.type("l");
+    if (c.running) press(key::F2);
+    const int signal = c.signal;
+    host.idle(2).then([signal] { RunTime::noteSignal(signal); });
+    const int code = run("FAHRER");
+    RunTime::noteSignal(0);
+    EXPECT_EQ(code, 128 + c.signal);
+    ASSERT_TRUE(fs::exists(directory / "QUORB.WLT"));
+    const auto bytes = fileBytes("QUORB.WLT");
+    const std::string kept(bytes.begin(), bytes.end());
+    EXPECT_NE(kept.find("quorb FAHRER "), std::string::npos) << kept;
+    EXPECT_NE(kept.find("lampe "), std::string::npos) << kept;
+  }
+}
+
 TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
   fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
   const struct {
