@@ -51,7 +51,7 @@ void LADEQUORB() {
   if (!exists) {
     EDITINST();
     q.EDITIERE.NAME = q.PICKVA.QUORB;
-    q.EDITIERE.STAMM->NAME = q.PICKVA.QUORB;
+    renameSpecies(q, q.EDITIERE.STAMM, q.PICKVA.QUORB);
     ART();
     q.VERAND = false;
     return;

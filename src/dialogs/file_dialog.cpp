@@ -203,7 +203,7 @@ bool askForAnotherName() {
     const NAMEN typed = plainName(name);
     if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed) || fileExists(creatureFileName(typed))) continue;
     q.EDITIERE.NAME = typed;
-    q.EDITIERE.STAMM->NAME = typed;
+    renameSpecies(q, q.EDITIERE.STAMM, typed);
     q.PICKVA.QUORB = typed;
     q.editedFile = {};
     return true;

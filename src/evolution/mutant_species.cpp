@@ -16,13 +16,10 @@ namespace {
 constexpr std::size_t FILE_NAME_LENGTH = 8;
 constexpr uint16_t NUMBER_LIMIT = 65535;
 
-NAMEN fileNamePart(const NAMEN& name) { return name.view().substr(0, FILE_NAME_LENGTH); }
-
 // A name is in use by a species of the library (by its first 8 characters) or by a creature file
 // where mutants are saved.
 bool nameTaken(const QUORBBIB& q, DosFiles& files, const NAMEN& name) {
-  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
-    if (GLEICH(fileNamePart(s->NAME), fileNamePart(name))) return true;
+  if (q.libraryIndex.fileNameTaken(name)) return true;
   // A look-up by name, not a search of the directory: the names are read once per directory.
   return files.locate(q.mutantDirectory + creatureFileName(name)).has_value();
 }
@@ -90,7 +87,7 @@ STAMMZ makeMutantSpecies(QUORBBIB& q, DosFiles& files, STAMMZ parent, STAMMZ cop
     copy->PROGRAMM->PROG[1] = 0;
     copy->PROGRAMM->PROG[2] = 255;
   }
-  pushFront(q.STAMM, copy);
+  linkSpecies(q, copy);
   enterDescendant(parent, name);
   return copy;
 }

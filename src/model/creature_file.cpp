@@ -283,7 +283,7 @@ CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes) {
     q.X = read.trailer->place.X;
     q.Y = read.trailer->place.Y;
   }
-  q.EDITIERE.STAMM->NAME = q.PICKVA.QUORB;
+  renameSpecies(q, q.EDITIERE.STAMM, q.PICKVA.QUORB);
   q.EDITIERE.NAME = q.PICKVA.QUORB;
   return read.problem;
 }

@@ -188,7 +188,7 @@ void releaseLearningTree(LERNTYPZ& tree) {
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
-  q.EDITIERE.STAMM = pushFront(q.STAMM, newSpeciesRecord(q.PICKVA.QUORB));
+  q.EDITIERE.STAMM = linkSpecies(q, newSpeciesRecord(q.PICKVA.QUORB));
   q.VERAND = false;
   releaseNetworkLists(q.EDITIERE);
   q.EDITIERE.NAME = q.PICKVA.QUORB;

@@ -2,6 +2,7 @@
 // lives on the heap with its record size (GROESSE) and is linked through WEITER.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -198,7 +199,7 @@ struct PICKTYP {
 // World records: creatures in the world, lamps, wire tables, photodiode counters.
 struct DRAHT {
   static constexpr uint32_t GROESSE = 260;
-  IndexedArray<bool, 0, 255> PFEIL;
+  std::bitset<256> PFEIL;  // the 256 wires of the block, each on or off; all start off
   DRAHT* WEITER = nullptr;
 };
 using DRAHTZ = DRAHT*;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/creature_file.h"
+#include "model/library_index.h"
 #include "model/records.h"
 #include "platform/run_time.h"
 
@@ -49,6 +50,7 @@ struct QUORBBIB {
   // The species library and the byte records.
   STAMMZ STAMM = nullptr;
   STAMMZ AKTSZ = nullptr;
+  LibraryIndex libraryIndex;  // the look-ups into STAMM
   BYTEZ BYTEHANDLE = nullptr;
   BYTEZ HILFBYTEHANDLE = nullptr;
   uint16_t PFEILANZAHL = 0;

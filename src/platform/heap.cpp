@@ -20,30 +20,37 @@ void Heap::removeHole(std::map<uint32_t, uint32_t>::iterator hole) {
   holes_.erase(hole);
 }
 
-void Heap::take(const void* owner, uint32_t bytes) {
+uint32_t Heap::take(uint32_t bytes) {
   if (uint64_t{free()} < uint64_t{bytes} + kept()) throw HeapFull();
   const auto fitting = bySize_.lower_bound({bytes, 0});
   if (fitting != bySize_.end()) {
     const auto [holeBytes, address] = *fitting;
     removeHole(holes_.find(address));
     if (holeBytes > bytes) addHole(address + bytes, holeBytes - bytes);
-    blocks_[owner] = {address, bytes};
-    return;
+    ++liveBlocks_;
+    return address;
   }
   if (size_ - top_ < bytes) throw HeapFull();
-  blocks_[owner] = {top_, bytes};
+  ++liveBlocks_;
   top_ += bytes;
+  return top_ - bytes;
 }
 
-void Heap::giveBack(const void* owner) {
-  const auto found = blocks_.find(owner);
-  if (found == blocks_.end()) return;
-  uint32_t address = found->second.address;
-  uint32_t bytes = found->second.bytes;
-  blocks_.erase(found);
+// Whether [address, address + bytes) lies below the top and in no hole; `next` is the first hole at
+// or above the address.
+bool Heap::taken(uint32_t address, uint32_t bytes, std::map<uint32_t, uint32_t>::iterator next) const {
+  if (uint64_t{address} + bytes > top_) return false;
+  if (bytes == 0) return true;
+  if (next != holes_.end() && next->first < address + bytes) return false;
+  return next == holes_.begin() || std::prev(next)->first + std::prev(next)->second <= address;
+}
+
+void Heap::giveBack(uint32_t address, uint32_t bytes) {
+  auto next = holes_.lower_bound(address);
+  if (!taken(address, bytes, next)) return;
+  --liveBlocks_;
   ++givenBack_;
   // Merge with the neighbouring holes.
-  auto next = holes_.lower_bound(address);
   if (next != holes_.end() && next->first == address + bytes) {
     bytes += next->second;
     const auto after = std::next(next);

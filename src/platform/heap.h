@@ -1,7 +1,8 @@
 // The heap figures: records are ordinary C++ objects, but each one also takes its record size from a
 // modelled heap, so that free memory, the largest free block and fragmentation read as the original
 // heap would report them. Allocation takes the smallest hole that is large enough (the lowest of
-// equal ones), then the top; every take, give-back and figure costs O(log holes) at most.
+// equal ones), then the top; every take, give-back and figure costs O(log holes) at most. The heap
+// keeps only its holes: whoever takes a block keeps its address (a record keeps it beside itself).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace quorb {
@@ -25,10 +25,10 @@ class Heap {
 
   explicit Heap(uint32_t size = DEFAULT_SIZE) : size_(size) {}
 
-  // Takes `bytes` for the record at `owner`. Throws HeapFull when no block is large enough.
-  void take(const void* owner, uint32_t bytes);
-  // Gives the record's bytes back. Unknown owners are ignored.
-  void giveBack(const void* owner);
+  // Takes a block of `bytes` and gives its address. Throws HeapFull when no block is large enough.
+  uint32_t take(uint32_t bytes);
+  // Gives the block back. A block that is not wholly taken (given back already) is ignored.
+  void giveBack(uint32_t address, uint32_t bytes);
 
   // The last `bytes` of the heap are kept for the screen's windows: outside a ForWindows they can
   // not be taken and do not count as free, so that a box can always say that the heap is full.
@@ -48,29 +48,26 @@ class Heap {
   uint32_t maxAvail() const;
   bool fragmented() const { return !holes_.empty(); }
   uint32_t size() const { return size_; }
-  std::size_t liveBlocks() const { return blocks_.size(); }
+  std::size_t liveBlocks() const { return liveBlocks_; }
   // Counts the give-backs so far: whoever found the heap full waits until this moves.
   uint64_t givenBack() const { return givenBack_; }
 
  private:
-  struct Block {
-    uint32_t address;
-    uint32_t bytes;
-  };
   uint32_t free() const { return size_ - top_ + inHoles_; }
   uint32_t kept() const { return windows_ > 0 ? 0 : reserve_; }
   void addHole(uint32_t address, uint32_t bytes);
   void removeHole(std::map<uint32_t, uint32_t>::iterator hole);
+  bool taken(uint32_t address, uint32_t bytes, std::map<uint32_t, uint32_t>::iterator next) const;
 
   uint32_t size_;
   uint32_t top_ = 0;                           // first byte above every block
   uint32_t inHoles_ = 0;                       // the free bytes below top_
   uint64_t givenBack_ = 0;
+  std::size_t liveBlocks_ = 0;
   uint32_t reserve_ = 0;
   int windows_ = 0;                            // open ForWindows
   std::map<uint32_t, uint32_t> holes_;         // address -> bytes, free space below top_
   std::set<std::pair<uint32_t, uint32_t>> bySize_;  // (bytes, address) of every hole
-  std::unordered_map<const void*, Block> blocks_;
 };
 
 // The modelled heap of the running program: QUORB_HEAP when set (bytes, or with K, M or G), otherwise

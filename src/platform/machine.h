@@ -1,6 +1,10 @@
 // The small PC the program runs on: one object per run (or per test), reached through machine().
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
@@ -47,23 +51,39 @@ class Machine {
 Machine& machine();
 
 // Records of the program are heap objects that also take their record size from the modelled heap.
+// Each keeps its block's address just before itself, so that the heap needs no table of its records.
+namespace heap_record {
+template <class T>
+constexpr std::size_t HEADER = alignof(T) > sizeof(uint32_t) ? alignof(T) : sizeof(uint32_t);
+template <class T>
+uint32_t& addressOf(T* record) {
+  return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(record) - HEADER<T>);
+}
+}  // namespace heap_record
+
 template <class T>
 T* allocate() {
-  T* record = new T();
+  static_assert(T::GROESSE > 0 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  const uint32_t address = machine().heap.take(T::GROESSE);
+  char* storage = nullptr;
   try {
-    machine().heap.take(record, T::GROESSE);
+    storage = static_cast<char*>(::operator new(heap_record::HEADER<T> + sizeof(T)));
+    T* record = new (storage + heap_record::HEADER<T>) T();
+    new (storage) uint32_t(address);
+    return record;
   } catch (...) {
-    delete record;
+    ::operator delete(storage);
+    machine().heap.giveBack(address, T::GROESSE);
     throw;
   }
-  return record;
 }
 
 template <class T>
 void release(T*& record) {
   if (record == nullptr) return;
-  machine().heap.giveBack(record);
-  delete record;
+  machine().heap.giveBack(heap_record::addressOf(record), T::GROESSE);
+  record->~T();
+  ::operator delete(reinterpret_cast<char*>(record) - heap_record::HEADER<T>);
   record = nullptr;
 }
 

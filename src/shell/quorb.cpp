@@ -167,6 +167,7 @@ void startUp(const std::vector<std::string>& parameters) {
   q.EDITIERE = EDITTYP{};
   q.AKTSZ = nullptr;
   q.STAMM = nullptr;
+  q.libraryIndex.clear();
   q.POSITION = nullptr;
   q.AKTPOS = nullptr;
   loadCommandLineCreatures(parameters);

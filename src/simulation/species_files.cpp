@@ -27,7 +27,7 @@ STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& 
       // As the loader does: the stored name, unless the file has none.
       if (!decoded.trailer->name.empty()) species->NAME = copy.network().NAME = decoded.trailer->name;
     }
-    pushFront(q.STAMM, species);
+    linkSpecies(q, species);
     copy.handOverSpecies(q.BYTEHANDLE);
     networks.hold(std::move(copy), place);
     return species;

@@ -19,11 +19,7 @@ NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
 
 STAMMZ librarySpecies(const NAMEN& name) { return librarySpecies(quorbbib(), name); }
 
-STAMMZ librarySpecies(const QUORBBIB& q, const NAMEN& name) {
-  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER)
-    if (sameName(s->NAME, name)) return s;
-  return nullptr;
-}
+STAMMZ librarySpecies(const QUORBBIB& q, const NAMEN& name) { return q.libraryIndex.named(name); }
 
 void releaseUnusedByteRecords(STAMMZ removed) { releaseUnusedByteRecords(quorbbib(), removed); }
 
@@ -32,7 +28,7 @@ void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed) {
   for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER)
     if (isBitKind(item->ART) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
   if (candidates.empty()) return;
-  for (STAMMZ species = q.STAMM; species != nullptr; species = species->WEITER) {
+  for (STAMMZ species = q.STAMM; species != nullptr && !candidates.empty(); species = species->WEITER) {
     if (species == removed) continue;
     for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER)
       if (isBitKind(item->ART)) candidates.erase(item->BYTEHAND);
@@ -71,21 +67,16 @@ void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) { DELQUORBSTAMM(quor
 void DELQUORBSTAMM(QUORBBIB& q, STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) {
   const NAMEN name = AKTSTAMM->NAME;
   if (!LERNEN && q.LERN != nullptr && GLEICH(q.LERN->NAME, name)) releaseLearningTree(q.LERN);
-  STAMMZ previous = nullptr;
-  for (q.AKTSZ = q.STAMM; q.AKTSZ != nullptr && q.AKTSZ != AKTSTAMM; q.AKTSZ = q.AKTSZ->WEITER) previous = q.AKTSZ;
+  q.AKTSZ = q.libraryIndex.contains(AKTSTAMM) ? AKTSTAMM : nullptr;
   if (q.AKTSZ == nullptr) return;
   if (AKTSTAMM == q.EDITIERE.STAMM && !LERNEN) return;
-  (previous == nullptr ? q.STAMM : previous->WEITER) = AKTSTAMM->WEITER;
+  unlinkSpecies(q, AKTSTAMM);
   releaseUnusedByteRecords(q, AKTSTAMM);
   if (q.EDITIERE.STAMM == AKTSTAMM) q.EDITIERE.STAMM = nullptr;
   releaseSpeciesRecord(AKTSTAMM);
   q.AKTSZ = nullptr;
   if (!GANZ) return;
-  for (POSITZ creature = q.POSITION; creature != nullptr;) {
-    const POSITZ next = creature->WEITER;
-    if (GLEICH(creature->NAME, name)) STERBE(q, name, creature->X, creature->Y, true);
-    creature = next;
-  }
+  takeDownWhere(q, [&name](const POSITIONSBIBLIOTHEK& creature) { return GLEICH(creature.NAME, name); });
 }
 
 void LOSCHEALTLERN() { releaseLearningTree(quorbbib().LERN); }

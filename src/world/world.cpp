@@ -12,9 +12,6 @@ namespace quorb {
 
 namespace {
 
-constexpr int PRIVATE_CLEARED = 255;  // entries 0..254 of a creature's own wire block
-constexpr int SHARED_CLEARED = 32;    // entries 0..31 of a shared wire block
-
 // The predecessor's WEITER, or the head when there is none, takes the item's WEITER.
 template <class T>
 void unlink(T*& head, T* before, T* item) {
@@ -24,14 +21,6 @@ void unlink(T*& head, T* before, T* item) {
 LAMPZ pushLamp(LAMPZ& head, LAMPZ& cursor) {
   cursor = pushFront(head, allocate<LAMPE>());
   return cursor;
-}
-
-// A new wire block with its first `cleared` entries set false. The entries beyond are left to the
-// allocation, which value-initialises them: every wire starts off.
-DRAHTZ newWireBlock(int cleared) {
-  DRAHTZ block = allocate<DRAHT>();
-  std::fill_n(block->PFEIL.begin(), cleared, false);
-  return block;
 }
 
 void addCounter(POSITIONSBIBLIOTHEK& creature) {
@@ -60,7 +49,7 @@ void connectItem(QUORBBIB& q, POSITIONSBIBLIOTHEK& creature, const IOTEXT& item,
 void buildWireTable(POSITIONSBIBLIOTHEK& creature, int blocks) {
   DRAHTZ* tail = &creature.VARIABLEN;
   for (int i = 0; i < blocks; ++i) {
-    *tail = newWireBlock(PRIVATE_CLEARED);
+    *tail = allocate<DRAHT>();
     tail = &(*tail)->WEITER;
   }
 }
@@ -87,7 +76,7 @@ int privateBlocksOf(const STAMMBIBLIOTHEK& species, uint8_t literal) {
 // Shared blocks go at the head of VARIABLENZ until there are highest + 1 of them.
 void growSharedBlocks(QUORBBIB& q, uint8_t highest) {
   while (q.LANGVAR <= highest) {
-    pushFront(q.VARIABLENZ, newWireBlock(SHARED_CLEARED));
+    pushFront(q.VARIABLENZ, allocate<DRAHT>());
     ++q.LANGVAR;
   }
 }

@@ -496,7 +496,7 @@ TEST_F(MainProgramTest, TheSaveKeyOfTheEditorSavesNow) {
 // A network that fills the heap: the neurode that finds no room is refused with a box, the editor
 // and the program go on, and what was made is saved.
 TEST_F(MainProgramTest, AFullHeapInTheEditorRefusesTheNeurodeAndEndsNothing) {
-  std::vector<std::unique_ptr<int>> records;
+  std::vector<HeapBlock> records;
   std::string refusal;
   host.extended(key::F7).type("VOLL").key(key::ENTER).key(key::ENTER);
   host.extended(key::F3).extended(key::F5).key(key::ENTER).type("5").key(key::ENTER);
@@ -508,7 +508,7 @@ TEST_F(MainProgramTest, AFullHeapInTheEditorRefusesTheNeurodeAndEndsNothing) {
   EXPECT_EQ(runQuorb(), 0);
   EXPECT_EQ(machine->runTime.error(), nullptr);
   EXPECT_NE(refusal.find("Der Speicher ist voll"), std::string::npos) << refusal;
-  for (const auto& r : records) machine->heap.giveBack(r.get());
+  giveBackAll(machine->heap, records);
   NetworkCopy read(NAMEN("X"));
   decodeCreature(fileBytes("VOLL.QRB"), read.network(), read.byteRecords());
   EXPECT_EQ(countList(read.network().NEURODEN), 1);

@@ -248,7 +248,7 @@ TEST_F(ProgramGeneratorScenario, NamesThatMakeNoFileNameAndNeurodesWithTooManyIn
     restart();
     host.idle(1).then([&] {
       QUORBBIB& q = *state;
-      q.EDITIERE.STAMM->NAME = c.name;
+      renameSpecies(q, q.EDITIERE.STAMM, c.name);
       if (c.inputs == 0) return;
       NEURODZ n = allocate<NEUROD>();
       n->X = n->Y = 5;
@@ -302,7 +302,7 @@ TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildren) {
 TEST_F(ProgramGeneratorScenario, TheCallIsQuotedForTheShellWhenTheNameNeedsIt) {
   const fs::path content = script("zufrieden", "exit 0\n");
   ScopedEnvironment cc("CC", content.c_str());
-  host.idle(1).then([&] { state->EDITIERE.STAMM->NAME = "ZAHL 'X"; });
+  host.idle(1).then([&] { renameSpecies(*state, state->EDITIERE.STAMM, "ZAHL 'X"); });
   std::vector<std::string> box;
   f8([&] { box = boxLines(); });
   ASSERT_GE(box.size(), 2u);

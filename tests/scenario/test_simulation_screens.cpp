@@ -584,7 +584,7 @@ TEST_F(WorldNameTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
 // species, and the info box still work, a creature that finds no room is refused with a box whose
 // Enter places nothing, and the program ends as it should.
 TEST_F(SimulationScreenTest, AFullHeapEndsNoScreenAndNoBox) {
-  std::vector<std::unique_ptr<int>> records;
+  std::vector<HeapBlock> records;
   std::size_t placed = 0;
   std::string refusal, world;
   host.extended(key::F5).key(key::ENTER);

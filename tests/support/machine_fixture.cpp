@@ -57,20 +57,22 @@ void MachineFixture::writeFile(const std::string& hostName, const std::vector<ui
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::unique_ptr<int>> fillHeap(Heap& heap) {
-  std::vector<std::unique_ptr<int>> owners;
+std::vector<HeapBlock> fillHeap(Heap& heap) {
+  std::vector<HeapBlock> blocks;
   for (uint32_t bytes = 1u << 20; bytes > 0; bytes /= 2) {
     for (;;) {
-      auto owner = std::make_unique<int>();
       try {
-        heap.take(owner.get(), bytes);
+        blocks.push_back({heap.take(bytes), bytes});
       } catch (const HeapFull&) {
         break;
       }
-      owners.push_back(std::move(owner));
     }
   }
-  return owners;
+  return blocks;
+}
+
+void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks) {
+  for (const HeapBlock& b : blocks) heap.giveBack(b.address, b.bytes);
 }
 
 ProgramFixture::ProgramFixture() { machine->overlay = OverlayManager({QUORB_BUILD_DIR}); }

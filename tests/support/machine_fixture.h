@@ -37,9 +37,15 @@ class MachineFixture : public ::testing::Test {
   std::filesystem::path previousDirectory_;
 };
 
-// Takes what records may take of the heap, as a world that grew until it was full; the blocks are
-// held by the owners returned.
-std::vector<std::unique_ptr<int>> fillHeap(Heap& heap);
+// A block that a test took from the heap.
+struct HeapBlock {
+  uint32_t address = 0, bytes = 0;
+};
+
+// Takes what records may take of the heap, as a world that grew until it was full; the blocks
+// returned are given back by giveBackAll.
+std::vector<HeapBlock> fillHeap(Heap& heap);
+void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks);
 
 // The whole program on the scripted machine; the real QUORB.OVR of the build is found as the
 // executable's neighbour.

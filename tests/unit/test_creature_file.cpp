@@ -155,7 +155,7 @@ TEST_F(CreatureFileTest, SaveAndLoadReverseTheNetworkListsAndASecondRoundRestore
 
 TEST_F(CreatureFileTest, ALongNameIsSavedUnderItsFirstEightCharacters) {
   state->EDITIERE.NAME = "AMEISENBAR";
-  state->EDITIERE.STAMM->NAME = "AMEISENBAR";
+  renameSpecies(*state, state->EDITIERE.STAMM, "AMEISENBAR");
   save();
   EXPECT_TRUE(fs::exists(directory / "AMEISENB.QRB"));
   loadNamed("AMEISENB");

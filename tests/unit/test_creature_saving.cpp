@@ -158,8 +158,8 @@ TEST_F(CreatureSavingTest, ACreatureThatDoesNotFitTheHeapIsRefused) {
   writeFile("BIG.QRB", creatureBytes("BIG", 2000));
   const STAMMZ library = state->STAMM;
   const NEURODZ network = addNeurode(1, 1);
-  int filler = 0;
-  machine->heap.take(&filler, machine->heap.memAvail() - 2000 * NEUROD::GROESSE);
+  const uint32_t fillerBytes = machine->heap.memAvail() - 2000 * NEUROD::GROESSE;
+  const uint32_t filler = machine->heap.take(fillerBytes);
   std::string box;
   host.idle(1).then([&] { box = row(2, 2, 60); }).type("x");
   state->PICKVA.QUORB = "BIG";
@@ -169,7 +169,7 @@ TEST_F(CreatureSavingTest, ACreatureThatDoesNotFitTheHeapIsRefused) {
   EXPECT_EQ(state->EDITIERE.NEURODEN, network);
   EXPECT_EQ(state->PICKVA.QUORB.str(), state->EDITIERE.NAME.str());
   EXPECT_EQ(state->FENST, nullptr);
-  machine->heap.giveBack(&filler);
+  machine->heap.giveBack(filler, fillerBytes);
   state->PICKVA.QUORB = "BIG";
   LADEQUORB();  // fits now
   EXPECT_EQ(countList(state->EDITIERE.NEURODEN), 2000);

@@ -105,12 +105,11 @@ TEST_F(NetworkCopyTest, TakesAndGivesBackExactlyItsRecordSizes) {
 TEST_F(NetworkCopyTest, AFullHeapLeavesNothingBehind) {
   const uint32_t before = machine->heap.memAvail();
   const std::size_t blocks = machine->heap.liveBlocks();
-  int filler = 0;
   for (const uint32_t room : {0u, 20u, 200u, 500u, 700u, COPY_BYTES - 1}) {
     SCOPED_TRACE(room);
-    machine->heap.take(&filler, before - room);
+    const uint32_t filler = machine->heap.take(before - room);
     EXPECT_THROW(NetworkCopy{state->EDITIERE}, HeapFull);
-    machine->heap.giveBack(&filler);
+    machine->heap.giveBack(filler, before - room);
     EXPECT_EQ(machine->heap.memAvail(), before);
     EXPECT_EQ(machine->heap.liveBlocks(), blocks);
   }

@@ -18,84 +18,99 @@ namespace {
 
 TEST(Heap, FiguresFollowTakesAndFreesAndShowFragmentation) {
   Heap heap(1000);
-  int a = 0, b = 0, c = 0;
-  heap.take(&a, 9);
-  heap.take(&b, 15);
-  heap.take(&c, 58);
+  const uint32_t a = heap.take(9);
+  const uint32_t b = heap.take(15);
+  const uint32_t c = heap.take(58);
   EXPECT_EQ(heap.memAvail(), 1000u - 82);
+  EXPECT_EQ(heap.liveBlocks(), 3u);
   EXPECT_FALSE(heap.fragmented());
-  heap.giveBack(&b);  // a hole below c
+  heap.giveBack(b, 15);  // a hole below c
   EXPECT_TRUE(heap.fragmented());
   EXPECT_EQ(heap.memAvail(), 1000u - 67);
   EXPECT_EQ(heap.maxAvail(), 1000u - 82);
-  int d = 0;
-  heap.take(&d, 10);  // first fit: into the hole
+  heap.giveBack(b, 15);  // a block given back twice is ignored
+  heap.giveBack(b + 1, 4);  // and so is a part of a hole
+  EXPECT_EQ(heap.memAvail(), 1000u - 67);
+  EXPECT_EQ(heap.liveBlocks(), 2u);
+  const uint32_t d = heap.take(10);  // first fit: into the hole
+  EXPECT_EQ(d, b);
   EXPECT_EQ(heap.maxAvail(), 1000u - 82);
-  heap.giveBack(&c);  // the top block: the hole above d merges with the top
-  heap.giveBack(&d);
-  heap.giveBack(&a);
+  heap.giveBack(c, 58);  // the top block: the hole above d merges with the top
+  heap.giveBack(c, 58);  // beyond the top: ignored
+  heap.giveBack(d, 10);
+  heap.giveBack(a, 9);
   EXPECT_FALSE(heap.fragmented());
   EXPECT_EQ(heap.memAvail(), 1000u);
-  heap.giveBack(&a);  // unknown owners are ignored
+  heap.giveBack(a, 9);  // nothing is taken any more
   EXPECT_EQ(heap.memAvail(), 1000u);
-  EXPECT_THROW(heap.take(&a, 1001), HeapFull);
+  EXPECT_EQ(heap.liveBlocks(), 0u);
+  EXPECT_EQ(heap.givenBack(), 4u);
+  EXPECT_THROW(heap.take(1001), HeapFull);
 }
 
 TEST(Heap, TheReserveForWindowsIsTakenOnlyByWindows) {
   Heap heap(1000);
   heap.keepForWindows(100);
-  int a = 0, b = 0, c = 0;
-  heap.take(&a, 850);
+  heap.take(850);
   EXPECT_EQ(heap.memAvail(), 50u);
   EXPECT_EQ(heap.maxAvail(), 50u);
-  EXPECT_THROW(heap.take(&b, 51), HeapFull);
+  EXPECT_THROW(heap.take(51), HeapFull);
+  uint32_t b = 0;
   {
     const Heap::ForWindows windows(heap);
     EXPECT_EQ(heap.memAvail(), 150u);
-    heap.take(&b, 120);
+    b = heap.take(120);
   }
   EXPECT_EQ(heap.memAvail(), 0u);
-  EXPECT_THROW(heap.take(&c, 1), HeapFull);
-  heap.giveBack(&b);
+  EXPECT_THROW(heap.take(1), HeapFull);
+  heap.giveBack(b, 120);
   EXPECT_EQ(heap.memAvail(), 50u);
 }
 
 TEST(Heap, TakesTheSmallestHoleThatFitsAndKeepsItsFiguresThroughManyTakesAndFrees) {
   Heap heap(100000);
-  char owners[600];
+  struct Block {
+    uint32_t address = 0, bytes = 0;
+  };
+  std::vector<Block> blocks(600);
+  const auto take = [&](int i, uint32_t bytes) { blocks[i] = {heap.take(bytes), bytes}; };
+  const auto giveBack = [&](int i) {
+    heap.giveBack(blocks[i].address, blocks[i].bytes);
+    blocks[i] = {};
+  };
   // Holes of 30, 10 and 20 bytes, in that order of address, with blocks between them.
   const uint32_t sizes[] = {30, 1, 10, 1, 20, 1};
-  for (int i = 0; i < 6; ++i) heap.take(&owners[i], sizes[i]);
-  for (int i : {0, 2, 4}) heap.giveBack(&owners[i]);
+  for (int i = 0; i < 6; ++i) take(i, sizes[i]);
+  for (int i : {0, 2, 4}) giveBack(i);
   EXPECT_EQ(heap.givenBack(), 3u);
-  heap.take(&owners[10], 20);  // the 20-byte hole, not the first one that fits
-  heap.take(&owners[11], 25);  // then the 30-byte hole, leaving 5
+  take(10, 20);  // the 20-byte hole, not the first one that fits
+  EXPECT_EQ(blocks[10].address, 42u);
+  take(11, 25);  // then the 30-byte hole, leaving 5
+  EXPECT_EQ(blocks[11].address, 0u);
   EXPECT_EQ(heap.memAvail(), 100000u - 3 - 45);
   EXPECT_EQ(heap.maxAvail(), 100000u - 63);
-  heap.take(&owners[12], 10);
-  heap.take(&owners[13], 5);
+  take(12, 10);
+  take(13, 5);
   EXPECT_FALSE(heap.fragmented());
   // Many takes and frees: the figures always add up, and freeing everything leaves no hole.
   uint32_t live = 0;
-  for (int i : {1, 3, 5, 10, 11, 12, 13}) heap.giveBack(&owners[i]);
-  std::vector<uint32_t> taken(600, 0);
+  for (int i : {1, 3, 5, 10, 11, 12, 13}) giveBack(i);
   uint32_t seed = 7;
   for (int step = 0; step < 20000; ++step) {
     seed = seed * 1103515245u + 12345u;
     const int owner = static_cast<int>(seed >> 8) % 600;
-    if (taken[owner] != 0) {
-      heap.giveBack(&owners[owner]);
-      live -= taken[owner];
-      taken[owner] = 0;
+    if (blocks[owner].bytes != 0) {
+      live -= blocks[owner].bytes;
+      giveBack(owner);
     } else {
-      taken[owner] = 1 + (seed >> 20) % 300;
-      heap.take(&owners[owner], taken[owner]);
-      live += taken[owner];
+      take(owner, 1 + (seed >> 20) % 300);
+      live += blocks[owner].bytes;
     }
     ASSERT_EQ(heap.memAvail(), 100000u - live) << step;
     ASSERT_LE(heap.maxAvail(), heap.memAvail()) << step;
   }
-  for (int i = 0; i < 600; ++i) heap.giveBack(&owners[i]);
+  for (int i = 0; i < 600; ++i)
+    if (blocks[i].bytes != 0) giveBack(i);
   EXPECT_FALSE(heap.fragmented());
   EXPECT_EQ(heap.maxAvail(), 100000u);
   EXPECT_EQ(heap.liveBlocks(), 0u);

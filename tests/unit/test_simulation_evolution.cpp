@@ -159,8 +159,8 @@ TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
   noMutations();
   state->MUTATIONVAR.ABWANNTEILEN = 1;
   place(species(beetle()), 700, 500, 0, 1'000'000);
-  char filler = 0;
-  machine->heap.take(&filler, machine->heap.maxAvail());
+  const uint32_t fillerBytes = machine->heap.maxAvail();
+  const uint32_t filler = machine->heap.take(fillerBytes);
   run(1);
   ASSERT_EQ(world->creatureCount(), 1u);
   // Full: no child is tried again, so nothing is taken and given back tick after tick.
@@ -168,7 +168,7 @@ TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
   run(5);
   EXPECT_EQ(machine->heap.givenBack(), givenBack);
   EXPECT_EQ(world->creatureCount(), 1u);
-  machine->heap.giveBack(&filler);
+  machine->heap.giveBack(filler, fillerBytes);
   run(1);
   EXPECT_EQ(world->creatureCount(), 2u);
 }

@@ -23,11 +23,7 @@ int length(const T* head) {
   return n;
 }
 
-bool allWiresOff(const DRAHT* block) {
-  for (bool wire : block->PFEIL)
-    if (wire) return false;
-  return true;
-}
+bool allWiresOff(const DRAHT* block) { return block->PFEIL.none(); }
 
 struct Item {
   ARTEN art;
@@ -65,7 +61,7 @@ class WorldTest : public test::MachineFixture {
       (*tail)->EWINKEL = i.ewinkel;
       tail = &(*tail)->WEITER;
     }
-    return pushFront(q.STAMM, species);
+    return linkSpecies(q, species);
   }
 
   // A creature of `species` placed at the end of the world list and built as the simulation does.
@@ -84,9 +80,7 @@ class WorldTest : public test::MachineFixture {
   }
 
   void removeSpecies(STAMMZ species) {
-    STAMMZ* link = &q.STAMM;
-    while (*link != species) link = &(*link)->WEITER;
-    *link = species->WEITER;
+    unlinkSpecies(q, species);
     releaseList(species->SENSOREN);
     releaseList(species->PROGRAMM);
     release(species);
