@@ -1,8 +1,8 @@
-// The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory, the
-// tick at 1,000 / 10,000 / 65,535 vehicles with and without neurodes and for lamp carriers against
-// the single-core reference loop of the same rules (checked bit-identical), the tick on 1, 2
-// and 4 threads, the CSV writer, and an evolution run to its steady population. Every figure is
-// printed as soon as it is measured.
+// The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory,
+// mutant species made and lost in a library of up to 60,000, the tick at 1,000 / 10,000 / 65,535
+// vehicles with and without neurodes and for lamp carriers against the single-core reference loop
+// of the same rules (checked bit-identical), the tick on 1, 2 and 4 threads, the CSV writer, and an
+// evolution run to its steady population. Every figure is printed as soon as it is measured.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,10 @@
 
 #include "compiler/translate.h"
 #include "editor/translation_progress.h"
+#include "evolution/mutant_species.h"
 #include "model/mutation_fields.h"
+#include "model/network.h"
+#include "model/text.h"
 #include "model/state.h"
 #include "platform/machine.h"
 #include "platform/scripted/scripted_host.h"
@@ -199,6 +203,38 @@ void loading() {
   std::filesystem::remove_all(directory);
 }
 
+// Mutant species made and lost in a library of 1,000 to 60,000 species, as an evolving world makes
+// and loses them: each new name looked up, each extinct species unlinked and its parent found.
+void library(STAMMZ parent) {
+  QUORBBIB& q = quorbbib();
+  DosFiles& files = machine().files;
+  const auto mutant = [&] { return makeMutantSpecies(q, files, parent, newSpeciesRecord(NAMEN())); };
+  std::deque<STAMMZ> living;
+  double first = 0;
+  for (const std::size_t size : {1000u, 10000u, 60000u}) {
+    while (living.size() < size) living.push_back(mutant());
+    constexpr int ROUNDS = 20000;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < ROUNDS; ++i) {
+      removeExtinct(q, living.front());
+      living.pop_front();
+      living.push_back(mutant());
+    }
+    const double each = since(start) / ROUNDS;
+    if (first == 0) first = each;
+    // What one look-up of a free name costs by a walk over the library, as mutants' names were
+    // looked up before.
+    const Clock::time_point walkStart = Clock::now();
+    std::size_t taken = 0;
+    for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER) taken += GLEICH(s->NAME.view().substr(0, 8), "EVQRB0");
+    const double walk = since(walkStart);
+    std::printf("library: %5zu species: a mutant species made and an extinct one removed in %.2f us, %.2f x the time "
+                "at 1,000; a free name looked up by a walk over the library: %.0f us (%zu found)\n", size, each * 1e6,
+                each / first, walk * 1e6, taken);
+  }
+  for (const STAMMZ s : living) removeExtinct(q, s);
+}
+
 void reportTicks(int creatures, const char* kind, int lamps, const TickFigures& f, const std::string& more = {}) {
   std::printf("tick: %5d vehicles %s, %2d lamp%s: %6.2f M creature-ticks/s; reference loop %6.2f M: %.2f x its time, %s%s\n",
               creatures, kind, lamps, lamps == 1 ? " " : "s", creatures / f.core / 1e6, creatures / f.reference / 1e6,
@@ -330,8 +366,8 @@ void evolution(STAMMZ s, int ticks) {
 
 }  // namespace
 
-// Without arguments every part runs; otherwise the parts named (memory, tick, carriers, threads, csv,
-// evolution).
+// Without arguments every part runs; otherwise the parts named (memory, library, tick, carriers,
+// threads, csv, evolution).
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto wanted = [&](const char* part) {
@@ -350,6 +386,7 @@ int main(int argc, char** argv) {
   const STAMMZ loving = seeker();
   const STAMMZ carrier = lampCarrier();
   if (wanted("memory")) loading();
+  if (wanted("library")) library(plain);
   if (wanted("tick")) ticks(plain, loving);
   if (wanted("carriers")) lampCarriers(carrier);
   if (wanted("threads")) threads(plain);

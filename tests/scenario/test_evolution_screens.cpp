@@ -223,6 +223,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   std::size_t living = 0;
   long born = 0, numbered = 0;
   std::string saved, menu, status;
+  ::testing::AssertionResult inStep = ::testing::AssertionFailure();
   host.extended(key::F5);
   press(key::F8);
   host.type("EVO").key(key::ENTER);
@@ -232,6 +233,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
     host.idle(50500);
   }
   then([&] {
+    inStep = libraryIndexInStep(*state);  // mutants born, extinct ones gone
     tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
     living = static_cast<std::size_t>(countList(state->POSITION));
     born = species("GEHEMMTP")->BEWERTUNG;
@@ -250,6 +252,7 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
   EXPECT_EQ(tick, 100000u);
+  EXPECT_TRUE(inStep);
   EXPECT_GT(living, 10u);
   EXPECT_LT(living, 2000u);
   // The creatures placed and born, of every species: with the deaths the world turned over many

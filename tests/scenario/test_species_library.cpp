@@ -67,6 +67,8 @@ TEST_F(SpeciesLibraryTest, LoadingANewerVersionReplacesTheOlderOneAndKeepsItsCre
   LOSCHUNNOTIG();
   EXPECT_EQ(names(), (std::vector<std::string>{"KAEFER1234", "SPINNE", "ANT"}));
   EXPECT_EQ(creatures(), 2);
+  EXPECT_EQ(librarySpecies(*state, NAMEN("KAEFER12")), nullptr);
+  EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
 TEST_F(SpeciesLibraryTest, AProgramSpeciesStandsAloneAndTakesAllCreaturesFromTheWorld) {
@@ -82,6 +84,7 @@ TEST_F(SpeciesLibraryTest, AProgramSpeciesStandsAloneAndTakesAllCreaturesFromThe
   EXPECT_EQ(names(), (std::vector<std::string>{"PROG"}));
   EXPECT_EQ(creatures(), 0);
   EXPECT_EQ(state->AKTPOS, nullptr);
+  EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
 TEST_F(SpeciesLibraryTest, TheEditedSpeciesStaysButItsLearningDataGoes) {

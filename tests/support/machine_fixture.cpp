@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 
+#include "model/text.h"
 #include "platform/cp437.h"
 #include "shell/quorb.h"
 
@@ -73,6 +74,19 @@ std::vector<HeapBlock> fillHeap(Heap& heap) {
 
 void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks) {
   for (const HeapBlock& b : blocks) heap.giveBack(b.address, b.bytes);
+}
+
+::testing::AssertionResult libraryIndexInStep(const QUORBBIB& q) {
+  std::size_t species = 0;
+  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER, ++species) {
+    STAMMZ first = q.STAMM;
+    while (!sameName(first->NAME, s->NAME)) first = first->WEITER;
+    if (q.libraryIndex.named(s->NAME) != first) return ::testing::AssertionFailure() << "not found: " << s->NAME.str();
+    if (!q.libraryIndex.fileNameTaken(s->NAME)) return ::testing::AssertionFailure() << "file name free: " << s->NAME.str();
+  }
+  if (q.libraryIndex.size() != species)
+    return ::testing::AssertionFailure() << q.libraryIndex.size() << " indexed, " << species << " in the library";
+  return ::testing::AssertionSuccess();
 }
 
 ProgramFixture::ProgramFixture() { machine->overlay = OverlayManager({QUORB_BUILD_DIR}); }

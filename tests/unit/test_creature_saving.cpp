@@ -9,6 +9,7 @@
 #include "model/creature_file.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,9 @@ TEST_F(CreatureSavingTest, AFileThatWasNotReadWholeIsNotReplacedTheCreatureGetsA
   EXPECT_EQ(state->EDITIERE.NAME.str(), "BIG2");
   EXPECT_EQ(state->PICKVA.QUORB.str(), "BIG2");
   EXPECT_FALSE(state->VERAND);
+  EXPECT_EQ(librarySpecies(*state, NAMEN("big2")), state->EDITIERE.STAMM);  // renamed in the library too
+  EXPECT_EQ(librarySpecies(*state, NAMEN("BIG")), nullptr);
+  EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
 TEST_F(CreatureSavingTest, WithoutANewNameTheFileIsKeptAndTheCreatureStaysUnsaved) {

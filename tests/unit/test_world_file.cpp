@@ -10,6 +10,7 @@
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "simulation/world_file.h"
+#include "species/species_library.h"
 #include "support/simulation_fixture.h"
 
 namespace quorb {
@@ -70,6 +71,30 @@ TEST_F(WorldFileTest, MakesTheWorldItDescribes) {
   EXPECT_EQ(made.speciesRead.size(), 1u);
   run(10);
   EXPECT_EQ(world->ports()[888], 1);
+}
+
+// The species read for a world stay in the library and are found there by name when it is loaded
+// again; a refused world takes the species it read back out.
+TEST_F(WorldFileTest, AWorldLoadedAgainFindsItsSpeciesInTheLibrary) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeSpecies("KAEFER.QRB", walker("KAEFER"));
+  writeSpecies("SPINNE.QRB", walker("SPINNE"));
+  writeWorld("quorb ameise 10 10\nquorb KAEFER 20 20\nquorb Ameise 30 30\n");
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    world->clear();
+    ASSERT_TRUE(this->load().problem.none());
+    ASSERT_EQ(world->creatureCount(), 3u);
+    EXPECT_EQ(countList(state->STAMM), 2);  // read once, then found
+    EXPECT_EQ(world->creature(2).species->species, librarySpecies(*state, NAMEN("AMEISE")));
+    EXPECT_EQ(world->creature(1).species->species, librarySpecies(*state, NAMEN("kaefer")));
+    EXPECT_TRUE(test::libraryIndexInStep(*state));
+  }
+  world->clear();
+  EXPECT_EQ(problem("quorb spinne 10 10\nquorb NIEMAND 20 20\n").substr(0, 8), "Zeile 2:");
+  EXPECT_EQ(librarySpecies(*state, NAMEN("SPINNE")), nullptr);
+  EXPECT_EQ(countList(state->STAMM), 2);
+  EXPECT_TRUE(test::libraryIndexInStep(*state));
 }
 
 TEST_F(WorldFileTest, ASpeciesOfTheLibraryIsUsedAsItIs) {
