@@ -6,7 +6,6 @@
 
 #include "model/state.h"
 #include "platform/cp437.h"
-#include "platform/machine.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -45,26 +44,25 @@ STAMMZ chooseFrom(const std::vector<STAMMZ>& species, STAMMZ current) {
   if (chosen >= species.size()) chosen = 0;
   std::size_t first = 0;
   FENSTER(TOP, TOP + ROWS + 1);
-  uint8_t code = 0;
+  KeyPress key;
   do {
     first = std::min(first, chosen);
     if (chosen >= first + ROWS) first = chosen - ROWS + 1;
     drawList(species, chosen, first);
     waitForKeyWithClock();
-    code = machine().keyboard.readCode();
-    const uint8_t second = code == 0 ? machine().keyboard.readCode() : 0;
-    if (second == key::UP && chosen > 0) --chosen;
-    if (second == key::DOWN && chosen + 1 < species.size()) ++chosen;
+    key = readKeyPress();
+    if (key.is(key::UP) && chosen > 0) --chosen;
+    if (key.is(key::DOWN) && chosen + 1 < species.size()) ++chosen;
     // A click on a row chooses its species, a double click takes it.
-    if (const auto click = second == key::MOUSE ? takeClick() : std::nullopt;
+    if (const auto click = key.is(key::MOUSE) ? takeClick() : std::nullopt;
         click && click->column > COLUMN && click->column < COLUMN + WIDTH - 1 && click->row > TOP &&
         click->row <= TOP + ROWS && first + static_cast<std::size_t>(click->row - TOP - 1) < species.size()) {
       chosen = first + static_cast<std::size_t>(click->row - TOP - 1);
-      if (click->twice) code = key::ENTER;
+      if (click->twice) key = KeyPress{false, key::ENTER};
     }
-  } while (code != key::ENTER && code != key::ESC);
+  } while (!key.isCode(key::ENTER) && !key.isCode(key::ESC));
   SCHLIESE(TOP, TOP + ROWS + 1);
-  return code == key::ENTER ? species[chosen] : nullptr;
+  return key.isCode(key::ENTER) ? species[chosen] : nullptr;
 }
 
 }  // namespace
