@@ -86,13 +86,7 @@ void drawTree(const std::vector<FamilyRow>& rows, std::size_t first) {
           after, HINT_ROW, pick.TEXT[2]);
 }
 
-void treeBar() {
-  QUORBBIB& q = quorbbib();
-  for (std::string& label : q.FUNKT) label = LEERE_TASTE;
-  q.FUNKT[0] = " Hilfe        ";
-  q.KOPFZEILE = "Stammbaum";
-  FUNK();
-}
+void treeBar() { showKeyBar({"Stammbaum", {" Hilfe        "}}); }
 
 }  // namespace
 

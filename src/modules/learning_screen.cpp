@@ -127,18 +127,9 @@ void LearningScreen::keepTable() {
 }
 
 void LearningScreen::bar() {
-  for (std::string& label : q_.FUNKT) label = LEERE_TASTE;
-  q_.FUNKT[0] = " Hilfe        ";
-  q_.FUNKT[1] = " Lernen       ";
-  q_.FUNKT[2] = " Laden        ";
-  q_.FUNKT[3] = " Sichern      ";
-  q_.FUNKT[4] = " Zeile neu    ";
-  q_.FUNKT[5] = " Zeile weg    ";
-  q_.FUNKT[6] = " Hex/Dez      ";
-  q_.FUNKT[7] = " Maske        ";
-  q_.FUNKT[8] = " Lernart      ";
-  q_.KOPFZEILE = "Lernen";
-  FUNK();
+  showKeyBar({"Lernen",
+              {" Hilfe        ", " Lernen       ", " Laden        ", " Sichern      ", " Zeile neu    ",
+               " Zeile weg    ", " Hex/Dez      ", " Maske        ", " Lernart      "}});
 }
 
 void LearningScreen::draw() {

@@ -106,12 +106,7 @@ std::string MutationValuesPage::valueText(const MUTATIONSTYP& m, const MutationF
 
 void MutationValuesPage::draw() const {
   QUORBBIB& q = quorbbib();
-  for (std::string& label : q.FUNKT) label = LEERE_TASTE;
-  q.FUNKT[2] = " Ändern       "_cp;
-  q.FUNKT[4] = " Startwert    ";
-  q.FUNKT[5] = " Alle Start   ";
-  q.KOPFZEILE = "Evolution";
-  FUNK();
+  showKeyBar({"Evolution", {"", "", std::string(" Ändern       "_cp), "", " Startwert    ", " Alle Start   "}});
   for (int row = 3; row <= 24; ++row) PRINT(std::string(80, ' '), 0, row, q.PICKVA.TEXT[2]);
   drawBox(LIST_TOP, COLUMN_ROWS + 2, "Mutation, Evolution und Lernen");
   for (std::size_t i = 0; i < mutationFields().size(); ++i) drawEntry(i);

@@ -11,7 +11,7 @@
 
 namespace quorb::quorbsim {
 
-void NetworkScreen::label(QUORBBIB& q) const { q.KOPFZEILE = "Netz"; }
+void NetworkScreen::label(KeyBar& bar) const { bar.title = "Netz"; }
 
 // The editor's display: 4 paints it, 3 shows the arrows' activity in place.
 void NetworkScreen::show(uint8_t aufgabe) {

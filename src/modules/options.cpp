@@ -222,18 +222,12 @@ void OptionsScreen::draw() {
 }
 
 void OptionsScreen::drawKeyBar() {
-  QUORBBIB& q = quorbbib();
   const Kind kind = kindOf(selected().field);
-  for (std::string& label : q.FUNKT) label = LEERE_TASTE;
-  q.FUNKT[0] = " Hilfe        ";
-  if (kind == Kind::ATTRIBUTE) q.FUNKT[1] = " Blinken      ";
-  if (kind == Kind::SWITCH) q.FUNKT[1] = " Ja/Nein      ";
-  if (kind != Kind::SWITCH) q.FUNKT[2] = " Zahl         ";
-  q.FUNKT[4] = " Standard     ";
-  q.FUNKT[5] = " Alle Standard";
-  q.FUNKT[6] = " Evolution    ";
-  q.KOPFZEILE = "Optionen";
-  FUNK();
+  KeyBar bar{"Optionen", {" Hilfe        ", "", "", "", " Standard     ", " Alle Standard", " Evolution    "}};
+  if (kind == Kind::ATTRIBUTE) bar.labels[1] = " Blinken      ";
+  if (kind == Kind::SWITCH) bar.labels[1] = " Ja/Nein      ";
+  if (kind != Kind::SWITCH) bar.labels[2] = " Zahl         ";
+  showKeyBar(bar);
 }
 
 // The nine arrow attributes and, under a rule, immediate deletion.

@@ -172,10 +172,10 @@ std::string soundingText(const sim::Simulation& world) {
 
 // ---- The screens ----
 
-void ProgramPanelScreen::label(QUORBBIB& q) const {
-  q.KOPFZEILE = "Programm";
-  q.FUNKT[4] = " Wert setzen  ";
-  q.FUNKT[5] = " Bild         ";
+void ProgramPanelScreen::label(KeyBar& bar) const {
+  bar.title = "Programm";
+  bar.labels[4] = " Wert setzen  ";
+  bar.labels[5] = " Bild         ";
 }
 
 void ProgramPanelScreen::present() {

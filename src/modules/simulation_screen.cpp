@@ -243,13 +243,9 @@ void WorldSession::enter(SimulationScreen& screen) {
 
 void WorldSession::bar() {
   if (screen_->wholeScreen()) return;
-  for (std::string& label : q_.FUNKT) label = LEERE_TASTE;
-  q_.FUNKT[0] = " Hilfe        ";
-  q_.FUNKT[1] = running_ ? " Halt         " : " Start        ";
-  q_.FUNKT[2] = " Schritt      ";
-  q_.FUNKT[3] = " Takte        ";
-  screen_->label(q_);
-  FUNK();
+  KeyBar keys{"", {" Hilfe        ", running_ ? " Halt         " : " Start        ", " Schritt      ", " Takte        "}};
+  screen_->label(keys);
+  showKeyBar(keys);
   clock();
   if (graphics_) mirrorTextRows(0, 2);
 }

@@ -35,7 +35,7 @@ class SimulationScreen {
   // < and > set the pace (where the keys do not go to a program).
   virtual bool paceKeys() const { return true; }
   // The title and the labels from F5 on; the session's own come first.
-  virtual void label(QUORBBIB& q) const = 0;
+  virtual void label(KeyBar& bar) const = 0;
   // Once when the screen is entered, before the first present.
   virtual void entered() {}
   virtual void present() = 0;
@@ -54,7 +54,7 @@ class WorldScreen : public SimulationScreen {
   // The cursor in the middle of the world's borders, in view.
   void centreCursor();
   bool graphical() const override { return true; }
-  void label(QUORBBIB& q) const override;
+  void label(KeyBar& bar) const override;
   void present() override;
   void command(KeyPress key) override;
 
@@ -89,7 +89,7 @@ class WorldScreen : public SimulationScreen {
 class NetworkScreen : public SimulationScreen {
  public:
   using SimulationScreen::SimulationScreen;
-  void label(QUORBBIB& q) const override;
+  void label(KeyBar& bar) const override;
   void entered() override { show(4); }
   void present() override { status(); }
   void ticked() override { show(3); }
@@ -106,7 +106,7 @@ class ProgramPanelScreen : public SimulationScreen {
  public:
   using SimulationScreen::SimulationScreen;
   bool paceKeys() const override { return false; }
-  void label(QUORBBIB& q) const override;
+  void label(KeyBar& bar) const override;
   void present() override;
   void command(KeyPress key) override;
 
@@ -123,7 +123,7 @@ class ProgramPictureScreen : public SimulationScreen {
  public:
   using SimulationScreen::SimulationScreen;
   bool wholeScreen() const override { return true; }
-  void label(QUORBBIB&) const override {}
+  void label(KeyBar&) const override {}
   void present() override;
   void command(KeyPress key) override;
 };
@@ -133,7 +133,7 @@ class SpeciesScreen : public SimulationScreen {
  public:
   using SimulationScreen::SimulationScreen;
   bool graphical() const override { return true; }
-  void label(QUORBBIB& q) const override;
+  void label(KeyBar& bar) const override;
   void present() override;
   void command(KeyPress key) override;
 

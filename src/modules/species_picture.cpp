@@ -138,7 +138,7 @@ void drawSpeciesPicture(const SpeciesHistory& history) {
 
 // ---- The screen ----
 
-void SpeciesScreen::label(QUORBBIB& q) const { q.KOPFZEILE = "Arten"; }
+void SpeciesScreen::label(KeyBar& bar) const { bar.title = "Arten"; }
 
 void SpeciesScreen::present() {
   status();

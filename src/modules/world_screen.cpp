@@ -112,14 +112,14 @@ void WorldScreen::centreCursor() {
   followCursor();
 }
 
-void WorldScreen::label(QUORBBIB& q) const {
-  q.KOPFZEILE = "Simulation";
-  q.FUNKT[4] = " Art          ";
-  q.FUNKT[5] = " Netz         ";
-  if (session_.programCreature()) q.FUNKT[6] = " Programm     ";
-  q.FUNKT[7] = " Welt laden   ";
-  q.FUNKT[8] = " Welt sichern ";
-  q.FUNKT[9] = " Evolution    ";
+void WorldScreen::label(KeyBar& bar) const {
+  bar.title = "Simulation";
+  bar.labels[4] = " Art          ";
+  bar.labels[5] = " Netz         ";
+  if (session_.programCreature()) bar.labels[6] = " Programm     ";
+  bar.labels[7] = " Welt laden   ";
+  bar.labels[8] = " Welt sichern ";
+  bar.labels[9] = " Evolution    ";
 }
 
 void WorldScreen::present() {

@@ -49,6 +49,16 @@ void FUNK() {
   PRINT(std::string("<── zurück       "_cp) + q.KOPFZEILE, 4, 0, q.PICKVA.TEXT[2]);
 }
 
+void showKeyBar(const KeyBar& bar) {
+  QUORBBIB& q = quorbbib();
+  for (int i = 0; i <= 9; ++i) {
+    const std::string& label = bar.labels[static_cast<std::size_t>(i)];
+    q.FUNKT[i] = label.empty() ? LEERE_TASTE : label;
+  }
+  q.KOPFZEILE = bar.title;
+  FUNK();
+}
+
 void DATUMUHRZEIT() {
   const DateTime now = machine().now();
   const std::string line = std::string(TAGE[now.weekday % 7]) + ",der " + rightAligned(now.day, 2) + "." +

@@ -48,4 +48,13 @@ KeyPress readKeyPress();
 // The label of an empty function-key entry.
 inline const std::string LEERE_TASTE(14, ' ');
 
+// What rows 0–2 show: the title and the labels of F1 … F9, F0 (index 0 is F1); an empty label is a
+// blank key.
+struct KeyBar {
+  std::string title;
+  std::array<std::string, 10> labels;
+};
+// Puts `bar` into KOPFZEILE and FUNKT and draws it (FUNK).
+void showKeyBar(const KeyBar& bar);
+
 }  // namespace quorb
