@@ -73,6 +73,7 @@ class WorldScreen : public SimulationScreen {
   void placeLamp();
   void removeAtCursor();
   LAMPZ lampNear() const;
+  std::optional<std::size_t> creatureNear() const;
   void selectNear();
   void askHeading();
   std::optional<std::string> askWorldFile(const std::string& title) const;

@@ -299,16 +299,7 @@ void WorldScreen::placeLamp() {
 // The creature nearest the cursor goes, else the nearest fixed lamp; only within reach.
 void WorldScreen::removeAtCursor() {
   sim::Simulation& world = session_.world();
-  const double reach = view().units(CATCH_PIXELS);
-  const auto distance = [&](double x, double y) { return std::hypot(x - cursorX_, y - cursorY_); };
-  std::optional<std::size_t> nearest;
-  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
-    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
-    if (distance(r.X, r.Y) <= reach &&
-        (!nearest || distance(r.X, r.Y) < distance(world.creature(*nearest).record->X, world.creature(*nearest).record->Y)))
-      nearest = i;
-  }
-  if (nearest) {
+  if (const std::optional<std::size_t> nearest = creatureNear()) {
     world.removeCreature(*nearest);
     selectNear();
     session_.bar();
@@ -327,12 +318,12 @@ LAMPZ WorldScreen::lampNear() const {
   return lamp;
 }
 
-// The creature under the cursor becomes the selected one.
-void WorldScreen::selectNear() {
+// The creature nearest the cursor, within reach; of creatures equally near the last, which is drawn
+// on top.
+std::optional<std::size_t> WorldScreen::creatureNear() const {
   const sim::Simulation& world = session_.world();
-  const double reach = view().units(CATCH_PIXELS);
   std::optional<std::size_t> nearest;
-  double best = reach;
+  double best = view().units(CATCH_PIXELS);
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {
     const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
     const double d = std::hypot(r.X - cursorX_, r.Y - cursorY_);
@@ -341,7 +332,13 @@ void WorldScreen::selectNear() {
       nearest = i;
     }
   }
-  if (nearest) session_.selected() = world.creature(*nearest).record->QUORBNUMMER;
+  return nearest;
+}
+
+// The creature under the cursor becomes the selected one.
+void WorldScreen::selectNear() {
+  if (const std::optional<std::size_t> nearest = creatureNear())
+    session_.selected() = session_.world().creature(*nearest).record->QUORBNUMMER;
   else session_.selected().reset();
 }
 

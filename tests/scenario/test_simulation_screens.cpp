@@ -135,6 +135,27 @@ TEST_F(SimulationScreenTest, TheCursorPlacesAndRemovesCreaturesAndLamps) {
   EXPECT_EQ(status, " Takt      0  Quorbs     1  Arten     1  Nr. 1 Energie 20000 25 T/s   angehalten");
 }
 
+// Of two creatures on one point the one drawn on top, the later, is the one the cursor selects and
+// the one Entf takes away.
+TEST_F(SimulationScreenTest, OfTwoCreaturesOnOnePointEntfTakesTheSelectedOne) {
+  std::string selected, left;
+  std::vector<int> numbers;
+  host.extended(key::F5).key(key::ENTER).key(key::ENTER);
+  press(key::RIGHT);
+  press(key::LEFT);
+  then([&] { selected = row(3, 41, 8); });
+  press(key::DEL);
+  then([&] {
+    for (POSITZ p : creatures()) numbers.push_back(p->QUORBNUMMER);
+    left = row(3, 41, 8);
+  });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(selected, "Nr. 2 En");
+  EXPECT_EQ(numbers, (std::vector<int>{1}));
+  EXPECT_EQ(left, "Nr. 1 En");
+}
+
 // The status line cuts a name, never a figure, and keeps a blank before the run's state.
 TEST_F(SimulationScreenTest, TheStatusLineCutsANameButNoFigure) {
   std::string chosen, selected, fast;
