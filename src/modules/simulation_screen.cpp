@@ -1,6 +1,7 @@
 #include "modules/simulation_screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,26 @@ namespace {
 
 constexpr uint16_t WATCHABLE_PACE = 40;  // ms a tick when PAUSE is 0: 25 ticks a second
 constexpr uint16_t SLOWEST_PACE = 10240;
+constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
+
+// The text of a kept world that cannot be made again, written beside it under a name of its own:
+// QUORBALT.WLT, else QUORBAL1.WLT to QUORBAL9.WLT; a file of such a name that holds other text is
+// left alone. No name when none was free or the write failed.
+std::optional<std::string> keptAside(const std::string& text) {
+  DosFiles& files = machine().files;
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  for (char n : std::string_view("T123456789")) {
+    const std::string name = std::string("QUORBAL") + n + ".WLT";
+    if (files.locate(name)) {
+      std::vector<uint8_t> there;
+      if (files.readFile(name, there, WORLD_FILE_MOST_BYTES) == doserror::NONE && there == bytes) return name;
+      continue;
+    }
+    if (files.replaceFile(name, bytes) != doserror::NONE) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -46,8 +67,13 @@ void noticeBox(std::string_view text) {
 WorldSession::WorldSession()
     : q_(quorbbib()), world_({q_, machine().files, editedCreatureOf(q_)}), pace_(q_.PICKVA.PAUSE != 0 ? q_.PICKVA.PAUSE : WATCHABLE_PACE) {
   if (!q_.LETZTEWELT.empty()) {
-    if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none())
+    if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none()) {
       showError("Die letzte Welt ist nicht wieder herzustellen: " + p.message() + ".");
+      const std::optional<std::string> aside = keptAside(q_.LETZTEWELT);
+      keepsLastWorld_ = !aside;
+      noticeBox(aside ? "Die alte Welt ist in " + *aside + " aufbewahrt."
+                      : "Die alte Welt bleibt die letzte Welt; diese Welt wird nicht aufbewahrt.");
+    }
   }
   worldScreen_.centreCursor();
   history_.record(world_);
@@ -335,6 +361,7 @@ void SIMULATION() {
   {
     WorldSession session;
     const auto keepWorld = [&] {
+      if (session.keepsLastWorld()) return;
       q.LETZTEWELT = session.worldText();
       q.keptSpeciesFiles = unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles);
     };

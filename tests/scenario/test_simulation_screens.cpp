@@ -759,7 +759,7 @@ TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
   std::string message;
   host.extended(key::F5);
   then([&] { message = rowTrimmed(2); });
-  host.key(key::ENTER);
+  host.key(key::ENTER).key(key::ENTER);  // the box, then the note where the old world is kept
   leave();
   EXPECT_EQ(run("FAHRER"), 0);
   EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile 1: "), std::string::npos) << message;
@@ -790,6 +790,50 @@ TEST_F(SimulationScreenTest, ATerminatingSignalInF5KeepsTheWorld) {
     const std::string kept(bytes.begin(), bytes.end());
     EXPECT_NE(kept.find("quorb FAHRER "), std::string::npos) << kept;
     EXPECT_NE(kept.find("lampe "), std::string::npos) << kept;
+  }
+}
+
+// A kept world that cannot be made again is kept aside before the empty world takes its place: the
+// box says where; a file of that name that is there already, with other text, stays as it was.
+TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeMadeAgainIsKeptAside) {
+  const std::string users = "quorb GRUSS 5 5\n";
+  const struct {
+    const char* name;
+    bool usersFileThere;
+    const char* aside;
+  } cases[] = {{"no file of the name", false, "QUORBALT.WLT"}, {"the user's file of the name", true, "QUORBAL1.WLT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "QUORBALT.WLT", "QUORBAL1.WLT"}) fs::remove(directory / file);
+    writeFile("ANT.QRB", creatureFileOf(ant()));
+    if (c.usersFileThere) writeFile("QUORBALT.WLT", std::vector<uint8_t>(users.begin(), users.end()));
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    host.extended(key::F5).key(key::ENTER);
+    leave();
+    EXPECT_EQ(run("ANT"), 0);
+    const std::vector<uint8_t> kept = fileBytes("QUORB.WLT");
+    ASSERT_NE(std::string(kept.begin(), kept.end()).find("quorb ANT "), std::string::npos);
+    fs::remove(directory / "ANT.QRB");
+    fs::remove(directory / "QUORB.PCK");  // the edited creature was ANT too
+
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string message, note;
+    host.extended(key::F5);
+    then([&] { message = rowTrimmed(2); });
+    host.key(key::ENTER);
+    then([&] { note = rowTrimmed(11); });
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(run("FAHRER"), 0);
+    EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile "), std::string::npos) << message;
+    EXPECT_NE(note.find(std::string("Die alte Welt ist in ") + c.aside + " aufbewahrt."), std::string::npos) << note;
+    ASSERT_TRUE(fs::exists(directory / c.aside));
+    EXPECT_EQ(fileBytes(c.aside), kept);
+    if (c.usersFileThere) {
+      EXPECT_EQ(fileBytes("QUORBALT.WLT"), std::vector<uint8_t>(users.begin(), users.end()));
+    }
   }
 }
 
