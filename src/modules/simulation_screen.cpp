@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint16_t WATCHABLE_PACE = 40;  // ms a tick when PAUSE is 0: 25 ticks a second
 constexpr uint16_t SLOWEST_PACE = 10240;
-constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
 
 // The text of a kept world that cannot be made again, written beside it under a name of its own:
 // QUORBALT.WLT, else QUORBAL1.WLT to QUORBAL9.WLT; a file of such a name that holds other text is
@@ -40,7 +39,7 @@ std::optional<std::string> keptAside(const std::string& text) {
     const std::string name = std::string("QUORBAL") + n + ".WLT";
     if (files.locate(name)) {
       std::vector<uint8_t> there;
-      if (files.readFile(name, there, WORLD_FILE_MOST_BYTES) == doserror::NONE && there == bytes) return name;
+      if (files.readFile(name, there, sim::WORLD_FILE_MOST_BYTES) == doserror::NONE && there == bytes) return name;
       continue;
     }
     if (files.replaceFile(name, bytes) != doserror::NONE) return std::nullopt;

@@ -355,9 +355,6 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   return made;
 }
 
-// A world file longer than this is not read: far more lines than any world of the program holds.
-constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
-
 namespace {
 
 // Why a file was not read: missing, larger than `most` bytes, or the DOS error.

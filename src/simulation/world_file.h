@@ -17,6 +17,9 @@
 
 namespace quorb::sim {
 
+// A world file longer than this is not read: far more lines than any world of the program holds.
+inline constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
+
 struct WorldDescription {
   struct Lamp {
     int line = 0;

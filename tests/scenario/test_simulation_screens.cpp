@@ -794,19 +794,28 @@ TEST_F(SimulationScreenTest, ATerminatingSignalInF5KeepsTheWorld) {
 }
 
 // A kept world that cannot be made again is kept aside before the empty world takes its place: the
-// box says where; a file of that name that is there already, with other text, stays as it was.
+// box says where; a file of such a name that is there already, with other text, stays as it was.
+// Where no name is free, the old world stays the kept one.
 TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeMadeAgainIsKeptAside) {
   const std::string users = "quorb GRUSS 5 5\n";
+  const std::vector<uint8_t> usersBytes(users.begin(), users.end());
+  std::vector<std::string> names = {"QUORBALT.WLT"};
+  for (char n = '1'; n <= '9'; ++n) names.push_back(std::string("QUORBAL") + n + ".WLT");
   const struct {
     const char* name;
-    bool usersFileThere;
-    const char* aside;
-  } cases[] = {{"no file of the name", false, "QUORBALT.WLT"}, {"the user's file of the name", true, "QUORBAL1.WLT"}};
+    std::size_t usersFiles;  // the first names that hold the user's text
+    const char* aside;       // none: no name free
+  } cases[] = {{"no file of the name", 0, "QUORBALT.WLT"},
+               {"the user's file of the name", 1, "QUORBAL1.WLT"},
+               {"every name taken", 10, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "QUORBALT.WLT", "QUORBAL1.WLT"}) fs::remove(directory / file);
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT"}) fs::remove(directory / file);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      fs::remove(directory / names[i]);
+      if (i < c.usersFiles) writeFile(names[i], usersBytes);
+    }
     writeFile("ANT.QRB", creatureFileOf(ant()));
-    if (c.usersFileThere) writeFile("QUORBALT.WLT", std::vector<uint8_t>(users.begin(), users.end()));
     state.reset();
     state = std::make_unique<QUORBBIB>();
     host.extended(key::F5).key(key::ENTER);
@@ -828,12 +837,13 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeMadeAgainIsKeptAside) {
     leave();
     EXPECT_EQ(run("FAHRER"), 0);
     EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile "), std::string::npos) << message;
-    EXPECT_NE(note.find(std::string("Die alte Welt ist in ") + c.aside + " aufbewahrt."), std::string::npos) << note;
-    ASSERT_TRUE(fs::exists(directory / c.aside));
-    EXPECT_EQ(fileBytes(c.aside), kept);
-    if (c.usersFileThere) {
-      EXPECT_EQ(fileBytes("QUORBALT.WLT"), std::vector<uint8_t>(users.begin(), users.end()));
-    }
+    const std::string said = c.aside ? std::string("Die alte Welt ist in ") + c.aside + " aufbewahrt."
+                                     : "Die alte Welt bleibt die letzte Welt; diese Welt wird nicht aufbewahrt.";
+    EXPECT_NE(note.find(said), std::string::npos) << note;
+    const std::string where = c.aside ? c.aside : "QUORB.WLT";
+    ASSERT_TRUE(fs::exists(directory / where));
+    EXPECT_EQ(fileBytes(where), kept);
+    for (std::size_t i = 0; i < c.usersFiles; ++i) EXPECT_EQ(fileBytes(names[i]), usersBytes) << names[i];
   }
 }
 
