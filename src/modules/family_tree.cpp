@@ -79,7 +79,9 @@ void drawTree(const std::vector<FamilyRow>& rows, std::size_t first) {
     const std::size_t i = first + static_cast<std::size_t>(r);
     PRINT(i < rows.size() ? familyRowText(rows[i]) : std::string(80, ' '), 0, FIRST_ROW + r, pick.TEXT[2]);
   }
-  const int after = printKeyHints({{"↑↓ Bild auf/ab"_cp, "blättern"_cp}, {"Esc", "zurück"_cp}});
+  // A named list: clang 14 crashes on this one as a temporary argument.
+  static const std::vector<KeyHint> hints{{"↑↓ Bild auf/ab"_cp, "blättern"_cp}, {"Esc", "zurück"_cp}};
+  const int after = printKeyHints(hints);
   if (!rows.empty())
     PRINT("Zeilen " + std::to_string(first + 1) + "-" + std::to_string(std::min(rows.size(), first + PAGE)) + " von " +
               std::to_string(rows.size()),
