@@ -109,14 +109,16 @@ bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_
 // A mutant that comes out as the network it was made from (its changes taken out again by pruning,
 // or by each other) is no mutant, and one with a loop of arrows answers no table: run from all wires
 // off with the inputs held, a loop can only hold its neurodes on or make them blink, and what it
-// holds a path without a loop computes as well. Either is made again, up to MUTANT_TRIES times.
+// holds a path without a loop computes as well. Either is made again, up to MUTANT_TRIES times; a
+// loop only when the mutation made it, since a start network's own loop comes back in every mutant.
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
+  const bool loopBefore = hasLoop(from.network());
   for (int attempt = 1;; ++attempt) {
     NetworkCopy copy(from.network());
     mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
     pruneNetwork(copy.network(), matter);
-    if (attempt < MUTANT_TRIES && (sameNeurodesAndArrows(copy.network(), from.network()) || hasLoop(copy.network())))
+    if (attempt < MUTANT_TRIES && (sameNeurodesAndArrows(copy.network(), from.network()) || (!loopBefore && hasLoop(copy.network()))))
       continue;
     translateNetwork(copy.network());
     return copy;
