@@ -271,7 +271,7 @@ void Simulation::connect(Creature& c) {
   c.body = c.species->species->QUORBART;
   c.x = r.X;
   c.y = r.Y;
-  c.heading = r.WINKEL;
+  c.heading = wholeDegrees(r.WINKEL);
   c.frozen = !c.species->runs();
   growWireTable(c);
   c.alt.assign(p.wireCount(), 0);
@@ -722,8 +722,8 @@ void Simulation::actInOrder() {
       actOnOutputs(creatures_[index]);
       if (!creatures_[index].body || creatures_[index].record->TOD) continue;
       divide(index);
-      dying_ += creatures_[index].record->TOD;
       if (afterEnergy) afterEnergy(*this, index);
+      dying_ += creatures_[index].record->TOD;
     }
     eventsUpTo(std::numeric_limits<std::size_t>::max());
   }
