@@ -1,10 +1,11 @@
 // What the key decoder may give: an ordinary character other than 0, or an extended key whose scan
-// code is one of the keys of its table. Shared by the mutation run and the fuzz target.
+// code is one of the keys of its table or the mouse key. Shared by the mutation run and the fuzz target.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace quorb::test {
@@ -18,6 +19,7 @@ inline std::array<bool, 256> decodableScanCodes() {
   KeyDecoder decoder;
   for (const char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789"))
     for (const BiosKey& key : decoder.feed(std::string("\x1b") + c)) codes[key.code] = true;
+  codes[key::MOUSE] = true;
   return codes;
 }
 

@@ -11,13 +11,14 @@ namespace {
 
 TEST(MouseTest, SgrReportsComeOutAsTheMouseKeyInOrderWithTheKeys) {
   KeyDecoder decoder;
-  const std::vector<BiosKey> keys = decoder.feed("a\x1b[<0;12;5M\x1b[<0;12;5mb\x1b[<65;1;1M\x1b[<0;5M");
+  const std::vector<BiosKey> keys =
+      decoder.feed("a\x1b[<0;12;5M\x1b[<0;12;5mb\x1b[<65;1;1M\x1b[<0;5M\x1bO<0;12;5M");
   EXPECT_EQ(keys, (std::vector<BiosKey>{{'a', false}, {key::MOUSE, true}, {key::MOUSE, true}, {'b', false},
                                          {key::MOUSE, true}}));
   EXPECT_EQ(decoder.takeMouseReport(), (MouseReport{0, 12, 5, true}));
   EXPECT_EQ(decoder.takeMouseReport(), (MouseReport{0, 12, 5, false}));
   EXPECT_EQ(decoder.takeMouseReport(), (MouseReport{65, 1, 1, true}));
-  EXPECT_EQ(decoder.takeMouseReport(), std::nullopt);  // the damaged one was swallowed whole
+  EXPECT_EQ(decoder.takeMouseReport(), std::nullopt);  // the damaged one and ESC O < were swallowed whole
   // Cut off: waits for the rest.
   EXPECT_TRUE(decoder.feed("\x1b[<0;3").empty());
   EXPECT_EQ(decoder.feed(";4M"), (std::vector<BiosKey>{{key::MOUSE, true}}));

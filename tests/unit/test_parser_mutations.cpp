@@ -25,8 +25,9 @@ const std::vector<std::string> KEY_INPUTS = {
     "\x1b[200~Text\x1b[201~\x1bOM\n",
     "\xe2\x94\x82\x1b[?1;2c\x1bq\x1b" "0\x7f",
     "\x1b[3~\x1b[6;5~\x1bOd\x1b[15$\x1b[11^",
+    "\x1b[<0;12;5M\x1b[<65;1;1m\x1bO<0;3;4M",
 };
-const std::string KEY_INTERESTING = "\x1b\x1b[O;~0123456789$^@:\r\n\t\x7f\xc3\xe2\x80";
+const std::string KEY_INTERESTING = "\x1b\x1b[O;~0123456789$^@:<Mm\r\n\t\x7f\xc3\xe2\x80";
 
 std::vector<BiosKey> decodeInOneRun(TerminalFamily family, const std::string& bytes) {
   KeyDecoder decoder(family);

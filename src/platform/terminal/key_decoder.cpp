@@ -186,7 +186,7 @@ std::optional<BiosKey> controlByteKey(uint8_t byte) {
 
 // ESC [ < b ; x ; y M or m: three decimal numbers.
 std::optional<MouseReport> mouseReport(std::string_view sequence) {
-  if (sequence.size() < 9 || sequence[2] != '<' || (sequence.back() != 'M' && sequence.back() != 'm')) return std::nullopt;
+  if (sequence.size() < 9 || sequence[1] != '[' || sequence[2] != '<' || (sequence.back() != 'M' && sequence.back() != 'm')) return std::nullopt;
   std::array<int, 3> numbers{};
   std::size_t n = 0;
   bool digit = false;
