@@ -97,12 +97,6 @@ SaveTarget saveTarget() {
   return {creatureFileName(q.EDITIERE.NAME), false};
 }
 
-// A directory of that name is no creature's file: writing over it fails and says so.
-bool fileExists(const std::string& dosName) {
-  SearchRec found;
-  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE && (found.attr & attr::DIRECTORY) == 0;
-}
-
 // Why the target may not be replaced, empty when it may: a file not read whole stays as it was,
 // and a file the creature did not come from is another's.
 std::string refusal(const SaveTarget& target) {
@@ -110,7 +104,8 @@ std::string refusal(const SaveTarget& target) {
     if (quorbbib().editedFile.readWhole) return {};
     return target.file + std::string(" ist unverändert, weil die Datei nicht ganz gelesen werden konnte"_cp);
   }
-  if (!fileExists(target.file)) return {};
+  // A directory of that name is no creature's file: writing over it fails and says so.
+  if (!machine().files.fileExists(target.file)) return {};
   return target.file + std::string(" ist unverändert, weil es die Datei schon gibt"_cp);
 }
 

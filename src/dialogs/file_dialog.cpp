@@ -186,11 +186,6 @@ bool refusedName(const NAMEN& name) {
   return !problem.empty();
 }
 
-bool fileExists(const std::string& dosName) {
-  SearchRec found;
-  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
-}
-
 }  // namespace
 
 bool askForAnotherName() {
@@ -201,7 +196,7 @@ bool askForAnotherName() {
     NAM(name, "Neuer Name", cancelled);
     if (cancelled) return false;
     const NAMEN typed = plainName(name);
-    if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed) || fileExists(creatureFileName(typed))) continue;
+    if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed) || machine().files.exists(creatureFileName(typed))) continue;
     q.EDITIERE.NAME = typed;
     renameSpecies(q, q.EDITIERE.STAMM, typed);
     q.PICKVA.QUORB = typed;

@@ -32,6 +32,14 @@ bool isCreature() {
 
 void EDIEREN() { Editor().EDIEREN(); }
 
+void runEditor(uint8_t aufgabe) {
+  QUORBBIB& q = quorbbib();
+  const uint8_t before = q.AUFGABE;
+  q.AUFGABE = aufgabe;
+  EDIEREN();
+  q.AUFGABE = before;
+}
+
 // The world takes the program of the network as saved: it is translated before the change flag
 // goes with the save.
 void Editor::saveNow() {
@@ -295,18 +303,13 @@ void Editor::EDI() {
   QUORBBIB& q = quorbbib();
   const bool creature = isCreature();
   const bool arrows = q.PICKVA.NEURODEN == ARTER::PFEILE;
-  q.FUNKT[0] = " Hilfe        ";
-  q.FUNKT[1] = q.LOSCHEN ? " Schreiben" : " Löschen  "_cp;
-  q.FUNKT[2] = " Zoom         ";
-  q.FUNKT[3] = " Bemerkung    ";
-  q.FUNKT[4] = " Neuroden     ";
-  q.FUNKT[5] = !arrows ? " Verbindungen " : ANREGEND ? " Hemmend      " : " Anregend     ";
-  q.FUNKT[6] = creature ? " Sensoren     " : " Eingabe      ";
-  q.FUNKT[7] = creature ? " Aktoren      " : " Ausgabe      ";
-  q.FUNKT[8] = " Ebene x      ";
-  q.FUNKT[9] = " Info         ";
-  q.KOPFZEILE = "Editor";
-  FUNK();
+  const KeyBar bar{"Editor",
+                   {" Hilfe        ", q.LOSCHEN ? " Schreiben" : std::string(" Löschen  "_cp), " Zoom         ",
+                    " Bemerkung    ", " Neuroden     ",
+                    !arrows ? " Verbindungen " : ANREGEND ? " Hemmend      " : " Anregend     ",
+                    creature ? " Sensoren     " : " Eingabe      ", creature ? " Aktoren      " : " Ausgabe      ",
+                    " Ebene x      ", " Info         "}};
+  showKeyBar(bar);
 }
 
 void Editor::ZEILE_SPALTE() {

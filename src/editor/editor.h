@@ -14,6 +14,8 @@ namespace quorb {
 
 // AUFGABE 1: paint the edited network; 2: edit it; 3 and above: the simulation display.
 void EDIEREN();
+// EDIEREN for one task; AUFGABE is as it was afterwards.
+void runEditor(uint8_t aufgabe);
 
 // F12 in the editor saves the creature now, through QUORBBIB::saveCommand.
 inline constexpr uint8_t SAVE_KEY = key::F12;

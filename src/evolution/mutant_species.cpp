@@ -98,10 +98,7 @@ void noteBirth(STAMMZ species) {
 
 bool hasCreatureFile(STAMMZ species) { return hasCreatureFile(machine().files, species); }
 
-bool hasCreatureFile(DosFiles& files, STAMMZ species) {
-  SearchRec found;
-  return files.findFirst(creatureFileName(species->NAME), attr::ANY_FILE, found) == doserror::NONE;
-}
+bool hasCreatureFile(DosFiles& files, STAMMZ species) { return files.exists(creatureFileName(species->NAME)); }
 
 void removeExtinct(QUORBBIB& q, STAMMZ species) {
   const NAMEN name = species->NAME, parent = species->VORFAHREN[1];

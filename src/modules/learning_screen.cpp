@@ -113,8 +113,7 @@ void LearningScreen::openTable() {
     if (reading.problem.empty() && checkLearningTable(reading.table, *species_).empty()) table_ = reading.table;
     return;
   }
-  SearchRec found;
-  if (world_.files().findFirst(lrnFileName(species_->NAME), attr::ANY_FILE, found) != doserror::NONE) return;
+  if (!world_.files().exists(lrnFileName(species_->NAME))) return;
   const std::string problem = loadLrn(q_, world_.files(), *species_);
   if (!problem.empty()) showError(problem);
   else table_ = tableFromRecords(*q_.LERN).table;

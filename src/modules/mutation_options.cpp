@@ -80,9 +80,7 @@ std::string cp(std::string_view utf8) { return cp437FromUtf8(utf8); }
 
 void drawBox(int top, int height, std::string_view title) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  PRINT(frameRow("╔"_cp, "═"_cp, 78, "╗"_cp), 0, top, box);
-  for (int row = top + 1; row < top + height - 1; ++row) PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, row, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, top + height - 1, box);
+  drawFrame(0, top, 80, height, box);
   PRINT(" " + std::string(title) + " ", 39 - static_cast<int>(title.size() + 2) / 2, top, box);
 }
 

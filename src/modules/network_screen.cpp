@@ -15,11 +15,7 @@ void NetworkScreen::label(KeyBar& bar) const { bar.title = "Netz"; }
 
 // The editor's display: 4 paints it, 3 shows the arrows' activity in place.
 void NetworkScreen::show(uint8_t aufgabe) {
-  QUORBBIB& q = quorbbib();
-  const uint8_t before = q.AUFGABE;
-  q.AUFGABE = aufgabe;
-  EDIEREN();
-  q.AUFGABE = before;
+  runEditor(aufgabe);
   status();
 }
 

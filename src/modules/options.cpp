@@ -165,9 +165,7 @@ Entry arrowEntry(int k) {
 
 OptionsScreen::OptionsScreen() : pick_(quorbbib().PICKVA) {
   setSettingsDefaults(defaults_);
-  defaults_.TEXT[1] = 10;
-  defaults_.TEXT[2] = 6;
-  defaults_.TEXT[3] = 112;
+  setTextDefaults(defaults_);
   for (int k = 1; k <= 9; ++k) entries_.push_back(arrowEntry(k));
   entries_.push_back({Field::SOFORTLOSCHEN, 0, std::string("Pfeile sofort löschen:"_cp), "",
                         std::string("Ja: Beim Löschen von Neuroden, Sensoren und Aktoren gehen ihre Pfeile mit.\n"
@@ -198,14 +196,8 @@ void OptionsScreen::run() {
   SCHLIESE(0, 24);
   // The network behind the menu shows its overlaps by colour; in the old colours the editor would
   // no longer read its levels from the screen.
-  QUORBBIB& q = quorbbib();
   const bool coloursChanged = !(before.ATRI == pick_.ATRI) || before.TEXT[2] != pick_.TEXT[2];
-  if (coloursChanged && q.EDITIERE.STAMM != nullptr) {
-    const uint8_t task = q.AUFGABE;
-    q.AUFGABE = 1;
-    EDIEREN();
-    q.AUFGABE = task;
-  }
+  if (coloursChanged && quorbbib().EDITIERE.STAMM != nullptr) runEditor(1);
 }
 
 // Drawing. The whole screen is drawn anew after every key, so that a new text attribute shows at
@@ -254,12 +246,7 @@ void OptionsScreen::CURSOR() {
 }
 
 void OptionsScreen::drawBox(int x, int y, int width, int height, std::string_view title) const {
-  const uint8_t box = pick_.TEXT[3];
-  PRINT(frameRow("╔"_cp, "═"_cp, width - 2, "╗"_cp), x, y, box);
-  for (int row = y + 1; row < y + height - 1; ++row)
-    PRINT(frameRow("║"_cp, " ", width - 2, "║"_cp), x, row, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, width - 2, "╝"_cp), x, y + height - 1, box);
-  PRINT(" " + std::string(title) + " ", x + (width - static_cast<int>(title.size()) - 2) / 2, y, box);
+  drawFrame(x, y, width, height, title, pick_.TEXT[3]);
 }
 
 void OptionsScreen::drawEntriesOf(Field field) const {

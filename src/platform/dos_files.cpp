@@ -460,6 +460,16 @@ int DosFiles::findNext(SearchRec& rec) {
   return doserror::NONE;
 }
 
+bool DosFiles::exists(std::string_view dosName) {
+  SearchRec found;
+  return findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
+}
+
+bool DosFiles::fileExists(std::string_view dosName) {
+  SearchRec found;
+  return findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE && (found.attr & attr::DIRECTORY) == 0;
+}
+
 int DosFiles::readFile(std::string_view dosPath, std::vector<uint8_t>& bytes, std::size_t most) const {
   bytes.clear();
   const auto host = locate(dosPath);

@@ -48,6 +48,10 @@ class DosFiles {
   // Results are sorted by name. Returns a DOS error: 0, FILE_NOT_FOUND / NO_MORE_FILES, PATH_NOT_FOUND.
   int findFirst(std::string_view dosPattern, uint8_t attributes, SearchRec& rec);
   int findNext(SearchRec& rec);
+  // Whether find-first finds anything of that name: a file or a directory.
+  bool exists(std::string_view dosName);
+  // Whether a file of that name is there; a directory is none.
+  bool fileExists(std::string_view dosName);
 
   // The host path of an existing file or directory.
   std::optional<std::filesystem::path> locate(std::string_view dosPath) const;

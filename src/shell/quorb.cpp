@@ -64,17 +64,12 @@ void startOverlay() {
   }
 }
 
-bool fileExists(const std::string& dosName) {
-  SearchRec found;
-  return machine().files.findFirst(dosName, attr::ANY_FILE, found) == doserror::NONE;
-}
-
 void loadCommandLineCreatures(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   for (const std::string& parameter : parameters) {
     if (!parameter.empty() && parameter[0] == '/') continue;
     q.PICKVA.QUORB = parameter;
-    const bool exists = fileExists(creatureFileName(q.PICKVA.QUORB));
+    const bool exists = machine().files.exists(creatureFileName(q.PICKVA.QUORB));
     q.VERAND = false;
     if (exists) LADEQUORB();
   }
@@ -93,7 +88,7 @@ constexpr std::size_t KEPT_WORLD_MOST_BYTES = std::size_t{64} << 20;
 
 void readKeptWorld() {
   std::vector<uint8_t> bytes;
-  if (fileExists(KEPT_WORLD_FILE) && machine().files.readFile(KEPT_WORLD_FILE, bytes, KEPT_WORLD_MOST_BYTES) == doserror::NONE)
+  if (machine().files.readFile(KEPT_WORLD_FILE, bytes, KEPT_WORLD_MOST_BYTES) == doserror::NONE)
     quorbbib().LETZTEWELT.assign(bytes.begin(), bytes.end());
 }
 
@@ -101,7 +96,7 @@ void readSettings(bool hadParameters) {
   QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
   std::optional<PICKTYP> stored;
-  if (fileExists(SETTINGS_FILE) && machine().files.readFile(SETTINGS_FILE, bytes, SETTINGS_FILE_MOST_BYTES) == doserror::NONE)
+  if (machine().files.readFile(SETTINGS_FILE, bytes, SETTINGS_FILE_MOST_BYTES) == doserror::NONE)
     stored = decodeSettings(bytes);
   if (!stored) {
     setSettingsDefaults(q.PICKVA);
@@ -145,9 +140,7 @@ void startUp(const std::vector<std::string>& parameters) {
   q.LERN = nullptr;
   q.MAXNUMMER = 0;
   m.video.setCursorShape(Video::HIDDEN_CURSOR);
-  q.PICKVA.TEXT[1] = 10;
-  q.PICKVA.TEXT[2] = 6;
-  q.PICKVA.TEXT[3] = 112;
+  setTextDefaults(q.PICKVA);
   q.PFAD = "";
   q.ENE = false;
   startOverlay();

@@ -70,4 +70,10 @@ void setSettingsDefaults(PICKTYP& s) {
   s.SOFORTLOSCHEN = true;
 }
 
+void setTextDefaults(PICKTYP& s) {
+  s.TEXT[1] = 10;
+  s.TEXT[2] = 6;
+  s.TEXT[3] = 112;
+}
+
 }  // namespace quorb

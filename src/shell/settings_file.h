@@ -21,5 +21,7 @@ std::vector<uint8_t> encodeSettings(const PICKTYP& settings);
 std::optional<PICKTYP> decodeSettings(const std::vector<uint8_t>& bytes);
 // Every default of a missing settings file except QUORB and TEXT.
 void setSettingsDefaults(PICKTYP& settings);
+// The default text attributes TEXT: the selection, normal text, boxes.
+void setTextDefaults(PICKTYP& settings);
 
 }  // namespace quorb

@@ -91,15 +91,9 @@ int textBoxBottom(const std::vector<std::string>& lines) { return TEXT_BOX_TOP +
 
 void drawTextBox(std::string_view title, const std::vector<std::string>& lines) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  const int bottom = textBoxBottom(lines);
-  PRINT(frameRow("╔"_cp, "═"_cp, TEXT_BOX_WIDTH - 2, "╗"_cp), TEXT_BOX_COLUMN, TEXT_BOX_TOP, box);
-  PRINT(" " + std::string(title) + " ", TEXT_BOX_COLUMN + (TEXT_BOX_WIDTH - static_cast<int>(title.size()) - 2) / 2, TEXT_BOX_TOP, box);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int row = TEXT_BOX_TOP + 1 + static_cast<int>(i);
-    PRINT(frameRow("║"_cp, " ", TEXT_BOX_WIDTH - 2, "║"_cp), TEXT_BOX_COLUMN, row, box);
-    PRINT(std::string_view(lines[i]).substr(0, TEXT_BOX_WIDTH - 4), TEXT_BOX_COLUMN + 2, row, box);
-  }
-  PRINT(frameRow("╚"_cp, "═"_cp, TEXT_BOX_WIDTH - 2, "╝"_cp), TEXT_BOX_COLUMN, bottom, box);
+  drawFrame(TEXT_BOX_COLUMN, TEXT_BOX_TOP, TEXT_BOX_WIDTH, textBoxBottom(lines) - TEXT_BOX_TOP + 1, title, box);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    PRINT(std::string_view(lines[i]).substr(0, TEXT_BOX_WIDTH - 4), TEXT_BOX_COLUMN + 2, TEXT_BOX_TOP + 1 + static_cast<int>(i), box);
 }
 
 uint8_t showTextBox(std::string_view title, const std::vector<std::string>& lines) {

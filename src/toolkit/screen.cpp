@@ -1,6 +1,7 @@
 #include "toolkit/screen.h"
 
 #include "model/state.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace quorb {
@@ -80,6 +81,17 @@ std::string repeated(std::string_view text, int count) {
 
 std::string frameRow(std::string_view left, std::string_view fill, int count, std::string_view right) {
   return std::string(left) + repeated(fill, count) + std::string(right);
+}
+
+void drawFrame(int x, int y, int width, int height, uint8_t attribute) {
+  PRINT(frameRow("╔"_cp, "═"_cp, width - 2, "╗"_cp), x, y, attribute);
+  for (int row = y + 1; row < y + height - 1; ++row) PRINT(frameRow("║"_cp, " ", width - 2, "║"_cp), x, row, attribute);
+  PRINT(frameRow("╚"_cp, "═"_cp, width - 2, "╝"_cp), x, y + height - 1, attribute);
+}
+
+void drawFrame(int x, int y, int width, int height, std::string_view title, uint8_t attribute) {
+  drawFrame(x, y, width, height, attribute);
+  PRINT(" " + std::string(title) + " ", x + (width - static_cast<int>(title.size()) - 2) / 2, y, attribute);
 }
 
 }  // namespace quorb

@@ -32,5 +32,9 @@ void leaveGraphicsMode();
 std::string repeated(std::string_view text, int count);
 // One row of a frame: `left`, `count` times `fill`, `right`.
 std::string frameRow(std::string_view left, std::string_view fill, int count, std::string_view right);
+// A double-lined frame of width × height cells from (x, y), blank inside.
+void drawFrame(int x, int y, int width, int height, uint8_t attribute);
+// The frame with " title " in the middle of its top row.
+void drawFrame(int x, int y, int width, int height, std::string_view title, uint8_t attribute);
 
 }  // namespace quorb

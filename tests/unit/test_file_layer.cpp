@@ -226,6 +226,16 @@ TEST_F(FileLayerTest, SearchesFindOnlyFilesAndDirectories) {
   for (int e = machine->files.findFirst("*.QRB", attr::ANY_FILE, rec); e == 0; e = machine->files.findNext(rec))
     found.push_back(rec.name + ((rec.attr & attr::DIRECTORY) ? "/" : ""));
   EXPECT_EQ(found, (std::vector<std::string>{"ADIR.QRB/", "ALPHA.QRB"}));
+  // Whether a name is taken (anything found) and whether it is a file (a directory is none).
+  const struct {
+    const char* name;
+    bool exists, fileExists;
+  } names[] = {{"alpha.qrb", true, true}, {"ADIR.QRB", true, false}, {"PIPE.QRB", false, false},
+               {"NULL.QRB", false, false}, {"GONE.QRB", false, false}, {"BETA.QRB", false, false}};
+  for (const auto& n : names) {
+    EXPECT_EQ(machine->files.exists(n.name), n.exists) << n.name;
+    EXPECT_EQ(machine->files.fileExists(n.name), n.fileExists) << n.name;
+  }
 }
 
 TEST_F(FileLayerTest, EveryListedNameOpensItsOwnFile) {
