@@ -33,10 +33,12 @@ ReferenceWorld::ReferenceWorld(const sim::Simulation& world) : degrees_(sim::deg
     energy_.push_back(c.record->ENERGIE);
     wires_.push_back(wires);
     counters_.push_back(counters);
-    alt_.insert(alt_.end(), c.alt.begin(), c.alt.end());
-    count_.insert(count_.end(), c.counters.begin(), c.counters.end());
-    wires += static_cast<uint32_t>(c.alt.size());
-    counters += static_cast<uint32_t>(c.counters.size());
+    const std::span<const uint8_t> alt = world.wires(c);
+    const std::span<const double> count = world.counters(c);
+    alt_.insert(alt_.end(), alt.begin(), alt.end());
+    count_.insert(count_.end(), count.begin(), count.end());
+    wires += static_cast<uint32_t>(alt.size());
+    counters += static_cast<uint32_t>(count.size());
   }
   neu_.assign(wires, 0);
   light_.assign(x_.size(), 0);

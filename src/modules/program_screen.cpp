@@ -122,7 +122,8 @@ uint8_t groupValue(const sim::Simulation& world, const sim::Creature& c, const I
     case IoGroup::Kind::SOUND: {
       const auto& actors = c.species->program.actors;
       const auto a = std::find_if(actors.begin(), actors.end(), [&](const sim::FlatItem& f) { return f.item == g.item; });
-      return a != actors.end() && a->wire != sim::NO_WIRE && a->wire < c.alt.size() && c.alt[a->wire] != 0;
+      const std::span<const uint8_t> wires = world.wires(c);
+      return a != actors.end() && a->wire != sim::NO_WIRE && a->wire < wires.size() && wires[a->wire] != 0;
     }
   }
   return 0;

@@ -82,6 +82,7 @@ DecodedProgram decodeProgram(const STAMMBIBLIOTHEK& species) {
   for (const IOTEXT* item = species.SENSOREN; item != nullptr; item = item->WEITER) {
     (isSensor(item->ART) ? p.sensors : p.actors).push_back(flatItem(p, *item));
     if (item->ART == ARTEN::DIODE) p.diodeFields.emplace_back(item->AWINKEL, item->EWINKEL);
+    p.outputs = p.outputs || item->ART == ARTEN::BYTAUS || item->ART == ARTEN::PORTAUS || item->ART == ARTEN::BILD;
     if (item->ART == ARTEN::MOTOR && p.actors.back().wire != NO_WIRE)
       (isLeftMotor(item->NAME) ? p.leftMotors : p.rightMotors).push_back(p.actors.back().wire);
   }

@@ -44,6 +44,7 @@ struct FlatProgram {
   std::vector<FieldTest> diodeFields; // the diodes' fields of view, in list order
   // The wires of the motors of each side: a wheel turns when any of its side is active.
   std::vector<WireIndex> leftMotors, rightMotors;
+  bool outputs = false;               // an actor writes beyond the creature: BYTAUS, PORTAUS, BILD
 
   std::size_t wireCount() const { return wireNumbers.size(); }
   // The index of an arrow number, NO_WIRE when the program does not use it.

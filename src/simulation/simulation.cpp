@@ -32,7 +32,7 @@ void setBit(uint8_t& value, uint8_t bit, bool on) {
   value = static_cast<uint8_t>(on ? value | 1 << bit : value & ~(1 << bit));
 }
 
-bool anyActive(const std::vector<WireIndex>& wires, const std::vector<uint8_t>& state) {
+bool anyActive(const std::vector<WireIndex>& wires, const uint8_t* state) {
   return std::any_of(wires.begin(), wires.end(), [&](WireIndex w) { return state[w] != 0; });
 }
 
@@ -116,15 +116,15 @@ void Simulation::clear() {
 
 // ---- Species ----
 
-std::shared_ptr<SpeciesProgram> Simulation::programFor(STAMMZ species) {
-  if (const auto found = programs_.find(species); found != programs_.end()) return found->second;
+SpeciesProgram* Simulation::programFor(STAMMZ species) {
+  if (const auto found = programs_.find(species); found != programs_.end()) return found->second.get();
   auto run = std::make_shared<SpeciesProgram>();
   run->species = species;
   decode(*run);
   run->place = species_.size();
   species_.push_back(run);
   programs_.emplace(species, run);
-  return run;
+  return run.get();
 }
 
 // The species' program, refused when its stream is damaged or when its network has a neurode whose
@@ -154,7 +154,7 @@ void Simulation::programChanged(STAMMZ species) {
   QUORBBIB& q = state_;
   for (std::size_t i = 0; i < creatures_.size(); ++i) {
     Creature& c = creatures_[i];
-    if (c.species.get() != &run) continue;
+    if (c.species != &run) continue;
     q.MAXNUMMER = c.record->QUORBNUMMER;
     // POSITION runs in the order of creatures_: the predecessor is the creature before.
     const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
@@ -165,6 +165,7 @@ void Simulation::programChanged(STAMMZ species) {
     linkAfter(q, before, c.record);
     connect(c);
   }
+  packArenas();
   q.MAXNUMMER = highestNumber_;
   lampsChanged_ = true;
 }
@@ -213,16 +214,11 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
                          uint16_t parent) {
   QUORBBIB& q = state_;
   if (outside(q.MUTATIONVAR, x, y)) return {nullptr, "Die Stelle " + std::to_string(x) + "," + std::to_string(y) + std::string(" liegt außerhalb der Welt"_cp)};
-  const auto run = programFor(species);
+  SpeciesProgram* const run = programFor(species);
   if (!run->runs()) return {nullptr, run->problem};
   const std::optional<uint16_t> number = nextNumber();
   if (!number) return {nullptr, "Alle 65535 Quorbnummern sind vergeben"};
-  // The flat side is made first, so that it lies beside the record and its first wire block.
   Creature c;
-  const FlatProgram& p = run->program;
-  c.alt.reserve(p.wireCount());
-  c.neu.reserve(p.wireCount());
-  c.counters.reserve(p.diodeFields.size());
   POSITZ record = nullptr;
   try {
     record = allocate<POSITIONSBIBLIOTHEK>();
@@ -239,6 +235,7 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   q.MAXNUMMER = highestNumber_;
   linkAfter(q, creatures_.empty() ? nullptr : creatures_.back().record, record);
   c.record = record;
+  c.number = highestNumber_;
   c.species = run;
   c.born = tick_;
   try {
@@ -253,7 +250,7 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
     sterbe(q, record, true);
     return {nullptr, "Der Speicher ist voll"};
   }
-  places_[record] = creatures_.size();
+  places_[highestNumber_] = static_cast<uint32_t>(creatures_.size());
   creatures_.push_back(std::move(c));
   numberTaken_[highestNumber_] = true;
   if (run->living++ == 0) ++livingSpecies_;
@@ -266,7 +263,6 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
 // The creature's flat side from its record and species, every wire off; the wire table grows to
 // hold every number of the program.
 void Simulation::connect(Creature& c) {
-  const FlatProgram& p = c.species->program;
   POSITIONSBIBLIOTHEK& r = *c.record;
   c.body = c.species->species->QUORBART;
   c.x = r.X;
@@ -274,10 +270,35 @@ void Simulation::connect(Creature& c) {
   c.heading = wholeDegrees(r.WINKEL);
   c.frozen = !c.species->runs();
   growWireTable(c);
-  c.alt.assign(p.wireCount(), 0);
-  c.neu.assign(p.wireCount(), 0);
-  writeWires(c);
-  c.counters.assign(static_cast<std::size_t>(countList(r.PULSZAHLER)), 0.0);
+  makeRoom(c);
+  writeWires(c, altWires_.data() + c.wires);
+}
+
+void Simulation::makeRoom(Creature& c) {
+  c.wires = static_cast<uint32_t>(altWires_.size());
+  c.counters = static_cast<uint32_t>(counters_.size());
+  altWires_.resize(altWires_.size() + c.species->program.wireCount(), 0);
+  neuWires_.resize(altWires_.size(), 0);
+  counters_.resize(counters_.size() + counterCount(c), 0.0);
+}
+
+void Simulation::packArenas() {
+  std::vector<uint8_t> alt, neu;
+  std::vector<double> counters;
+  alt.reserve(altWires_.size());
+  neu.reserve(altWires_.size());
+  counters.reserve(counters_.size());
+  for (Creature& c : creatures_) {
+    const std::size_t wires = c.species->program.wireCount(), diodes = counterCount(c);
+    alt.insert(alt.end(), altWires_.begin() + c.wires, altWires_.begin() + c.wires + wires);
+    neu.insert(neu.end(), neuWires_.begin() + c.wires, neuWires_.begin() + c.wires + wires);
+    counters.insert(counters.end(), counters_.begin() + c.counters, counters_.begin() + c.counters + diodes);
+    c.wires = static_cast<uint32_t>(alt.size() - wires);
+    c.counters = static_cast<uint32_t>(counters.size() - diodes);
+  }
+  altWires_.swap(alt);
+  neuWires_.swap(neu);
+  counters_.swap(counters);
 }
 
 void Simulation::growWireTable(Creature& c) {
@@ -310,13 +331,13 @@ void Simulation::takeDownLeaving() {
     takeDownWhere(state_, [&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
     std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
   }
+  packArenas();
   indexPlaces();
   lampsChanged_ = true;
 }
 
 void Simulation::indexPlaces() {
-  places_.clear();
-  for (std::size_t i = 0; i < creatures_.size(); ++i) places_.emplace(creatures_[i].record, i);
+  for (std::size_t i = 0; i < creatures_.size(); ++i) places_[creatures_[i].number] = static_cast<uint32_t>(i);
 }
 
 void Simulation::removeCreature(std::size_t index) {
@@ -355,9 +376,10 @@ void Simulation::removeLamp(LAMPZ lamp) {
 }
 
 std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record) const {
-  const auto found = places_.find(record);
-  if (found == places_.end()) return std::nullopt;
-  return found->second;
+  if (record == nullptr) return std::nullopt;
+  const std::size_t index = places_[record->QUORBNUMMER];
+  if (index >= creatures_.size() || creatures_[index].record != record) return std::nullopt;
+  return index;
 }
 
 // ---- Inputs ----
@@ -407,6 +429,8 @@ void Simulation::step(TickObserver* observer) {
   alarm_ = m.TIMER == m.ALARM;
   applyScheduled();
   if (lampsChanged_) rebuildLamps();
+  tickThreads_ = threadsForTick();
+  if (parts_.size() < tickThreads_) parts_.resize(tickThreads_);
   senseAndFire();
   shareLight();
   act();
@@ -428,15 +452,9 @@ unsigned Simulation::threadsForTick() const {
 
 namespace {
 
-// The creatures' data lies apart in memory: what the tick will read of a creature a few places on
-// is asked for ahead.
+// The creatures and their wires and counters lie in world order; their records and wire blocks lie
+// apart in memory: what acting will write of a creature a few places on is asked for ahead.
 constexpr std::ptrdiff_t AHEAD = 8;
-
-void prefetchWires(const Creature& c) {
-  __builtin_prefetch(c.alt.data(), 1);
-  __builtin_prefetch(c.neu.data(), 1);
-  __builtin_prefetch(c.counters.data(), 1);
-}
 
 void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t index) {
   const auto count = static_cast<std::ptrdiff_t>(creatures.size());
@@ -447,7 +465,6 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
   }
   if (index + AHEAD < count) {
     const Creature& c = creatures[static_cast<std::size_t>(index + AHEAD)];
-    prefetchWires(c);
     __builtin_prefetch(c.record->VARIABLEN, 1);
     __builtin_prefetch(c.record->PULSZAHLER, 1);
   }
@@ -461,8 +478,7 @@ void Simulation::senseAndFire() {
   std::fill(offers_.begin(), offers_.end(), 0);
   int64_t* offers = offers_.data();
   const std::size_t lamps = offers_.size();
-  const unsigned threads = threadsForTick();
-  if (parts_.size() < threads) parts_.resize(threads);
+  const unsigned threads = tickThreads_;
   for (ThreadPart& part : parts_) part.reached.used = 0;
   const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
   const auto chunks = (count + CHUNK - 1) / CHUNK;
@@ -473,13 +489,13 @@ void Simulation::senseAndFire() {
 #pragma omp for schedule(dynamic) reduction(+ : offers[:lamps])
     for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
       for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
-        if (i + AHEAD < count) prefetchWires(creatures_[static_cast<std::size_t>(i + AHEAD)]);
         Creature& c = creatures_[static_cast<std::size_t>(i)];
         if (c.frozen) continue;
-        std::fill(c.neu.begin(), c.neu.end(), 0);
+        uint8_t* neu = neuWires_.data() + c.wires;
+        std::fill(neu, neu + c.species->program.wireCount(), 0);
         c.sensedBy = thread;
         sense(c, static_cast<std::size_t>(i), offers, reached);
-        fireNeurodes(c.species->program, c.alt.data(), c.neu.data());
+        fireNeurodes(c.species->program, altWires_.data() + c.wires, neu);
       }
     }
   }
@@ -500,15 +516,15 @@ void Simulation::rebuildLamps() {
   }
   fixedLamps_ = lamps_.size();
   for (LAMPZ l = licht.BEWEGT; l != nullptr; l = l->WEITER) {
-    const auto carrier = places_.find(l->SEGMENT);
-    if (carrier == places_.end() || !creatures_[carrier->second].body) continue;
+    const std::optional<std::size_t> carrier = indexOf(l->SEGMENT);
+    if (!carrier || !creatures_[*carrier].body) continue;
     Lamp lamp;
     lamp.record = l;
     lamp.carried = true;
     lamp.field = FieldTest(l->AWINKEL, l->EWINKEL);
     lamp.number = l->LAMPENNUMMER;
-    lamp.carrier = carrier->second;
-    lamp.wire = creatures_[carrier->second].species->program.wireOf(arrowNumberOf(l->HELLIGKEIT));
+    lamp.carrier = *carrier;
+    lamp.wire = creatures_[*carrier].species->program.wireOf(arrowNumberOf(l->HELLIGKEIT));
     lamps_.push_back(lamp);
   }
   lampsChanged_ = false;
@@ -526,14 +542,14 @@ void Simulation::updateLamps() {
     lamp.heading = c.heading;
     lamp.cosine = cosDegrees(c.heading);
     lamp.sine = sinDegrees(c.heading);
-    lamp.lit = lamp.wire != NO_WIRE && c.alt[lamp.wire] != 0;
+    lamp.lit = lamp.wire != NO_WIRE && altWires_[c.wires + lamp.wire] != 0;
     lamp.record->X = c.record->X;
     lamp.record->Y = c.record->Y;
   }
 }
 
 // Step 1: the sensors write NEU.
-void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached) const {
+void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached) {
   const FlatProgram& p = c.species->program;
   constexpr std::size_t FEW = 16;
   double few[FEW];
@@ -548,12 +564,14 @@ void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedL
   c.handedOut = 0;
   c.reachedFrom = c.reachedTo = static_cast<uint32_t>(reached.used);
   if (c.body) senseLight(c, index, light, offers, reached);
+  double* const counters = counters_.data() + c.counters;
+  uint8_t* const neu = neuWires_.data() + c.wires;
   std::size_t diode = 0;
   for (const FlatItem& s : p.sensors) {
     bool on = false;
     if (s.art == ARTEN::DIODE) {
       // The counter grows by the light, at most to 2; at 1 the wire fires and 1 is taken off.
-      double& count = c.counters[diode];
+      double& count = counters[diode];
       count = std::min(2.0, count + light[diode]);
       ++diode;
       on = count >= 1;
@@ -561,7 +579,7 @@ void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedL
     } else {
       on = inputBit(s, key_, ports_->data());
     }
-    if (on && s.wire != NO_WIRE) c.neu[s.wire] = 1;
+    if (on && s.wire != NO_WIRE) neu[s.wire] = 1;
   }
 }
 
@@ -634,8 +652,7 @@ struct Simulation::ActOutcome {
 };
 
 void Simulation::act() {
-  const unsigned threads = threadsForTick();
-  if (parts_.size() < threads) parts_.resize(threads);
+  const unsigned threads = tickThreads_;
   for (ThreadPart& part : parts_) {
     part.events.clear();
     part.owners.clear();
@@ -666,6 +683,8 @@ void Simulation::act() {
     dying += out.dying;
   }
   dying_ = dying;
+  // Every creature that acted made NEU its wires; a frozen one has none.
+  altWires_.swap(neuWires_);
   actInOrder();
 }
 
@@ -678,15 +697,15 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
     return;
   }
   const FlatProgram& p = c.species->program;
-  bool outputs = false;
+  const uint8_t* const alt = altWires_.data() + c.wires;
+  const uint8_t* const neu = neuWires_.data() + c.wires;
   for (const FlatItem& a : p.actors) {
-    outputs = outputs || a.art == ARTEN::BYTAUS || a.art == ARTEN::PORTAUS || a.art == ARTEN::BILD;
-    if (a.wire == NO_WIRE || c.alt[a.wire] == c.neu[a.wire]) continue;
-    out.part.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, c.neu[a.wire] != 0));
+    if (a.wire == NO_WIRE || alt[a.wire] == neu[a.wire]) continue;
+    out.part.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, neu[a.wire] != 0));
     out.part.owners.push_back(static_cast<uint32_t>(index));
   }
-  const bool left = anyActive(p.leftMotors, c.neu);
-  const bool right = anyActive(p.rightMotors, c.neu);
+  const bool left = anyActive(p.leftMotors, neu);
+  const bool right = anyActive(p.rightMotors, neu);
   if (c.body) {
     const int64_t gain = lightGained(c);  // where it stood as the tick began
     move(c, left, right, out.rules);
@@ -695,10 +714,9 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
       out.part.owners.push_back(static_cast<uint32_t>(index));
     }
   }
-  std::swap(c.alt, c.neu);
   writeBack(c);
   out.dying += c.record->TOD;
-  if (outputs || (c.body && !c.record->TOD && (afterEnergy || ripe(c, out.rules))))
+  if (p.outputs || (c.body && !c.record->TOD && (afterEnergy || ripe(c, out.rules))))
     out.part.inOrder.push_back(static_cast<uint32_t>(index));
 }
 
@@ -731,8 +749,9 @@ void Simulation::actInOrder() {
 
 // The outputs as the creature's new wires (ALT once it acted) set them.
 void Simulation::actOnOutputs(const Creature& c) {
+  const uint8_t* const wires = altWires_.data() + c.wires;
   for (const FlatItem& a : c.species->program.actors) {
-    const bool on = a.wire != NO_WIRE && c.alt[a.wire] != 0;
+    const bool on = a.wire != NO_WIRE && wires[a.wire] != 0;
     switch (a.art) {
       case ARTEN::BYTAUS:
         if (a.item->BYTEHAND != nullptr) setBit(a.item->BYTEHAND->EINAUS, a.bit, on);
@@ -785,13 +804,13 @@ bool Simulation::reckonEnergy(Creature& c, int64_t gain, int wheels, const MUTAT
 
 // Each wire's state into its entry of the record's DRAHT blocks: the numbers ascend, so the walk
 // along the blocks goes one way.
-void Simulation::writeWires(Creature& c) {
+void Simulation::writeWires(const Creature& c, const uint8_t* wires) {
   const std::vector<uint16_t>& numbers = c.species->program.wireNumbers;
   DRAHTZ block = c.record->VARIABLEN;
   std::size_t blockNumber = 0;
   for (std::size_t w = 0; w < numbers.size(); ++w) {
     for (; blockNumber < numbers[w] / 256u; ++blockNumber) block = block->WEITER;
-    block->PFEIL[numbers[w] % 256] = c.alt[w] != 0;
+    block->PFEIL[numbers[w] % 256] = wires[w] != 0;
   }
 }
 
@@ -802,10 +821,12 @@ void Simulation::writeBack(Creature& c) {
   r.X = rounded(c.x);
   r.Y = rounded(c.y);
   r.WINKEL = static_cast<int16_t>(c.heading);
-  writeWires(c);
+  // Its new wires: NEU until the arenas change places.
+  writeWires(c, neuWires_.data() + c.wires);
   // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
-  std::size_t k = c.counters.size();
-  for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr && k > 0; z = z->WEITER) z->ZAHLER = c.counters[--k];
+  const double* const counters = counters_.data() + c.counters;
+  std::size_t k = counterCount(c);
+  for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr && k > 0; z = z->WEITER) z->ZAHLER = counters[--k];
 }
 
 void Simulation::takeOutTheDead() {
@@ -841,18 +862,20 @@ Event Simulation::eventOf(Event::Kind kind, const Creature& c, const NAMEN& acto
 
 std::vector<uint16_t> Simulation::activeWires(std::size_t index) const {
   const Creature& c = creatures_[index];
+  const std::span<const uint8_t> alt = wires(c);
   std::vector<uint16_t> out;
-  for (std::size_t w = 0; w < c.alt.size(); ++w)
-    if (c.alt[w] != 0) out.push_back(c.species->program.wireNumbers[w]);
+  for (std::size_t w = 0; w < alt.size(); ++w)
+    if (alt[w] != 0) out.push_back(c.species->program.wireNumbers[w]);
   return out;
 }
 
 std::vector<uint16_t> Simulation::sounding() const {
   std::vector<uint16_t> out;
-  for (const Creature& c : creatures_)
+  for (const Creature& c : creatures_) {
+    const std::span<const uint8_t> alt = wires(c);
     for (const FlatItem& a : c.species->program.actors)
-      if (a.art == ARTEN::LAUT && a.wire != NO_WIRE && a.wire < c.alt.size() && c.alt[a.wire] != 0)
-        out.push_back(a.item->NUMMER);
+      if (a.art == ARTEN::LAUT && a.wire != NO_WIRE && a.wire < alt.size() && alt[a.wire] != 0) out.push_back(a.item->NUMMER);
+  }
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,25 +62,28 @@ struct SpeciesProgram {
   bool runs() const { return problem.empty(); }
 };
 
-// A creature's simulation side, beside its record.
+// A creature's simulation side, beside its record: what the tick reads of it lies here, in world
+// order, and its wires and counters in the world's arenas, in the same order.
 struct Creature {
   POSITZ record = nullptr;
-  std::shared_ptr<SpeciesProgram> species;
+  SpeciesProgram* species = nullptr;  // held by the world while it has creatures
   double x = 0, y = 0;              // the position in floating point
-  std::vector<uint8_t> alt, neu;    // the wires after the previous tick, and those being made
-  std::vector<double> counters;     // photodiode counters, in diode order
   double light = 0;                 // the light at its position, as the tick began
   double handedOut = 0;             // the energy its lamps handed out in this tick
-  int heading = 0;                  // whole degrees: every turn is 10 degrees
-  uint32_t born = 0;                // the tick of its placing or birth
-  bool body = true;                 // QUORBART: it moves, sees and is seen
-  bool frozen = false;              // its species' program was refused after it was placed
-  uint8_t divisions = 0;            // children so far, at most KINDERZAHL
-  bool leaving = false;             // marked for the next take-down
+  // Its wires (the program's wireCount() in each wire arena: after the previous tick, and those
+  // being made) and its photodiode counters (one per diode, in diode order), by place in the arenas.
+  uint32_t wires = 0, counters = 0;
   // The light of each lamp that reached it in this tick: entries reachedFrom..reachedTo of the list
   // of the thread that sensed it.
   uint32_t reachedFrom = 0, reachedTo = 0;
+  uint32_t born = 0;                // the tick of its placing or birth
+  int heading = 0;                  // whole degrees: every turn is 10 degrees
+  uint16_t number = 0;              // QUORBNUMMER
   uint16_t sensedBy = 0;
+  uint8_t divisions = 0;            // children so far, at most KINDERZAHL
+  bool body = true;                 // QUORBART: it moves, sees and is seen
+  bool frozen = false;              // its species' program was refused after it was placed
+  bool leaving = false;             // marked for the next take-down
 };
 
 // The light of one lamp on one creature in a tick, kept from sensing for the sharing out.
@@ -238,6 +242,9 @@ class Simulation {
   // The species with a creature in the world.
   std::size_t livingSpecies() const { return livingSpecies_; }
   const Creature& creature(std::size_t index) const { return creatures_[index]; }
+  // The creature's wires after the last tick (by wire index) and its photodiode counters.
+  std::span<const uint8_t> wires(const Creature& c) const { return {altWires_.data() + c.wires, c.species->program.wireCount()}; }
+  std::span<const double> counters(const Creature& c) const { return {counters_.data() + c.counters, counterCount(c)}; }
   std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
   // The numbers of the creature's active wires, ascending.
   std::vector<uint16_t> activeWires(std::size_t index) const;
@@ -263,7 +270,7 @@ class Simulation {
     int32_t power = 0;             // a fixed lamp's KRAFT
     double share = 1;              // of each offer that it hands out in this tick, 0..1
   };
-  std::shared_ptr<SpeciesProgram> programFor(STAMMZ species);
+  SpeciesProgram* programFor(STAMMZ species);
   void decode(SpeciesProgram& run);
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
   std::optional<uint16_t> nextNumber();
@@ -281,12 +288,17 @@ class Simulation {
   void writeProtocol();
   void connect(Creature& c);
   void growWireTable(Creature& c);
+  static std::size_t counterCount(const Creature& c) { return c.species->program.diodeFields.size(); }
+  // Room at the end of the arenas for the creature's wires and counters, all off.
+  void makeRoom(Creature& c);
+  // The arenas closed up in world order, each creature's wires and counters taken from where they lie.
+  void packArenas();
   // Takes every creature marked `leaving` out of the world in one pass; the others keep their order.
   void takeDownLeaving();
   void indexPlaces();
   void rebuildLamps();
   void applyScheduled();
-  void sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached) const;
+  void sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached);
   // The threads for a phase over every creature: each gets a share worth starting it for.
   unsigned threadsForTick() const;
   void senseAndFire();
@@ -304,7 +316,7 @@ class Simulation {
   // The new energy; true when the creature died of it.
   bool reckonEnergy(Creature& c, int64_t gain, int wheels, const MUTATIONSTYP& rules) const;
   void writeBack(Creature& c);
-  void writeWires(Creature& c);
+  void writeWires(const Creature& c, const uint8_t* wires);
   void updateLamps();
   void takeOutTheDead();
   Event eventOf(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false) const;
@@ -320,7 +332,11 @@ class Simulation {
   uint8_t key_ = 0, nextKey_ = 0;
   std::unique_ptr<std::array<uint8_t, 65536>> ports_;
   std::vector<Creature> creatures_;
-  std::unordered_map<const POSITIONSBIBLIOTHEK*, std::size_t> places_;  // record -> index in creatures_
+  std::vector<uint32_t> places_ = std::vector<uint32_t>(65536, 0);  // QUORBNUMMER -> index in creatures_
+  // The wires after the previous tick and those being made, and the counters, of every creature in
+  // world order; ALT and NEU change places after the creatures acted.
+  std::vector<uint8_t> altWires_, neuWires_;
+  std::vector<double> counters_;
   std::vector<std::shared_ptr<SpeciesProgram>> species_;  // in the order they came; nil once dropped
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
@@ -348,6 +364,7 @@ class Simulation {
   std::vector<ChunkActed> chunks_;
   std::size_t dying_ = 0;                   // creatures that died in this tick
   unsigned threads_ = 0;
+  unsigned tickThreads_ = 1;               // threadsForTick() of this tick
   std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
   std::unordered_map<const LAMPE*, int32_t> lampPowers_;
   bool lampsChanged_ = true;
