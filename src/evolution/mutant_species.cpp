@@ -30,12 +30,6 @@ uint16_t nextNumber(QUORBBIB& q) {
   return number;
 }
 
-bool isAlive(const QUORBBIB& q, const NAMEN& name) {
-  for (POSITZ p = q.POSITION; p != nullptr; p = p->WEITER)
-    if (!p->TOD && GLEICH(p->NAME, name)) return true;
-  return false;
-}
-
 void enterDescendant(STAMMZ parent, const NAMEN& child) {
   for (NAMEN& place : parent->NACHKOMMEN) {
     if (place.empty()) {
@@ -96,8 +90,6 @@ void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hasCreatureFile(STAMMZ species) { return hasCreatureFile(machine().files, species); }
-
 bool hasCreatureFile(DosFiles& files, STAMMZ species) { return files.exists(creatureFileName(species->NAME)); }
 
 void removeExtinct(QUORBBIB& q, STAMMZ species) {
@@ -105,14 +97,5 @@ void removeExtinct(QUORBBIB& q, STAMMZ species) {
   DELQUORBSTAMM(q, species, false, false);
   removeDescendant(q, parent, name);
 }
-
-bool removeIfExtinct(STAMMZ species, bool hasFile) {
-  QUORBBIB& q = quorbbib();
-  if (species == q.EDITIERE.STAMM || hasFile || isAlive(q, species->NAME)) return false;
-  removeExtinct(q, species);
-  return true;
-}
-
-bool removeIfExtinct(STAMMZ species) { return removeIfExtinct(species, hasCreatureFile(species)); }
 
 }  // namespace quorb

@@ -32,19 +32,12 @@ STAMMZ makeMutantSpecies(QUORBBIB& q, DosFiles& files, STAMMZ parent, STAMMZ cop
 // A creature of the species was born or placed: BEWERTUNG counts it, up to 65535.
 void noteBirth(STAMMZ species);
 
-// Whether the species' creature file is in the current directory.
-bool hasCreatureFile(STAMMZ species);
+// Whether the species' creature file is in the current directory of `files`.
 bool hasCreatureFile(DosFiles& files, STAMMZ species);
 
 // Removes the species through DELQUORBSTAMM, its caller knowing that no creature of it lives, that
 // it is not the edited species and that it has no creature file. Its name leaves its parent's
 // NACHKOMMEN, so that the place is free again.
 void removeExtinct(QUORBBIB& q, STAMMZ species);
-
-// Removes the species as removeExtinct does when no living creature of its name is in POSITION, it
-// is not the edited species and it has no creature file (`hasFile`; the first form asks the current
-// directory). True when it was removed. Walks POSITION.
-bool removeIfExtinct(STAMMZ species, bool hasFile);
-bool removeIfExtinct(STAMMZ species);
 
 }  // namespace quorb

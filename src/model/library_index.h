@@ -1,11 +1,14 @@
-// The species library's look-ups: by name (sameName), by the part of the name that names a creature
-// file (its first 8 characters, GLEICH), and each species' predecessor in the list. linkSpecies,
+// The species library's look-ups: by name (sameName), by name as GLEICH compares it, by the part of
+// the name that names a creature file (its first 8 characters, GLEICH), each species' predecessor
+// in the list, and which byte records the bit items of its species refer to. linkSpecies,
 // unlinkSpecies and renameSpecies are the only ways a species enters, leaves or is renamed in the
-// library (QUORBBIB::STAMM), and keep it in step; each costs O(1) amortised.
+// library (QUORBBIB::STAMM), and keep it in step; each costs O(1) amortised, a rename to a name
+// other species share a walk to the next of them behind it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,44 +18,83 @@
 
 namespace quorb {
 
+// A list of byte records (BYTEHANDLE) that records join only at its head, with each record's
+// predecessor, so that one leaves it in O(1) amortised.
+class ByteRecordLinks {
+ public:
+  // Takes `record` out of the list at `head`; false when it is not in it.
+  bool unlink(BYTEZ& head, BYTEZ record);
+  void clear();
+
+ private:
+  // The records in front of the head seen last are new; a list that no longer holds that head was
+  // made anew.
+  void catchUp(BYTEZ head);
+
+  std::unordered_map<const BYTETYP*, BYTEZ> previous_;
+  BYTEZ head_ = nullptr;
+};
+
 class LibraryIndex {
  public:
-  // `species` was linked at the head of the library, before `next`.
-  void linked(STAMMZ species, STAMMZ next);
+  // `species` was linked at the head of the library, before `next`; false, and nothing changes,
+  // when it is in the library already.
+  bool linked(STAMMZ species, STAMMZ next);
   // `species` leaves the library: its predecessor (nil at the head), or nothing when it is not in it.
   std::optional<STAMMZ> unlinked(STAMMZ species);
   // `species` is named `name` from now on.
   void renamed(STAMMZ species, const NAMEN& name);
+  // The byte records `species` refers to are taken as its bit items have them now (the edited
+  // species gains and loses items while it is in the library).
+  void recount(STAMMZ species);
   void clear();
 
   bool contains(const STAMMBIBLIOTHEK* species) const { return entries_.contains(species); }
   std::size_t size() const { return entries_.size(); }
   // The first species in the library whose name is `name` (sameName), nil when there is none.
-  STAMMZ named(const NAMEN& name) const;
+  STAMMZ named(const NAMEN& name) const { return first(byName_, nameKey(name)); }
+  // The first species in the library whose name is GLEICH `name`, nil when there is none.
+  STAMMZ equalNamed(const NAMEN& name) const { return first(byEqualName_, equalKey(name)); }
   // Whether a species' name has the first 8 characters of `name` (GLEICH).
   bool fileNameTaken(const NAMEN& name) const { return byFileName_.contains(fileKey(name)); }
+  // Whether a bit item of a species in the library refers to the byte record, as last counted.
+  bool byteRecordUsed(const BYTETYP* record) const { return byteUsers_.contains(record); }
+  // The byte records of the library, each listed once at `head` (BYTEHANDLE).
+  ByteRecordLinks& byteRecords() { return byteRecords_; }
 
  private:
+  // The species of one key, the first in the library last.
+  using Group = std::list<STAMMZ>;
+  using Groups = std::unordered_map<std::string, Group>;
   struct Entry {
     STAMMZ previous = nullptr;
-    uint64_t order = 0;  // later links stand nearer the head
-    std::string name, file;  // the keys it is found by
+    std::string name, equal, file;  // the keys it is found by
+    Group::iterator inName, inEqual;
+    std::vector<const BYTETYP*> bytes;  // the byte records of its bit items, as counted
   };
   static std::string nameKey(const NAMEN& name);
+  static std::string equalKey(const NAMEN& name);
   static std::string fileKey(const NAMEN& name);
-  void enter(STAMMZ species, Entry& entry, const NAMEN& name);
-  void leave(STAMMZ species, const Entry& entry);
+  static STAMMZ first(const Groups& groups, const std::string& key);
+  // The species joins the group of its key in each of `groups`: at the head of the library, or
+  // (`renamed`) where its place in the library puts it.
+  void enterKeys(STAMMZ species, Entry& entry, const NAMEN& name, bool renamed);
+  Group::iterator enterRenamed(Groups& groups, STAMMZ species, std::string Entry::*key, Group::iterator Entry::*at);
+  void leave(const Entry& entry);
   void setPrevious(const STAMMBIBLIOTHEK* species, STAMMZ previous);
+  void count(Entry& entry, const STAMMBIBLIOTHEK& species);
+  void uncount(Entry& entry);
 
   std::unordered_map<const STAMMBIBLIOTHEK*, Entry> entries_;
-  std::unordered_map<std::string, std::vector<STAMMZ>> byName_;
+  Groups byName_, byEqualName_;
   std::unordered_map<std::string, uint32_t> byFileName_;  // how many species have that file name
-  uint64_t links_ = 0;
+  std::unordered_map<const BYTETYP*, uint32_t> byteUsers_;  // how many bit items refer to it
+  ByteRecordLinks byteRecords_;
 };
 
 struct QUORBBIB;
 
-// Links the species at the head of q's library.
+// Links the species at the head of q's library; nil, and nothing changes, when it is in it already.
 STAMMZ linkSpecies(QUORBBIB& q, STAMMZ species);
 // Takes the species out of q's library (its record stays); false when it is not in it.
 bool unlinkSpecies(QUORBBIB& q, STAMMZ species);

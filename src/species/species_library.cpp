@@ -24,24 +24,15 @@ STAMMZ librarySpecies(const QUORBBIB& q, const NAMEN& name) { return q.libraryIn
 void releaseUnusedByteRecords(STAMMZ removed) { releaseUnusedByteRecords(quorbbib(), removed); }
 
 void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed) {
-  std::unordered_set<BYTEZ> candidates;
-  for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER)
-    if (isBitKind(item->ART) && item->BYTEHAND != nullptr) candidates.insert(item->BYTEHAND);
-  if (candidates.empty()) return;
-  for (STAMMZ species = q.STAMM; species != nullptr && !candidates.empty(); species = species->WEITER) {
-    if (species == removed) continue;
-    for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER)
-      if (isBitKind(item->ART)) candidates.erase(item->BYTEHAND);
-  }
-  for (BYTEZ* link = &q.BYTEHANDLE; *link != nullptr;) {
-    if (candidates.count(*link) != 0) {
-      BYTEZ gone = *link;
-      *link = gone->WEITER;
-      if (q.HILFBYTEHANDLE == gone) q.HILFBYTEHANDLE = nullptr;
-      release(gone);
-    } else {
-      link = &(*link)->WEITER;
-    }
+  // The edited species gains and loses bit items in the editor: they count as they are now.
+  if (q.EDITIERE.STAMM != nullptr) q.libraryIndex.recount(q.EDITIERE.STAMM);
+  std::unordered_set<BYTEZ> seen;
+  for (IOZ item = removed->SENSOREN; item != nullptr; item = item->WEITER) {
+    BYTEZ record = item->BYTEHAND;
+    if (!isBitKind(item->ART) || record == nullptr || q.libraryIndex.byteRecordUsed(record)) continue;
+    if (!seen.insert(record).second || !q.libraryIndex.byteRecords().unlink(q.BYTEHANDLE, record)) continue;
+    if (q.HILFBYTEHANDLE == record) q.HILFBYTEHANDLE = nullptr;
+    release(record);
   }
 }
 

@@ -18,8 +18,9 @@ void LOSCHUNNOTIG();
 void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
 void DELQUORBSTAMM(QUORBBIB& q, STAMMZ AKTSTAMM, bool GANZ, bool LERNEN);
 // Byte records are shared by the bit items of one byte and listed once for all species. Those of
-// `removed` leave BYTEHANDLE unless a bit item of a species in the library (other than `removed`)
-// still refers to them.
+// `removed`, a species not in the library (any more), leave BYTEHANDLE unless a bit item of a
+// species in the library still refers to them. Costs what the items of `removed` and of the edited
+// species are, whatever the size of the library.
 void releaseUnusedByteRecords(STAMMZ removed);
 void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed);
 // Discards the learning data.

@@ -132,11 +132,6 @@ void removeCarriedLampsOf(LICHTBIBLIOTHEK& licht, const std::vector<bool>& numbe
   licht.BEZ = nullptr;
 }
 
-void findSpecies(QUORBBIB& q, const NAMEN& name) {
-  q.AKTSZ = q.STAMM;
-  while (q.AKTSZ != nullptr && !GLEICH(q.AKTSZ->NAME, name)) q.AKTSZ = q.AKTSZ->WEITER;
-}
-
 }  // namespace
 
 bool isLeftMotor(const NAMEN& name) { return UPWORT(name.view().substr(0, 4)) == "LINK"; }
@@ -205,7 +200,7 @@ void STERBE(QUORBBIB& q, const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) 
     release(q.AKTPOS);  // AKTPOS becomes nil rather than naming the freed creature
     return;
   }
-  findSpecies(q, INAME);
+  q.AKTSZ = q.libraryIndex.equalNamed(INAME);
   if (q.AKTSZ != nullptr) VARIABL(q, IX, IY);
 }
 

@@ -28,14 +28,6 @@ class MutantSpeciesTest : public EvolutionFixture {
     for (const NAMEN& n : parent->NACHKOMMEN) names.push_back(n.str());
     return names;
   }
-  void addLivingCreature(const std::string& name) {
-    pushFront(state->POSITION, allocate<POSITIONSBIBLIOTHEK>())->NAME = name;
-  }
-  bool inLibrary(STAMMZ species) const {
-    for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER)
-      if (s == species) return true;
-    return false;
-  }
 
   STAMMZ parent = nullptr;
 };
@@ -89,7 +81,7 @@ TEST_F(MutantSpeciesTest, FiveDescendantsFillTheParentsPlacesAndAnExtinctOneFree
   for (int i = 0; i < 6; ++i) mutants.push_back(mutant());
   EXPECT_EQ(descendants(), (std::vector<std::string>{"EVQRB1", "EVQRB2", "EVQRB3", "EVQRB4", "EVQRB5"}));
   EXPECT_EQ(mutants[5]->VORFAHREN[1].str(), "KAEFER");
-  EXPECT_TRUE(removeIfExtinct(mutants[1], false));
+  removeExtinct(*state, mutants[1]);
   EXPECT_EQ(descendants(), (std::vector<std::string>{"EVQRB1", "", "EVQRB3", "EVQRB4", "EVQRB5"}));
   mutant();
   EXPECT_EQ(descendants(), (std::vector<std::string>{"EVQRB1", "EVQRB7", "EVQRB3", "EVQRB4", "EVQRB5"}));
@@ -104,22 +96,6 @@ TEST_F(MutantSpeciesTest, BirthsCountUpTo65535) {
   noteBirth(species);
   noteBirth(species);
   EXPECT_EQ(species->BEWERTUNG, 65535);
-}
-
-TEST_F(MutantSpeciesTest, OnlyAnExtinctEvolvedSpeciesWithoutFileLeavesTheLibrary) {
-  const uint32_t freeBefore = machine->heap.memAvail();
-  STAMMZ species = mutant();
-  addLivingCreature("EVQRB1");
-  EXPECT_FALSE(removeIfExtinct(species));
-  state->POSITION->TOD = true;
-  writeFile("EVQRB1.QRB", {0});
-  EXPECT_FALSE(removeIfExtinct(species));
-  std::filesystem::remove(directory / "EVQRB1.QRB");
-  EXPECT_FALSE(removeIfExtinct(parent, false));
-  EXPECT_TRUE(inLibrary(parent));
-  EXPECT_TRUE(removeIfExtinct(species));
-  EXPECT_FALSE(inLibrary(species));
-  EXPECT_EQ(machine->heap.memAvail() + POSITIONSBIBLIOTHEK::GROESSE, freeBefore);
 }
 
 }  // namespace

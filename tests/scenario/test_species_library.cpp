@@ -118,6 +118,66 @@ TEST_F(SpeciesLibraryTest, ByteRecordsGoWhenNoRemainingSpeciesRefersToThem) {
   EXPECT_GT(machine->heap.memAvail(), before);
 }
 
+// Byte records leave their list from wherever they stand in it, records made before and after them
+// staying in their order.
+TEST_F(SpeciesLibraryTest, ByteRecordsLeaveTheListWhereverTheyStand) {
+  const auto list = [this] {
+    std::vector<BYTEZ> records;
+    for (BYTEZ b = state->BYTEHANDLE; b != nullptr; b = b->WEITER) records.push_back(b);
+    return records;
+  };
+  const std::vector<BYTEZ> before = list();
+  STAMMZ old = newSpecies("ALT");
+  const BYTEZ first = newByteRecord();
+  addItem(ARTEN::BYT, "0X", 0, 0)->BYTEHAND = first;
+  addItem(ARTEN::BYT, "1X", 1, 0)->BYTEHAND = first;
+  state->HILFBYTEHANDLE = newByteRecord();
+  addItem(ARTEN::BYTAUS, "0Y", 2, 0)->BYTEHAND = state->HILFBYTEHANDLE;
+  STAMMZ other = newSpecies("ANDERE");
+  const BYTEZ others = newByteRecord();
+  addItem(ARTEN::BYT, "0Z", 0, 0)->BYTEHAND = others;
+  newSpecies("NEU");
+  const BYTEZ unused = newByteRecord();
+  DELQUORBSTAMM(old, false, false);
+  EXPECT_EQ(state->HILFBYTEHANDLE, nullptr);
+  const BYTEZ later = newByteRecord();
+  EXPECT_EQ(list().size(), before.size() + 3);
+  DELQUORBSTAMM(other, false, false);
+  std::vector<BYTEZ> expected = {later, unused};
+  expected.insert(expected.end(), before.begin(), before.end());
+  EXPECT_EQ(list(), expected);
+  EXPECT_TRUE(libraryIndexInStep(*state));
+}
+
+// A species renamed takes its place among those of its new name by its place in the library: the
+// first of them is found, and the next when that one goes.
+TEST_F(SpeciesLibraryTest, ARenamedSpeciesIsFoundByItsPlaceInTheLibrary) {
+  STAMMZ oldest = newSpecies("EINS");
+  STAMMZ middle = newSpecies("ZWEI");
+  STAMMZ newest = newSpecies("DREI");
+  renameSpecies(*state, oldest, "zwei");
+  EXPECT_EQ(librarySpecies(*state, "ZWEI"), middle);
+  renameSpecies(*state, newest, "Zwei ");
+  EXPECT_EQ(librarySpecies(*state, "ZWEI"), newest);
+  EXPECT_TRUE(libraryIndexInStep(*state));
+  for (STAMMZ next : {middle, oldest}) {
+    DELQUORBSTAMM(*state, librarySpecies(*state, "ZWEI"), false, true);
+    EXPECT_EQ(librarySpecies(*state, "ZWEI"), next);
+  }
+  EXPECT_EQ(librarySpecies(*state, "DREI"), nullptr);
+  EXPECT_TRUE(libraryIndexInStep(*state));
+}
+
+// A species in the library already is not linked again: the list would run round in a circle.
+TEST_F(SpeciesLibraryTest, ASpeciesIsLinkedOnce) {
+  STAMMZ second = newSpecies("ZWEI");
+  STAMMZ ant = second->WEITER;
+  ASSERT_EQ(linkSpecies(*state, ant), nullptr);
+  EXPECT_EQ(state->STAMM, second);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ZWEI", "ANT"}));
+  EXPECT_TRUE(libraryIndexInStep(*state));
+}
+
 TEST_F(SpeciesLibraryTest, ASpeciesNotInTheLibraryIsIgnored) {
   STAMMBIBLIOTHEK stranger;
   DELQUORBSTAMM(&stranger, true, true);

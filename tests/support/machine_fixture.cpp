@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 
+#include "model/kinds.h"
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "shell/quorb.h"
@@ -79,10 +80,16 @@ void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks) {
 ::testing::AssertionResult libraryIndexInStep(const QUORBBIB& q) {
   std::size_t species = 0;
   for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER, ++species) {
-    STAMMZ first = q.STAMM;
+    STAMMZ first = q.STAMM, equal = q.STAMM;
     while (!sameName(first->NAME, s->NAME)) first = first->WEITER;
+    while (!GLEICH(equal->NAME, s->NAME)) equal = equal->WEITER;
     if (q.libraryIndex.named(s->NAME) != first) return ::testing::AssertionFailure() << "not found: " << s->NAME.str();
+    if (q.libraryIndex.equalNamed(s->NAME) != equal)
+      return ::testing::AssertionFailure() << "not found as GLEICH: " << s->NAME.str();
     if (!q.libraryIndex.fileNameTaken(s->NAME)) return ::testing::AssertionFailure() << "file name free: " << s->NAME.str();
+    for (IOZ item = s->SENSOREN; item != nullptr && s != q.EDITIERE.STAMM; item = item->WEITER)
+      if (isBitKind(item->ART) && item->BYTEHAND != nullptr && !q.libraryIndex.byteRecordUsed(item->BYTEHAND))
+        return ::testing::AssertionFailure() << "byte record not counted: " << s->NAME.str();
   }
   if (q.libraryIndex.size() != species)
     return ::testing::AssertionFailure() << q.libraryIndex.size() << " indexed, " << species << " in the library";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -453,6 +454,29 @@ TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGone) {
   EXPECT_FALSE(inLibrary());
   EXPECT_EQ(countList(state->STAMM), 1);
   EXPECT_EQ(parent->NACHKOMMEN[1].str(), "");
+}
+
+// A species leaves the library when its last creature is gone only when it was made by evolution
+// and has no creature file.
+TEST_F(EvolvingWorld, OnlyAnExtinctEvolvedSpeciesWithoutFileLeavesTheLibrary) {
+  state->MUTATIONVAR.VERANDHAUFIG = 1;
+  STAMMZ parent = species(beetle());
+  place(parent, 700, 500, 0, 100);
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 2u);
+  const STAMMZ mutant = world->creature(1).species->species;
+  const std::string file = creatureFileName(mutant->NAME);
+  writeFile(file, {0});
+  world->removeCreature(1);
+  EXPECT_EQ(librarySpecies(mutant->NAME), mutant);
+  world->removeCreature(0);
+  EXPECT_EQ(librarySpecies(NAMEN("KAEFER")), parent);
+  std::filesystem::remove(directory / file);
+  place(mutant, 300, 300, 0, 50);
+  world->removeCreature(0);
+  EXPECT_EQ(librarySpecies(NAMEN("EVQRB1")), nullptr);
+  EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_TRUE(test::libraryIndexInStep(*state));
 }
 
 TEST_F(EvolvingWorld, ClearingTheWorldTakesTheUnsavedMutantsAlong) {
