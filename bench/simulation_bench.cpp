@@ -32,6 +32,7 @@
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
 #include "species/species_library.h"
+#include "world/world.h"
 
 using namespace quorb;
 
@@ -203,25 +204,42 @@ void loading() {
   std::filesystem::remove_all(directory);
 }
 
+// A mutant as evolution makes it of a parent with an input byte: its bit item has a byte record
+// of its own in BYTEHANDLE.
+STAMMZ byteMutant(QUORBBIB& q, STAMMZ parent) {
+  STAMMZ copy = newSpeciesRecord(NAMEN());
+  copy->SENSOREN = allocate<IOTEXT>();
+  copy->SENSOREN->ART = ARTEN::BYT;
+  copy->SENSOREN->NAME = "0EIN";
+  copy->SENSOREN->BYTEHAND = pushFront(q.BYTEHANDLE, allocate<BYTETYP>());
+  return makeMutantSpecies(q, machine().files, parent, copy);
+}
+
 // Mutant species made and lost in a library of 1,000 to 60,000 species, as an evolving world makes
-// and loses them: each new name looked up, each extinct species unlinked and its parent found.
+// and loses them: each new name looked up, each extinct species unlinked with its byte record and
+// its parent found; and a creature of the species linked first made again from it (STERBE).
 void library(STAMMZ parent) {
   QUORBBIB& q = quorbbib();
-  DosFiles& files = machine().files;
-  const auto mutant = [&] { return makeMutantSpecies(q, files, parent, newSpeciesRecord(NAMEN())); };
   std::deque<STAMMZ> living;
-  double first = 0;
+  double firstEvent = 0, firstRebirth = 0;
   for (const std::size_t size : {1000u, 10000u, 60000u}) {
-    while (living.size() < size) living.push_back(mutant());
+    while (living.size() < size) living.push_back(byteMutant(q, parent));
     constexpr int ROUNDS = 20000;
-    const Clock::time_point start = Clock::now();
+    Clock::time_point start = Clock::now();
     for (int i = 0; i < ROUNDS; ++i) {
       removeExtinct(q, living.front());
       living.pop_front();
-      living.push_back(mutant());
+      living.push_back(byteMutant(q, parent));
     }
-    const double each = since(start) / ROUNDS;
-    if (first == 0) first = each;
+    const double event = since(start) / ROUNDS;
+    POSITZ creature = pushFront(q.POSITION, allocate<POSITIONSBIBLIOTHEK>());
+    creature->NAME = living.front()->NAME;
+    constexpr int REBIRTHS = 2000;
+    start = Clock::now();
+    for (int i = 0; i < REBIRTHS; ++i) STERBE(q, creature->NAME, 0, 0, false);
+    const double rebirth = since(start) / REBIRTHS;
+    takeDownWhere(q, [](const POSITIONSBIBLIOTHEK&) { return true; });
+    if (firstEvent == 0) firstEvent = event, firstRebirth = rebirth;
     // What one look-up of a free name costs by a walk over the library, as mutants' names were
     // looked up before.
     const Clock::time_point walkStart = Clock::now();
@@ -229,8 +247,9 @@ void library(STAMMZ parent) {
     for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER) taken += GLEICH(s->NAME.view().substr(0, 8), "EVQRB0");
     const double walk = since(walkStart);
     std::printf("library: %5zu species: a mutant species made and an extinct one removed in %.2f us, %.2f x the time "
-                "at 1,000; a free name looked up by a walk over the library: %.0f us (%zu found)\n", size, each * 1e6,
-                each / first, walk * 1e6, taken);
+                "at 1,000; a creature of the oldest made again in %.2f us, %.2f x; a free name looked up by a walk "
+                "over the library: %.0f us (%zu found)\n",
+                size, event * 1e6, event / firstEvent, rebirth * 1e6, rebirth / firstRebirth, walk * 1e6, taken);
   }
   for (const STAMMZ s : living) removeExtinct(q, s);
 }
