@@ -175,8 +175,10 @@ bool changeThreshold(EDITTYP& network, const MUTATIONSTYP& m, RandomSource& rand
   NEURODZ n = pick(neurodes, random);
   const int step = 1 + static_cast<int>(random.below(m.NEURODENVERANDWERT));
   const int direction = coinFlip(random) ? 1 : -1;
-  const NetworkPicture picture(network);
-  const int silent = std::min(picture.at(n->X, n->Y)->excitingInputs + 1, 255);
+  int excitingInputs = 0;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    excitingInputs += p->ANREGEND && p->XENDE == n->X && p->YENDE == n->Y;
+  const int silent = std::min(excitingInputs + 1, 255);
   const int old = n->SCHWELLWERT;
   int fresh = old + direction * step;
   if (fresh < 0) fresh = old + step;

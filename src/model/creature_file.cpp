@@ -288,13 +288,19 @@ CreatureFileProblem readCreature(const std::vector<uint8_t>& bytes) {
   return read.problem;
 }
 
+namespace {
+
+EditorPlace editorPlaceOf(const QUORBBIB& state) { return {state.SEITENX, state.SEITENY, state.X, state.Y}; }
+
+}  // namespace
+
 std::vector<uint8_t> creatureFileBytes() {
-  const EditedCreature edited = editedCreatureOf(quorbbib());
-  return encodeCreature(*edited.network, edited.place());
+  const QUORBBIB& q = quorbbib();
+  return encodeCreature(q.EDITIERE, editorPlaceOf(q));
 }
 
 EditedCreature editedCreatureOf(QUORBBIB& state) {
-  return {&state.EDITIERE, [&state] { return EditorPlace{state.SEITENX, state.SEITENY, state.X, state.Y}; },
+  return {&state.EDITIERE, [&state] { return editorPlaceOf(state); },
           [&state](std::optional<uint16_t> arrows) {
             state.VERAND = true;
             if (arrows) state.PFEILANZAHL = *arrows;

@@ -308,7 +308,7 @@ class QrbtoolSimTest(unittest.TestCase):
         self.assertIn("fehlt: is not a directory that can be written", missing.stderr)
         self.assertEqual(missing.stdout, "")
 
-    def test_every_output_is_checked_before_any_is_written(self):
+    def test_every_output_is_checked_before_any_is_written_and_a_refused_run_makes_none(self):
         wires = os.path.join(self.path, "draehte.csv")
         with open(wires, "w") as f:
             f.write("keep me\n")
@@ -321,6 +321,15 @@ class QrbtoolSimTest(unittest.TestCase):
             self.assertEqual(result.stdout, "")
             with open(wires) as f:
                 self.assertEqual(f.read(), "keep me\n")
+        # An output that passes the check but cannot be opened: the one made before it goes again.
+        loop = os.path.join(self.path, "schleife")
+        os.symlink(loop, loop)
+        before = sorted(os.listdir(self.path))
+        result = self.sim(self.WORLD, "--ticks", "1", "--actors", os.path.join(self.path, "aktoren.csv"),
+                          "--wires", loop)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(loop + ": is not a file that can be written", result.stderr)
+        self.assertEqual(sorted(os.listdir(self.path)), before)
 
     def test_a_protocol_that_cannot_be_written_fails_the_run_and_runs_are_marked(self):
         self.write_lover()

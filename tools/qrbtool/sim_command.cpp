@@ -1,5 +1,6 @@
 #include "sim_command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -120,9 +121,16 @@ class File {
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ? std::string() : path_ + ": cannot be made";
   }
+  // A file that is not there is made; one made here is marked so, should the run not begin.
   std::string open() {
     if (path_.empty()) return {};
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+      made_ = fd_ >= 0;
+      // A link to nowhere is followed, as before; what it makes is not this run's to take back.
+      if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    }
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !writable(st)) return path_ + ": is not a file that can be written";
     return {};
@@ -133,6 +141,11 @@ class File {
     if (::ftruncate(fd_, 0) != 0 || (f_ = ::fdopen(fd_, "w")) == nullptr) return path_ + ": cannot be written";
     fd_ = -1;
     return {};
+  }
+  // The file goes again if this run made it.
+  void discard() {
+    if (made_) ::unlink(path_.c_str());
+    made_ = false;
   }
   std::FILE* get() const { return f_; }
   bool close() {
@@ -154,17 +167,22 @@ class File {
   std::string path_;
   int fd_ = -1;
   std::FILE* f_ = nullptr;
+  bool made_ = false;
 };
 
-// Every output checked before any is emptied: the first problem, or "".
+// Every output checked and opened before any is emptied: the first problem, or "". A refused run
+// leaves no file it made.
 std::string openOutputs(std::initializer_list<File*> files) {
   for (File* f : files)
     if (std::string why = f->check(); !why.empty()) return why;
+  std::string why;
   for (File* f : files)
-    if (std::string why = f->open(); !why.empty()) return why;
+    if (why.empty()) why = f->open();
   for (File* f : files)
-    if (std::string why = f->begin(); !why.empty()) return why;
-  return {};
+    if (why.empty()) why = f->begin();
+  if (!why.empty())
+    for (File* f : files) f->discard();
+  return why;
 }
 
 // The CSV outputs, written as each tick ends.
