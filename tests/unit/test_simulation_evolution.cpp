@@ -437,7 +437,9 @@ TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
             "2,tod,5,EVQRB2,\r\n");
 }
 
-TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGone) {
+// A species leaves the library when its last creature is gone only when it was made by evolution
+// and has no creature file.
+TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGoneAndItsFileIsNot) {
   state->MUTATIONVAR.VERANDHAUFIG = 1;
   STAMMZ parent = species(beetle());
   place(parent, 700, 500, 0, 100);
@@ -450,32 +452,18 @@ TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGone) {
   ASSERT_EQ(world->creature(1).species->species, mutant);
   EXPECT_TRUE(inLibrary());
   EXPECT_EQ(parent->NACHKOMMEN[1].str(), "EVQRB1");
-  world->removeCreature(1);
-  EXPECT_FALSE(inLibrary());
-  EXPECT_EQ(countList(state->STAMM), 1);
-  EXPECT_EQ(parent->NACHKOMMEN[1].str(), "");
-}
-
-// A species leaves the library when its last creature is gone only when it was made by evolution
-// and has no creature file.
-TEST_F(EvolvingWorld, OnlyAnExtinctEvolvedSpeciesWithoutFileLeavesTheLibrary) {
-  state->MUTATIONVAR.VERANDHAUFIG = 1;
-  STAMMZ parent = species(beetle());
-  place(parent, 700, 500, 0, 100);
-  run(1);
-  ASSERT_EQ(world->creatureCount(), 2u);
-  const STAMMZ mutant = world->creature(1).species->species;
   const std::string file = creatureFileName(mutant->NAME);
   writeFile(file, {0});
   world->removeCreature(1);
-  EXPECT_EQ(librarySpecies(mutant->NAME), mutant);
+  EXPECT_TRUE(inLibrary());
   world->removeCreature(0);
   EXPECT_EQ(librarySpecies(NAMEN("KAEFER")), parent);
   std::filesystem::remove(directory / file);
   place(mutant, 300, 300, 0, 50);
   world->removeCreature(0);
-  EXPECT_EQ(librarySpecies(NAMEN("EVQRB1")), nullptr);
+  EXPECT_FALSE(inLibrary());
   EXPECT_EQ(countList(state->STAMM), 1);
+  EXPECT_EQ(parent->NACHKOMMEN[1].str(), "");
   EXPECT_TRUE(test::libraryIndexInStep(*state));
 }
 
