@@ -37,6 +37,9 @@ struct EditHistory {
   STAMMZ species = nullptr;  // the species record it belongs to
 };
 
+// A world file longer than this is not read: far more lines than any world of the program holds.
+inline constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
+
 struct QUORBBIB {
   QUORBBIB();
   ~QUORBBIB();
@@ -109,10 +112,16 @@ struct QUORBBIB {
   uint16_t LANGVAR = 0;
   uint16_t MAXNUMMER = 0;
   std::string LETZTEWELT;  // the simulation's world as it was left, as world-file text
+  // The last world could not be made again nor kept aside: the world the simulation is left with
+  // does not replace it.
+  bool lastWorldStays = false;
   // The creature files of the species of LETZTEWELT that have none where its lines look for them
   // (mutants never saved): the next F5 reads them from here, and the end of the program writes them
   // there.
   CreatureFiles keptSpeciesFiles;
+  // The current directory as the program started (code page 437), where QUORB.PCK and the kept world
+  // are read and written; empty: the current one.
+  std::string startDirectory;
 
  private:
   QUORBBIB* outer_ = nullptr;

@@ -13,8 +13,10 @@
 #include "modules/species_saving.h"
 #include "modules/world_session.h"
 #include "platform/cp437.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/run_time.h"
+#include "shell/kept_world.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/info.h"
@@ -28,25 +30,6 @@ namespace {
 
 constexpr uint16_t WATCHABLE_PACE = 40;  // ms a tick when PAUSE is 0: 25 ticks a second
 constexpr uint16_t SLOWEST_PACE = 10240;
-
-// The text of a kept world that cannot be made again, written beside it under a name of its own:
-// QUORBALT.WLT, else QUORBAL1.WLT to QUORBAL9.WLT; a file of such a name that holds other text is
-// left alone. No name when none was free or the write failed.
-std::optional<std::string> keptAside(const std::string& text) {
-  DosFiles& files = machine().files;
-  const std::vector<uint8_t> bytes(text.begin(), text.end());
-  for (char n : std::string_view("T123456789")) {
-    const std::string name = std::string("QUORBAL") + n + ".WLT";
-    if (files.locate(name)) {
-      std::vector<uint8_t> there;
-      if (files.readFile(name, there, sim::WORLD_FILE_MOST_BYTES) == doserror::NONE && there == bytes) return name;
-      continue;
-    }
-    if (files.replaceFile(name, bytes) != doserror::NONE) return std::nullopt;
-    return name;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -68,10 +51,7 @@ WorldSession::WorldSession()
   if (!q_.LETZTEWELT.empty()) {
     if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none()) {
       showError("Die letzte Welt ist nicht wieder herzustellen: " + p.message() + ".");
-      const std::optional<std::string> aside = keptAside(q_.LETZTEWELT);
-      keepsLastWorld_ = !aside;
-      noticeBox(aside ? "Die alte Welt ist in " + *aside + " aufbewahrt."
-                      : "Die alte Welt bleibt die letzte Welt; diese Welt wird nicht aufbewahrt.");
+      noticeBox(keepLastWorldAside());
     }
   }
   worldScreen_.centreCursor();
@@ -316,11 +296,21 @@ std::string WorldSession::countsStatus(std::size_t species) const {
 // ---- The world ----
 
 std::string WorldSession::load(const std::string& path) {
+  sim::WorldDescription description;
+  if (const sim::WorldProblem p = sim::readWorldFile(world_.files(), path, description); !p.none()) return p.message();
+  // A file refused once the world was emptied for it: the world is made again from its text, the
+  // species it made (which left the library with it) from the files they would have.
   const std::string before = worldText();
-  const sim::WorldMade made = sim::loadWorldFile(world_, path);
-  if (!made.problem.none()) {
-    restore(before);
-    return made.problem.message();
+  const CreatureFiles own = evolvedSpeciesFiles(world_);
+  std::string problem;
+  try {
+    problem = sim::makeWorldOfFile(world_, description, path).problem.message();
+  } catch (const HeapFull&) {
+    problem = "der Speicher ist voll";
+  }
+  if (!problem.empty()) {
+    restore(before, own);
+    return problem;
   }
   halt();
   ghosts_.clear();
@@ -329,12 +319,17 @@ std::string WorldSession::load(const std::string& path) {
 }
 
 // Makes the world from world-file text; a world that cannot be made again stays empty. A species
-// without a file finds the one kept for it when the world was left.
-sim::WorldProblem WorldSession::restore(const std::string& text) {
+// without a file finds the one `own` holds for it, else its file beside the kept world, else the one
+// kept for it when the world was left.
+sim::WorldProblem WorldSession::restore(const std::string& text, const CreatureFiles& own) {
   sim::WorldDescription description;
   sim::WorldMade made;
   made.problem = sim::parseWorld(text, description);
-  const sim::SpeciesFileReader files = sim::withKeptFiles(sim::speciesFilesIn(world_.files(), ""), q_.keptSpeciesFiles);
+  const sim::SpeciesFileReader kept = sim::withKeptFiles(sim::speciesFilesIn(world_.files(), keptDirectory()), q_.keptSpeciesFiles);
+  const sim::SpeciesFileReader files = [&](const std::string& fileName, std::string& reason) -> std::optional<std::vector<uint8_t>> {
+    if (const auto found = own.find(UPWORT(fileName)); found != own.end()) return found->second;
+    return kept(fileName, reason);
+  };
   if (made.problem.none()) made = sim::makeWorld(world_, description, files);
   if (!made.problem.none()) world_.clear();
   return made.problem;
@@ -359,11 +354,7 @@ void SIMULATION() {
   FENSTER(0, 24);
   {
     WorldSession session;
-    const auto keepWorld = [&] {
-      if (session.keepsLastWorld()) return;
-      q.LETZTEWELT = session.worldText();
-      q.keptSpeciesFiles = unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles);
-    };
+    const auto keepWorld = [&] { quorb::keepWorld(session.worldText(), unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles)); };
     try {
       session.run();
     } catch (const ProgramEnd&) {

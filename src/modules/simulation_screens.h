@@ -77,6 +77,7 @@ class WorldScreen : public SimulationScreen {
   void selectNear();
   void askHeading();
   std::optional<std::string> askWorldFile(const std::string& title) const;
+  std::optional<std::string> askWorldFileToSave() const;
   void loadWorld();
   void saveWorld();
   View view() const;

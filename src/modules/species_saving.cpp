@@ -7,6 +7,7 @@
 #include "model/text.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "shell/kept_world.h"
 #include "simulation/species_files.h"
 
 namespace quorb::quorbsim {
@@ -64,17 +65,31 @@ std::string savingSummary(const SpeciesSaving& saving) {
   return text + ".";
 }
 
-CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
-  CreatureFiles unsaved;
+namespace {
+
+// The creature files of the world's species with creatures for which `wanted` holds.
+template <class Wanted>
+CreatureFiles speciesFiles(const sim::Simulation& world, const CreatureFiles& before, Wanted wanted) {
+  CreatureFiles files;
   for (const sim::SpeciesCount& s : world.speciesCounts()) {
-    // A look-up by name: the directory's names are read once, however many species there are.
     const std::string file = creatureFileName(s.species->NAME);
-    if (world.networks().isEdited(s.species) || world.files().locate(file)) continue;
+    if (world.networks().isEdited(s.species) || !wanted(s.species, file)) continue;
     const std::string key = UPWORT(file);
-    if (auto bytes = heldFile(world, s.species)) unsaved[key] = std::move(*bytes);
-    else if (const auto kept = before.find(key); kept != before.end()) unsaved[key] = kept->second;
+    if (auto bytes = heldFile(world, s.species)) files[key] = std::move(*bytes);
+    else if (const auto kept = before.find(key); kept != before.end()) files[key] = kept->second;
   }
-  return unsaved;
+  return files;
+}
+
+}  // namespace
+
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
+  // A look-up by name: the directory's names are read once, however many species there are.
+  return speciesFiles(world, before, [&](STAMMZ, const std::string& file) { return !world.files().locate(keptFilePath(file)); });
+}
+
+CreatureFiles evolvedSpeciesFiles(const sim::Simulation& world) {
+  return speciesFiles(world, {}, [&](STAMMZ species, const std::string&) { return world.evolved(species); });
 }
 
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {

@@ -21,11 +21,14 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
 // One line for the box after saving (code page 437).
 std::string savingSummary(const SpeciesSaving& saving);
 
-// The creature files that the world's species with creatures lack in the current directory, where
-// the lines of its world text look for them; the edited species apart, whose file the editor writes.
-// A species whose network the world does not hold keeps the file `before` holds for it (a species
-// of the world as it was left before).
+// The creature files that the world's species with creatures lack in the start directory, where the
+// lines of its world text look for them when it is kept; the edited species apart, whose file the
+// editor writes. A species whose network the world does not hold keeps the file `before` holds for
+// it (a species of the world as it was left before).
 CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before);
+// The creature files of the species with creatures that the world made (mutants, learned species),
+// file or none, as the world holds their networks.
+CreatureFiles evolvedSpeciesFiles(const sim::Simulation& world);
 
 // The world knows the species' network afterwards: it is the edited one, held already, or read now
 // from its creature file or from the one kept for it with the world last left (`keptSpeciesFiles`).

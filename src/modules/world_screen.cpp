@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "shell/kept_world.h"
 #include "simulation/world_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
@@ -371,9 +372,20 @@ void WorldScreen::loadWorld() {
   followCursor();
 }
 
+// The name of a file the program keeps for itself is refused, and asked for again.
+std::optional<std::string> WorldScreen::askWorldFileToSave() const {
+  for (;;) {
+    std::optional<std::string> path = askWorldFile("Welt sichern");
+    if (!path) return path;
+    const std::string refusal = keptNameRefusal(*path);
+    if (refusal.empty()) return path;
+    showError(refusal);
+  }
+}
+
 void WorldScreen::saveWorld() {
   session_.inTextMode([&] {
-    const std::optional<std::string> path = askWorldFile("Welt sichern");
+    const std::optional<std::string> path = askWorldFileToSave();
     if (!path) return;
     // A file that is there is replaced only when the user says so.
     if (const auto found = machine().files.locate(*path);

@@ -33,8 +33,6 @@ class WorldSession : public sim::TickObserver {
   void run();
   // The world as it is left, for the next start.
   std::string worldText() const { return sim::worldFileText(world_); }
-  // The last world could not be made again nor kept aside: it stays the one kept.
-  bool keepsLastWorld() const { return keepsLastWorld_; }
 
   // ---- For the screens ----
   sim::Simulation& world() { return world_; }
@@ -98,14 +96,13 @@ class WorldSession : public sim::TickObserver {
   void tickEnded(const sim::Simulation& world) override;
   void clock();
   bool toGraphics();
-  sim::WorldProblem restore(const std::string& text);
+  sim::WorldProblem restore(const std::string& text, const CreatureFiles& own = {});
 
   QUORBBIB& q_;
   sim::Simulation world_;
   bool graphics_ = false, graphicsRefused_ = false;
   bool running_ = false, leaving_ = false;
   bool protocolProblemShown_ = false;
-  bool keepsLastWorld_ = false;
   uint32_t ticksLeft_ = 0;  // 0: no end
   RunPacing pacing_;
   uint16_t pace_;  // ms a tick of a run without end

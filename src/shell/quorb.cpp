@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "shell/kept_world.h"
 #include "shell/overlay_digest.h"
 #include "shell/settings_file.h"
 #include "species/species_library.h"
@@ -82,16 +83,6 @@ void showCurrentCreature() {
   q.AUFGABE = 2;
 }
 
-// The world as the simulation was last left, kept beside the settings for the next start.
-constexpr const char* KEPT_WORLD_FILE = "QUORB.WLT";
-constexpr std::size_t KEPT_WORLD_MOST_BYTES = std::size_t{64} << 20;
-
-void readKeptWorld() {
-  std::vector<uint8_t> bytes;
-  if (machine().files.readFile(KEPT_WORLD_FILE, bytes, KEPT_WORLD_MOST_BYTES) == doserror::NONE)
-    quorbbib().LETZTEWELT.assign(bytes.begin(), bytes.end());
-}
-
 void readSettings(bool hadParameters) {
   QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
@@ -131,6 +122,7 @@ void readSettings(bool hadParameters) {
 void startUp(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
+  noteStartDirectory();
   q.untitledNameQuestion = nameTheUntitledCreature;
   q.saveCommand = SAVEQUORB;
   q.VERANDERT = true;
@@ -223,35 +215,11 @@ void mainMenu() {
   }
 }
 
-void noteNotWritten(const std::string& file, std::string_view what, const std::string& why) {
-  machine().runTime.addNotice(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why);
-}
-
-// The creature files of the kept world's species that have none here, where its lines look for
-// them; never in place of a file that is there, which may be the user's, of another species.
-void writeKeptSpecies() {
-  DosFiles& files = machine().files;
-  for (const auto& [file, bytes] : quorbbib().keptSpeciesFiles) {
-    std::vector<uint8_t> there;
-    if (files.locate(file)) {
-      if (files.readFile(file, there, CREATURE_FILE_MOST_BYTES) != doserror::NONE || there != bytes)
-        noteNotWritten(file, "eine Art der Welt der Simulation", "eine andere Datei dieses Namens ist schon da");
-      continue;
-    }
-    if (const int error = files.replaceFile(file, bytes); error != doserror::NONE)
-      noteNotWritten(file, "eine Art der Welt der Simulation", "DOS-Fehler " + std::to_string(error));
-  }
-}
-
 // A failure to write the settings at the end is not reported; a kept world, or a creature file of
-// its species, that cannot be written is named on standard error.
+// its species, that cannot be written is named on standard error. All go to the start directory.
 void writeSettings() {
-  const QUORBBIB& q = quorbbib();
-  machine().files.replaceFile(SETTINGS_FILE, encodeSettings(q.PICKVA));
-  if (q.LETZTEWELT.empty()) return;
-  writeKeptSpecies();
-  const int error = machine().files.replaceFile(KEPT_WORLD_FILE, std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
-  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, "die Welt der Simulation", "DOS-Fehler " + std::to_string(error));
+  machine().files.replaceFile(keptFilePath(SETTINGS_FILE), encodeSettings(quorbbib().PICKVA));
+  writeKeptWorld();
 }
 
 // After a terminating signal nobody may be there to answer, so nothing is asked then.

@@ -366,19 +366,14 @@ std::string readProblem(int error, std::size_t most) {
 
 }  // namespace
 
-WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
+WorldProblem readWorldFile(DosFiles& files, std::string_view dosPath, WorldDescription& description) {
   std::vector<uint8_t> bytes;
-  if (const int error = world.files().readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE) {
-    WorldMade made;
-    made.problem = {0, readProblem(error, WORLD_FILE_MOST_BYTES)};
-    return made;
-  }
-  WorldDescription d;
-  if (WorldProblem p = parseWorld(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), d); !p.none()) {
-    WorldMade made;
-    made.problem = p;
-    return made;
-  }
+  if (const int error = files.readFile(dosPath, bytes, WORLD_FILE_MOST_BYTES); error != doserror::NONE)
+    return {0, readProblem(error, WORLD_FILE_MOST_BYTES)};
+  return parseWorld(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), description);
+}
+
+WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& d, std::string_view dosPath) {
   const std::size_t slash = dosPath.find_last_of("/\\");
   const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
   // A file names the settings that differ from their start values (as worldFileText writes them):
@@ -389,6 +384,14 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
   WorldMade made = makeWorld(world, d, speciesFilesIn(world.files(), directory));
   if (!made.problem.none()) settings = before;
   return made;
+}
+
+WorldMade loadWorldFile(Simulation& world, std::string_view dosPath) {
+  WorldDescription d;
+  WorldMade made;
+  made.problem = readWorldFile(world.files(), dosPath, d);
+  if (!made.problem.none()) return made;
+  return makeWorldOfFile(world, d, dosPath);
 }
 
 SpeciesFileReader speciesFilesIn(DosFiles& files, std::string dosDirectory) {

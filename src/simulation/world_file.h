@@ -17,9 +17,6 @@
 
 namespace quorb::sim {
 
-// A world file longer than this is not read: far more lines than any world of the program holds.
-inline constexpr std::size_t WORLD_FILE_MOST_BYTES = std::size_t{64} << 20;
-
 struct WorldDescription {
   struct Lamp {
     int line = 0;
@@ -79,6 +76,10 @@ SpeciesFileReader withKeptFiles(SpeciesFileReader files, const CreatureFiles& ke
 // Reads the world file at a DOS path of the world's files; the species files are looked for beside it. The settings the
 // file does not name take their start values.
 WorldMade loadWorldFile(Simulation& world, std::string_view dosPath);
+// loadWorldFile in its two steps: the file read and described, which leaves the world as it was;
+// then the world made of it.
+WorldProblem readWorldFile(DosFiles& files, std::string_view dosPath, WorldDescription& description);
+WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& description, std::string_view dosPath);
 
 // The world as it stands, as a world file: bounds, seed, the MUTATIONVAR fields that differ from
 // their start values, fixed lamps, creatures where they are now, and the inputs still to come,

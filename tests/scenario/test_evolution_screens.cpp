@@ -521,8 +521,8 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
       {"a file of its name came", [&] { writeFile("EVQRB1.QRB", users); },
        {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da"}},
       {"the disk is full", [&] { machine->files.limitDeviceSpace(0); },
-       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: DOS-Fehler 101",
-        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: DOS-Fehler 101"}}};
+       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?",
+        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.reset();

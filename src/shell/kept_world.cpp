@@ -1,0 +1,124 @@
+#include "shell/kept_world.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "model/state.h"
+#include "model/text.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "shell/settings_file.h"
+#include "toolkit/messages.h"
+
+namespace quorb {
+
+namespace {
+
+// The marks of the names a world is kept aside under: QUORBALT.WLT, then QUORBAL1.WLT to QUORBAL9.WLT.
+constexpr std::string_view ASIDE_MARKS = "T123456789";
+
+std::string asideName(char mark) { return std::string("QUORBAL") + mark + ".WLT"; }
+
+// The file name of a DOS path as DOS reads it: without drive and directories, blanks at its end and
+// before its extension, in upper case.
+std::string fileNameOf(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':') dosPath.remove_prefix(2);
+  if (const auto slash = dosPath.find_last_of("/\\"); slash != std::string_view::npos) dosPath.remove_prefix(slash + 1);
+  std::string name(dosPath);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+    std::size_t base = dot;
+    while (base > 0 && name[base - 1] == ' ') --base;
+    name.erase(base, dot - base);
+  }
+  return UPWORT(name);
+}
+
+// Writes the file unless another is there: nothing when a file of other contents, or one that
+// cannot be read, is there; else the DOS error of the write (NONE also when it holds `bytes` already).
+std::optional<int> writeUnlessOther(const std::string& dosPath, const std::vector<uint8_t>& bytes, std::size_t most) {
+  DosFiles& files = machine().files;
+  if (!files.locate(dosPath)) return files.replaceFile(dosPath, bytes);
+  std::vector<uint8_t> there;
+  if (files.readFile(dosPath, there, most) == doserror::NONE && there == bytes) return doserror::NONE;
+  return std::nullopt;
+}
+
+// On standard error, in UTF-8.
+void noteNotWritten(const std::string& file, std::string_view what, const std::string& why) {
+  machine().runTime.addNotice(utf8FromCp437(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why));
+}
+
+}  // namespace
+
+void noteStartDirectory() { quorbbib().startDirectory = machine().files.currentDirectory(); }
+
+std::string keptDirectory() {
+  const std::string& start = quorbbib().startDirectory;
+  const DosFiles& files = machine().files;
+  if (start.empty() || start == files.currentDirectory()) return {};
+  const auto found = files.locate(start);
+  std::error_code ec;
+  if (!found || !std::filesystem::is_directory(*found, ec)) return {};
+  return start.back() == '/' || start.back() == '\\' ? start : start + "/";
+}
+
+std::string keptFilePath(std::string_view name) { return keptDirectory() + std::string(name); }
+
+std::string keptNameRefusal(std::string_view dosPath) {
+  const std::string name = fileNameOf(dosPath);
+  std::string what;
+  if (name == KEPT_WORLD_FILE) what = "die letzte Welt der Simulation";
+  else if (name == SETTINGS_FILE) what = "die Einstellungen";
+  for (const char mark : ASIDE_MARKS)
+    if (name == asideName(mark)) what = "eine alte Welt";
+  if (what.empty()) return {};
+  return "Unter " + name + " bewahrt das Programm " + what + std::string(" auf: bitte einen anderen Namen wählen."_cp);
+}
+
+void readKeptWorld() {
+  std::vector<uint8_t> bytes;
+  if (machine().files.readFile(keptFilePath(KEPT_WORLD_FILE), bytes, WORLD_FILE_MOST_BYTES) == doserror::NONE)
+    quorbbib().LETZTEWELT.assign(bytes.begin(), bytes.end());
+}
+
+void writeKeptWorld() {
+  const QUORBBIB& q = quorbbib();
+  if (q.LETZTEWELT.empty()) return;
+  constexpr std::string_view SPECIES = "eine Art der Welt der Simulation";
+  for (const auto& [file, bytes] : q.keptSpeciesFiles) {
+    const std::optional<int> error = writeUnlessOther(keptFilePath(file), bytes, CREATURE_FILE_MOST_BYTES);
+    if (!error) noteNotWritten(file, SPECIES, "eine andere Datei dieses Namens ist schon da");
+    else if (*error != doserror::NONE) noteNotWritten(file, SPECIES, failureReason(*error));
+  }
+  const int error = machine().files.replaceFile(keptFilePath(KEPT_WORLD_FILE), std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
+  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, "die Welt der Simulation", failureReason(error));
+}
+
+std::string keepLastWorldAside() {
+  QUORBBIB& q = quorbbib();
+  const std::vector<uint8_t> bytes(q.LETZTEWELT.begin(), q.LETZTEWELT.end());
+  q.lastWorldStays = true;
+  for (const char mark : ASIDE_MARKS) {
+    const std::string name = asideName(mark);
+    const std::optional<int> error = writeUnlessOther(keptFilePath(name), bytes, WORLD_FILE_MOST_BYTES);
+    if (!error) continue;
+    if (*error != doserror::NONE) break;
+    q.lastWorldStays = false;
+    return "Die alte Welt ist in " + name + " aufbewahrt.";
+  }
+  return "Die alte Welt bleibt die letzte Welt; diese Welt wird nicht aufbewahrt.";
+}
+
+void keepWorld(std::string text, CreatureFiles speciesFiles) {
+  QUORBBIB& q = quorbbib();
+  if (q.lastWorldStays) {
+    q.lastWorldStays = false;
+    return;
+  }
+  q.LETZTEWELT = std::move(text);
+  q.keptSpeciesFiles = std::move(speciesFiles);
+}
+
+}  // namespace quorb

@@ -1,0 +1,43 @@
+// The world the simulation was last left with (LETZTEWELT), kept for the next start in QUORB.WLT
+// with the creature files its species lack; a kept world that cannot be made again is kept aside
+// beside it. These files and QUORB.PCK live in the directory the program started in, wherever the
+// file dialog has gone since.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/creature_file.h"
+
+namespace quorb {
+
+inline constexpr const char* KEPT_WORLD_FILE = "QUORB.WLT";
+
+// Notes the current directory as the start directory (at start-up, before any other file).
+void noteStartDirectory();
+// The start directory as a DOS directory: "" when it is the current one, else ending in a separator.
+// One its DOS name cannot reach (a host name beyond code page 437) gives the current one.
+std::string keptDirectory();
+// The DOS path of a file of that name in the start directory.
+std::string keptFilePath(std::string_view name);
+
+// Why a world may not be saved under `dosPath`: its name is one the program writes at the end or
+// keeps an old world in (QUORB.WLT, QUORB.PCK, QUORBALT.WLT, QUORBAL1.WLT to QUORBAL9.WLT); empty when
+// it may (code page 437).
+std::string keptNameRefusal(std::string_view dosPath);
+
+void readKeptWorld();
+// At the end: the creature files, never over another file, then QUORB.WLT; a file not written is
+// named on standard error.
+void writeKeptWorld();
+
+// The last world could not be made again: its text is written beside QUORB.WLT as QUORBALT.WLT,
+// else QUORBAL1.WLT to QUORBAL9.WLT, passing over a file of such a name with other contents. The
+// notice that says where (code page 437). When none could be written, it stays the last world and
+// the next keepWorld leaves it.
+std::string keepLastWorldAside();
+// The world as the simulation is left, and the creature files its species lack where the world is
+// kept: the last world from now on.
+void keepWorld(std::string text, CreatureFiles speciesFiles);
+
+}  // namespace quorb
