@@ -299,9 +299,11 @@ std::string WorldSession::load(const std::string& path) {
   sim::WorldDescription description;
   if (const sim::WorldProblem p = sim::readWorldFile(world_.files(), path, description); !p.none()) return p.message();
   // A file refused once the world was emptied for it: the world is made again from its text, the
-  // species it made (which left the library with it) from the files they would have.
+  // species it made (which left the library with it) from the files they would have. Without room
+  // for those the world is not emptied.
+  const std::optional<CreatureFiles> own = evolvedSpeciesFiles(world_);
+  if (!own) return "der Speicher ist voll";
   const std::string before = worldText();
-  const CreatureFiles own = evolvedSpeciesFiles(world_);
   std::string problem;
   try {
     problem = sim::makeWorldOfFile(world_, description, path).problem.message();
@@ -309,7 +311,7 @@ std::string WorldSession::load(const std::string& path) {
     problem = "der Speicher ist voll";
   }
   if (!problem.empty()) {
-    restore(before, own);
+    restore(before, *own);
     return problem;
   }
   halt();

@@ -88,8 +88,15 @@ CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFi
   return speciesFiles(world, before, [&](STAMMZ, const std::string& file) { return !world.files().locate(keptFilePath(file)); });
 }
 
-CreatureFiles evolvedSpeciesFiles(const sim::Simulation& world) {
-  return speciesFiles(world, {}, [&](STAMMZ species, const std::string&) { return world.evolved(species); });
+std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world) {
+  std::size_t evolved = 0;
+  CreatureFiles files = speciesFiles(world, {}, [&](STAMMZ species, const std::string&) {
+    if (!world.evolved(species)) return false;
+    ++evolved;
+    return true;
+  });
+  if (files.size() != evolved) return std::nullopt;
+  return files;
 }
 
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {

@@ -4,6 +4,7 @@
 // species read from its file when the world does not hold it yet.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ std::string savingSummary(const SpeciesSaving& saving);
 // it (a species of the world as it was left before).
 CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before);
 // The creature files of the species with creatures that the world made (mutants, learned species),
-// file or none, as the world holds their networks.
-CreatureFiles evolvedSpeciesFiles(const sim::Simulation& world);
+// file or none, as the world holds their networks; nothing when the heap had no room to write one.
+std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world);
 
 // The world knows the species' network afterwards: it is the edited one, held already, or read now
 // from its creature file or from the one kept for it with the world last left (`keptSpeciesFiles`).

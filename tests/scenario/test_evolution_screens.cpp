@@ -506,6 +506,106 @@ TEST_F(EvolutionScreenTest, AKeptWorldComesBackWithItsMutantsAtTheNextStart) {
   }
 }
 
+// The file dialog may leave another directory current at the end: the settings, the kept world and
+// its mutant's creature file are written where the program started, and the next start there finds
+// the edited creature and the world with its mutant again.
+TEST_F(EvolutionScreenTest, TheKeptWorldStaysWhereTheProgramStartedWhereverF4Went) {
+  fs::create_directory(directory / "woanders");
+  evolveOnce();
+  host.key(key::ESC).extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+  std::string current;
+  then([&] { current = fs::current_path().string(); });
+  leave();
+  host.key(key::ESC).type("J");
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_EQ(current, fs::canonical(directory / "woanders").string());
+  for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) {
+    EXPECT_TRUE(fs::exists(directory / file)) << file;
+    EXPECT_FALSE(fs::exists(directory / "woanders" / file)) << file;
+  }
+  const auto kept = fileBytes("QUORB.WLT");
+  EXPECT_NE(std::string(kept.begin(), kept.end()).find("\nquorb EVQRB1 "), std::string::npos);
+
+  fs::current_path(directory);  // started again where it was started before
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  std::string status, edited;
+  host.extended(key::F5);
+  then([&] {
+    status = row(3, 12, 27);
+    edited = state->EDITIERE.NAME.str();
+  });
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_EQ(edited, "FAHRER");
+  EXPECT_EQ(status, "  Quorbs     2  Arten     2");
+  EXPECT_NE(species("EVQRB1"), nullptr);
+}
+
+// A world file refused by F8 leaves the evolving world as it was, its mutant that has no creature
+// file included: the mutant goes on living, F9 saves the world with it and the end keeps it.
+TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
+  std::string crowd;
+  for (int i = 0; i < 2000; ++i) crowd += "quorb FAHRER " + std::to_string(i % 1000) + " " + std::to_string(i / 1000 * 30) + "\n";
+  std::vector<HeapBlock> records;
+  const struct {
+    const char* name;
+    std::string world;
+    const char* said;
+    std::optional<uint32_t> heapLeft;  // bytes of the heap left free before F8
+  } cases[] = {{"a line that is no statement", "lampe 10 zehn\n", "KAPUTT.WLT, Zeile 1: ", {}},
+               {"a species without its file", "lampe 10 10\nquorb FEHLT 10 10\n", "KAPUTT.WLT, Zeile 2: die Artdatei FEHLT.QRB fehlt", {}},
+               {"a damaged species file", "quorb WIRR 10 10\n", "KAPUTT.WLT, Zeile 1: die Artdatei WIRR.QRB ist", {}},
+               {"the heap filled while loading", crowd, ": Der Speicher ist voll", 8192},
+               {"the heap full before", crowd, "KAPUTT.WLT, der Speicher ist voll", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB", "NACHHER.WLT"}) fs::remove(directory / file);
+    writeFile("KAPUTT.WLT", std::vector<uint8_t>(c.world.begin(), c.world.end()));
+    writeFile("WIRR.QRB", {1, 2, 3});
+    std::string before, after, said;
+    std::vector<uint8_t> program;
+    evolveOnce();
+    then([&] {
+      before = row(3, 12, 27);
+      program = programOf(*species("EVQRB1"));
+      if (!c.heapLeft) return;
+      records = fillHeap(machine->heap);
+      const auto left = std::find_if(records.begin(), records.end(), [&](const HeapBlock& b) { return b.bytes == *c.heapLeft; });
+      if (left == records.end()) return;
+      machine->heap.giveBack(left->address, left->bytes);
+      records.erase(left);
+    });
+    press(key::F8);
+    host.type("KAPUTT").key(key::ENTER);
+    then([&] {
+      said = rowTrimmed(2);
+      if (c.heapLeft) giveBackAll(machine->heap, records);
+    });
+    host.key(key::ENTER);
+    then([&] { after = row(3, 12, 27); });
+    press(key::F9);
+    host.type("NACHHER").key(key::ENTER);
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(before, "  Quorbs     2  Arten     2");
+    EXPECT_EQ(after, before);
+    for (const char* world : {"NACHHER.WLT", "QUORB.WLT"}) {
+      const auto bytes = fileBytes(world);
+      EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("\nquorb EVQRB1 "), std::string::npos) << world;
+    }
+    ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
+    const Opened opened = reopen("EVQRB1");
+    EXPECT_EQ(opened.name, "EVQRB1");
+    EXPECT_EQ(opened.ancestor, "FAHRER");
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(opened.program, program);
+  }
+}
+
 // At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
 // user's, of another species), and a write that fails is named on standard error as the world's own.
 TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {

@@ -512,6 +512,58 @@ TEST_F(SimulationScreenTest, F9AsksBeforeReplacingAWorldFile) {
   EXPECT_TRUE(fs::is_directory(directory / "ORDNER.WLT"));
 }
 
+// F9 refuses the names of the files the program writes at the end or keeps an old world in, with a
+// box saying why, and asks again; a world kept aside there stays as it was.
+TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
+  const std::string aside = "lampe 1 1\n";
+  const struct {
+    const char* typed;
+    const char* said;
+  } cases[] = {{"QUORB", "Unter QUORB.WLT bewahrt das Programm die letzte Welt der Simulation auf: bitte einen anderen Namen wählen."},
+               {"quorb.wlt", "Unter QUORB.WLT bewahrt das Programm die letzte Welt"},
+               {"QUORBALT", "Unter QUORBALT.WLT bewahrt das Programm eine alte Welt auf"},
+               {"QUORBAL9.WLT", "Unter QUORBAL9.WLT bewahrt das Programm eine alte Welt auf"},
+               {"QUORB.PCK", "Unter QUORB.PCK bewahrt das Programm die Einstellungen auf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.WLT", "QUORB.PCK", "ANDERS.WLT"}) fs::remove(directory / file);
+    writeFile("QUORBALT.WLT", std::vector<uint8_t>(aside.begin(), aside.end()));
+    std::string box;
+    host.extended(key::F5).key(key::ENTER);
+    press(key::F9);
+    host.type(c.typed).key(key::ENTER);
+    then([&] {
+      // The message's lines without the frame, joined again.
+      for (int r = 2; r <= 3; ++r) {
+        std::string line = rowTrimmed(r);
+        line = line.substr(line.find(' ') + 1);
+        line = line.substr(0, line.find_last_not_of(" ║") + 1);
+        box += (box.empty() ? "" : " ") + line;
+      }
+    });
+    host.key(key::ENTER);  // closes the box: the name is asked again
+    host.type("ANDERS").key(key::ENTER);
+    press(key::RIGHT, 10);
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(run("FAHRER"), 0);
+    EXPECT_NE(box.find(c.said), std::string::npos) << box;
+    EXPECT_NE(box.find(": bitte einen anderen Namen wählen."), std::string::npos) << box;
+    ASSERT_TRUE(fs::exists(directory / "ANDERS.WLT"));
+    const auto saved = fileBytes("ANDERS.WLT");
+    const std::string savedText(saved.begin(), saved.end());
+    EXPECT_NE(savedText.find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos) << savedText;
+    EXPECT_EQ(savedText.find("quorb FAHRER 1120 "), std::string::npos) << savedText;  // saved before the second
+    const auto kept = fileBytes("QUORB.WLT");
+    const std::string keptText(kept.begin(), kept.end());
+    EXPECT_NE(keptText.find("quorb FAHRER 1000 500 0 20000\nquorb FAHRER 1120 500 0 20000\n"), std::string::npos) << keptText;
+    EXPECT_EQ(fileBytes("QUORBALT.WLT"), std::vector<uint8_t>(aside.begin(), aside.end()));
+    EXPECT_EQ(fileBytes("QUORB.PCK").size(), 108u);
+  }
+}
+
 // A world file names the settings that differ from their start values, as F9 writes them: a world
 // loaded after an evolving one neither evolves nor keeps the other's bounds, alarm or tick count.
 TEST_F(SimulationScreenTest, AWorldLoadedAfterAnotherKeepsNoneOfItsSettings) {
