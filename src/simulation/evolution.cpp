@@ -160,10 +160,10 @@ std::vector<FamilyMember> Simulation::familyTree() const {
 // current directory, with a header when the file is new.
 void Simulation::writeProtocol() {
   const std::size_t from = protocolled_;
-  protocolled_ = events_.size();
+  protocolled_ = eventCount_;
   if (!state_.MUTATIONVAR.PROTOKOLL) return;
   std::string text;
-  for (std::size_t i = from; i < events_.size(); ++i)
+  for (std::size_t i = from; i < eventCount_; ++i)
     if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);
   if (text.empty()) return;
   DosFiles& files = files_;

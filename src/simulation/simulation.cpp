@@ -108,7 +108,7 @@ void Simulation::clear() {
   lamps_.clear();
   lampsChanged_ = true;
   schedule_.clear();
-  events_.clear();
+  eventCount_ = 0;
   protocolled_ = 0;
   problems_.clear();
   screen_ = {};
@@ -420,7 +420,7 @@ void Simulation::applyScheduled() {
 
 void Simulation::step(TickObserver* observer) {
   writeProtocol();
-  events_.clear();
+  eventCount_ = 0;
   protocolled_ = 0;
   stepping_ = true;
   ++tick_;
@@ -655,7 +655,6 @@ void Simulation::act() {
   const unsigned threads = tickThreads_;
   for (ThreadPart& part : parts_) {
     part.events.clear();
-    part.owners.clear();
     part.inOrder.clear();
   }
   const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
@@ -701,8 +700,7 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   const uint8_t* const neu = neuWires_.data() + c.wires;
   for (const FlatItem& a : p.actors) {
     if (a.wire == NO_WIRE || alt[a.wire] == neu[a.wire]) continue;
-    out.part.events.push_back(eventOf(Event::Kind::ACTOR, c, a.item->NAME, neu[a.wire] != 0));
-    out.part.owners.push_back(static_cast<uint32_t>(index));
+    out.part.events.push_back({static_cast<uint32_t>(index), a.item, neu[a.wire] != 0});
   }
   const bool left = anyActive(p.leftMotors, neu);
   const bool right = anyActive(p.rightMotors, neu);
@@ -710,8 +708,7 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
     const int64_t gain = lightGained(c);  // where it stood as the tick began
     move(c, left, right, out.rules);
     if (reckonEnergy(c, gain, int{left} + int{right}, out.rules)) {
-      out.part.events.push_back(eventOf(Event::Kind::DEATH, c));
-      out.part.owners.push_back(static_cast<uint32_t>(index));
+      out.part.events.push_back({static_cast<uint32_t>(index), nullptr, false});
     }
   }
   writeBack(c);
@@ -721,30 +718,55 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
 }
 
 // In world order: the events of the creatures that acted, each creature's outputs, its division
-// and afterEnergy, before the next creature's.
+// and afterEnergy, before the next creature's. The events of acting on themselves are given their
+// slots here and filled in on the threads afterwards; afterEnergy sees every event before its call.
 void Simulation::actInOrder() {
+  fills_.clear();
   for (const ChunkActed& acted : chunks_) {
-    ThreadPart& part = parts_[acted.thread];
+    const std::vector<PendingEvent>& pending = parts_[acted.thread].events;
     std::size_t next = acted.events.first;
     const auto eventsUpTo = [&](std::size_t last) {
-      const auto owners = part.owners.begin();
-      const auto end = std::upper_bound(owners + static_cast<std::ptrdiff_t>(next),
-                                        owners + static_cast<std::ptrdiff_t>(acted.events.second), last);
-      const auto events = std::make_move_iterator(part.events.begin());
-      events_.insert(events_.end(), events + static_cast<std::ptrdiff_t>(next), events + (end - owners));
-      next = static_cast<std::size_t>(end - owners);
+      const auto end = std::partition_point(pending.begin() + static_cast<std::ptrdiff_t>(next),
+                                            pending.begin() + static_cast<std::ptrdiff_t>(acted.events.second),
+                                            [&](const PendingEvent& e) { return e.creature <= last; });
+      const auto to = static_cast<std::size_t>(end - pending.begin());
+      if (to > next) fills_.push_back({acted.thread, next, to, eventCount_});
+      eventCount_ += to - next;
+      next = to;
     };
     for (std::size_t r = acted.inOrder.first; r < acted.inOrder.second; ++r) {
-      const uint32_t index = part.inOrder[r];
+      const uint32_t index = parts_[acted.thread].inOrder[r];
       eventsUpTo(index);
       actOnOutputs(creatures_[index]);
       if (!creatures_[index].body || creatures_[index].record->TOD) continue;
       divide(index);
-      if (afterEnergy) afterEnergy(*this, index);
+      if (afterEnergy) {
+        fillPendingEvents();
+        afterEnergy(*this, index);
+      }
       dying_ += creatures_[index].record->TOD;
     }
     eventsUpTo(std::numeric_limits<std::size_t>::max());
   }
+  fillPendingEvents();
+}
+
+void Simulation::fillPendingEvents() {
+  if (events_.size() < eventCount_) events_.resize(eventCount_);
+  const auto fills = static_cast<std::ptrdiff_t>(fills_.size());
+  static const NAMEN none;
+#pragma omp parallel for schedule(dynamic) if (tickThreads_ > 1 && fills > 1) num_threads(tickThreads_)
+  for (std::ptrdiff_t f = 0; f < fills; ++f) {
+    const EventFill& fill = fills_[static_cast<std::size_t>(f)];
+    const std::vector<PendingEvent>& pending = parts_[fill.thread].events;
+    for (std::size_t i = fill.from; i < fill.to; ++i) {
+      const PendingEvent& p = pending[i];
+      if (i + 8 < fill.to) __builtin_prefetch(creatures_[pending[i + 8].creature].record);
+      fillEvent(events_[fill.slot + i - fill.from], p.actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
+                creatures_[p.creature], p.actor == nullptr ? none : p.actor->NAME, p.active);
+    }
+  }
+  fills_.clear();
 }
 
 // The outputs as the creature's new wires (ALT once it acted) set them.
@@ -821,8 +843,10 @@ void Simulation::writeBack(Creature& c) {
   r.X = rounded(c.x);
   r.Y = rounded(c.y);
   r.WINKEL = static_cast<int16_t>(c.heading);
-  // Its new wires: NEU until the arenas change places.
-  writeWires(c, neuWires_.data() + c.wires);
+  // Its new wires, NEU until the arenas change places; the wire blocks hold ALT, so they are
+  // written only when a wire changed.
+  const uint8_t* const neu = neuWires_.data() + c.wires;
+  if (!std::equal(neu, neu + c.species->program.wireCount(), altWires_.data() + c.wires)) writeWires(c, neu);
   // VARIABL puts each diode's counter at the head of the list: the last diode's comes first.
   const double* const counters = counters_.data() + c.counters;
   std::size_t k = counterCount(c);
@@ -843,19 +867,25 @@ void Simulation::takeOutTheDead() {
 }
 
 Event& Simulation::event(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) {
-  events_.push_back(eventOf(kind, c, actor, active));
-  return events_.back();
+  Event& e = nextEvent();
+  fillEvent(e, kind, c, actor, active);
+  return e;
 }
 
-Event Simulation::eventOf(Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) const {
-  Event e;
+Event& Simulation::nextEvent() {
+  if (events_.size() <= eventCount_) events_.resize(eventCount_ + 1);
+  return events_[eventCount_++];
+}
+
+void Simulation::fillEvent(Event& e, Event::Kind kind, const Creature& c, const NAMEN& actor, bool active) const {
   e.kind = kind;
   e.tick = tick_;
-  e.number = c.record->QUORBNUMMER;
+  e.number = c.number;
   e.species = c.record->NAME;
   e.actor = actor;
   e.active = active;
-  return e;
+  e.parent = 0;
+  if (!e.parentSpecies.empty()) e.parentSpecies = NAMEN();
 }
 
 // ---- State ----

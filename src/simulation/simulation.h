@@ -248,7 +248,7 @@ class Simulation {
   std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
   // The numbers of the creature's active wires, ascending.
   std::vector<uint16_t> activeWires(std::size_t index) const;
-  const std::vector<Event>& events() const { return events_; }
+  std::span<const Event> events() const { return {events_.data(), eventCount_}; }
   const ProgramScreen& programScreen() const { return screen_; }
   // The LAUT actors that sound after the last tick: their frequencies, in world order.
   std::vector<uint16_t> sounding() const;
@@ -319,8 +319,13 @@ class Simulation {
   void writeWires(const Creature& c, const uint8_t* wires);
   void updateLamps();
   void takeOutTheDead();
-  Event eventOf(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false) const;
+  // Every field of `e` (a slot used before) for an event of the creature.
+  void fillEvent(Event& e, Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false) const;
   Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
+  // The next slot of events_, made when none is left.
+  Event& nextEvent();
+  // The events that acting on itself kept, into the slots the world's order gave them.
+  void fillPendingEvents();
 
   QUORBBIB& state_;
   DosFiles& files_;
@@ -346,11 +351,16 @@ class Simulation {
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
   // What one thread keeps in a tick, on cache lines of its own: threads that wrote to one line would
   // take it from each other at every creature.
+  // An event of a creature acting on itself, made an Event once the world's order gave it its slot.
+  struct PendingEvent {
+    uint32_t creature = 0;
+    const IOTEXT* actor = nullptr;  // an ACTOR event's item; nil for DEATH
+    bool active = false;
+  };
   struct alignas(64) ThreadPart {
     ReachedLights reached;
-    std::vector<Event> events;      // of acting on itself
-    std::vector<uint32_t> owners;   // the creature of each of those events
-    std::vector<uint32_t> inOrder;  // the creatures with work beyond themselves, ascending
+    std::vector<PendingEvent> events;  // of acting on itself, by ascending creature
+    std::vector<uint32_t> inOrder;     // the creatures with work beyond themselves, ascending
   };
   std::vector<ThreadPart> parts_;
   // The creatures go to the threads in chunks, each to the next thread free, so that a thread that
@@ -362,6 +372,12 @@ class Simulation {
     std::pair<std::size_t, std::size_t> events, inOrder;  // of its thread's lists, from and to
   };
   std::vector<ChunkActed> chunks_;
+  // Pending events of a thread, from and to, and the first of the slots that they fill.
+  struct EventFill {
+    uint16_t thread = 0;
+    std::size_t from = 0, to = 0, slot = 0;
+  };
+  std::vector<EventFill> fills_;
   std::size_t dying_ = 0;                   // creatures that died in this tick
   unsigned threads_ = 0;
   unsigned tickThreads_ = 1;               // threadsForTick() of this tick
@@ -369,7 +385,10 @@ class Simulation {
   std::unordered_map<const LAMPE*, int32_t> lampPowers_;
   bool lampsChanged_ = true;
   std::vector<ScheduledInput> schedule_;
+  // The events since the last tick began: the first eventCount_ slots, kept from tick to tick so
+  // that a tick makes and destroys no Event.
   std::vector<Event> events_;
+  std::size_t eventCount_ = 0;
   std::vector<std::string> problems_;
   ProgramScreen screen_;
   SpeciesNetworks networks_;
