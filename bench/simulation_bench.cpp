@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 #include <string>
@@ -289,12 +290,42 @@ std::vector<int64_t> stateOf(const sim::Simulation& world) {
   return state;
 }
 
+// The time each thread of the process ran on a core (spinning at a barrier too) and waited, ready
+// to run, for one: the kernel's schedstat, in seconds, by thread.
+struct CoreTime {
+  double ran = 0, waited = 0;
+};
+
+std::map<std::string, CoreTime> coreTimes() {
+  std::map<std::string, CoreTime> times;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    CoreTime t;
+    if (in >> t.ran >> t.waited) times[task.path().filename().string()] = {t.ran / 1e9, t.waited / 1e9};
+  }
+  return times;
+}
+
+// What the threads alive at the end used since `before`; a thread that began since counts whole.
+CoreTime usedSince(const std::map<std::string, CoreTime>& before) {
+  CoreTime used;
+  for (const auto& [task, now] : coreTimes()) {
+    const auto then = before.find(task);
+    used.ran += now.ran - (then == before.end() ? 0 : then->second.ran);
+    used.waited += now.waited - (then == before.end() ? 0 : then->second.waited);
+  }
+  return used;
+}
+
 // One world run in turns of five ticks on 1, 2 and 4 threads, so that other work on the machine
-// weighs on each alike; it must end as the same world run on one thread.
+// weighs on each alike; it must end as the same world run on one thread. Beside the time, what the
+// threads ran and how long they waited for a core that other work held.
 void threads(STAMMZ s) {
   constexpr unsigned COUNTS[] = {1, 2, 4};
   constexpr int TURNS = 10, TURN = 5;
   double seconds[std::size(COUNTS)] = {};
+  CoreTime used[std::size(COUNTS)] = {};
   std::vector<int64_t> turned;
   {
     sim::Simulation world;
@@ -302,9 +333,13 @@ void threads(STAMMZ s) {
     for (int t = 0; t < TURNS; ++t) {
       for (std::size_t k = 0; k < std::size(COUNTS); ++k) {
         world.setThreads(COUNTS[k]);
+        const auto before = coreTimes();
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < TURN; ++i) world.step();
         seconds[k] += since(start) / (TURNS * TURN);
+        const CoreTime turn = usedSince(before);
+        used[k].ran += turn.ran / (TURNS * TURN);
+        used[k].waited += turn.waited / (TURNS * TURN);
       }
     }
     turned = stateOf(world);
@@ -315,8 +350,10 @@ void threads(STAMMZ s) {
   for (int i = 0; i < TURNS * TURN * static_cast<int>(std::size(COUNTS)); ++i) world.step();
   const bool same = stateOf(world) == turned;
   for (std::size_t k = 0; k < std::size(COUNTS); ++k)
-    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s\n", COUNTS[k], 1 / seconds[k],
-                seconds[0] / seconds[k], k == 0 ? "" : same ? ", the same world as on one" : ", A DIFFERENT WORLD");
+    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s; a tick %.1f ms, its threads ran "
+                "%.1f ms and waited %.1f ms for a core\n", COUNTS[k], 1 / seconds[k], seconds[0] / seconds[k],
+                k == 0 ? "" : same ? ", the same world as on one" : ", A DIFFERENT WORLD", seconds[k] * 1e3,
+                used[k].ran * 1e3, used[k].waited * 1e3);
   double load[3] = {};
   getloadavg(load, 3);
   std::printf("threads: %u cores on this machine, load average %.1f; sensing, firing and acting on itself run on them\n",
