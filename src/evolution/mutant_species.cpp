@@ -17,11 +17,14 @@ constexpr std::size_t FILE_NAME_LENGTH = 8;
 constexpr uint16_t NUMBER_LIMIT = 65535;
 
 // A name is in use by a species of the library (by its first 8 characters) or by a creature file
-// where mutants are saved.
+// where mutants are saved or in the start directory, where the kept world's mutants go at the end.
 bool nameTaken(const QUORBBIB& q, DosFiles& files, const NAMEN& name) {
   if (q.libraryIndex.fileNameTaken(name)) return true;
   // A look-up by name, not a search of the directory: the names are read once per directory.
-  return files.locate(q.mutantDirectory + creatureFileName(name)).has_value();
+  const std::string file = creatureFileName(name);
+  if (files.locate(q.mutantDirectory + file)) return true;
+  const std::string& start = q.startDirectory;
+  return !start.empty() && files.locate(start + (start.back() == '/' ? "" : "/") + file).has_value();
 }
 
 uint16_t nextNumber(QUORBBIB& q) {

@@ -21,7 +21,7 @@ NAMEN mutantName(const NAMEN& prefix, uint16_t number);
 // Makes `copy`, a species record of the caller that is not in the library (the mutated copy of the
 // parent's network, with its sensors, actors and translated program), the mutant of `parent`: named
 // by EVQRBNAME and MAXEVQRB (numbers whose name a species of the library already has, by its first
-// 8 characters, or whose creature file is in `mutantDirectory` are passed over; MAXEVQRB goes on from 65535 to 1), VORFAHREN = (parent,
+// 8 characters, or whose creature file is in `mutantDirectory` or in `startDirectory` are passed over; MAXEVQRB goes on from 65535 to 1), VORFAHREN = (parent,
 // "UNBEKANNT"), the parent's kind, FARBE and MUSTER, no descendants, BEWERTUNG 0, at the head of
 // the library as EDITINST puts a species there, but not edited. Its name goes to the first free place
 // of the parent's NACHKOMMEN; when all five are taken it is not entered there (its VORFAHREN still

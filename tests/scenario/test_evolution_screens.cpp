@@ -542,6 +542,34 @@ TEST_F(EvolutionScreenTest, TheKeptWorldStaysWhereTheProgramStartedWhereverF4Wen
   EXPECT_NE(species("EVQRB1"), nullptr);
 }
 
+// A mutant born while F4 has made another directory current takes no name whose creature file is in
+// the start directory, where it is kept at the end: the user's file there stays, and the next start
+// has the mutant back.
+TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDirectory) {
+  Net other = driver();
+  other.name = "EVQRB1";
+  other.neurodes.push_back({3, 4, 4});
+  const std::vector<uint8_t> users = creatureFileOf(other);
+  writeFile("EVQRB1.QRB", users);
+  fs::create_directory(directory / "woanders");
+  host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+  evolveOnce();
+  std::vector<uint8_t> program;
+  then([&] {
+    if (const STAMMZ s = species("EVQRB2")) program = programOf(*s);
+  });
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_TRUE(machine->runTime.notices().empty()) << ::testing::PrintToString(machine->runTime.notices());
+  EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
+  ASSERT_TRUE(fs::exists(directory / "EVQRB2.QRB"));
+  fs::current_path(directory);
+  const Opened opened = reopen("EVQRB2");
+  EXPECT_EQ(opened.ancestor, "FAHRER");
+  EXPECT_FALSE(program.empty());
+  EXPECT_EQ(opened.program, program);
+}
+
 // A world file refused by F8 leaves the evolving world as it was, its mutant that has no creature
 // file included: the mutant goes on living, F9 saves the world with it and the end keeps it.
 TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
