@@ -274,6 +274,34 @@ void ticks(STAMMZ plain, STAMMZ withNeurodes) {
   reportTicks(1000, "without neurodes", 1, measureTicks(plain, 1000, 1, 10 * ticksFor(1000)));
 }
 
+// The time per tick of 65,535 against 32,768 vehicles on one core, in rounds that take turns between
+// the two worlds, so that other work on the machine weighs on both alike: the ratio of the least
+// times of five-tick turns (the machine's own cost) and the range of the rounds' ratios.
+void scaling(STAMMZ s) {
+  constexpr int SIZES[] = {32768, 65535}, ROUNDS = 5, TURNS = 4, TURN = 5;
+  double least[2] = {1e9, 1e9};
+  double lowest = 1e9, highest = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    double roundLeast[2] = {1e9, 1e9};
+    for (int k = 0; k < 2; ++k) {
+      sim::Simulation world;
+      world.setThreads(1);
+      populate(world, s, SIZES[k], 10);
+      for (int t = 0; t < TURNS; ++t) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < TURN; ++i) world.step();
+        roundLeast[k] = std::min(roundLeast[k], since(start) / TURN);
+      }
+      least[k] = std::min(least[k], roundLeast[k]);
+    }
+    lowest = std::min(lowest, roundLeast[1] / roundLeast[0]);
+    highest = std::max(highest, roundLeast[1] / roundLeast[0]);
+  }
+  std::printf("tick: 65,535 against 32,768 vehicles, in turns: %.2f x the time per tick (least times %.1f and %.1f ms; "
+              "%.2f-%.2f x over %d rounds; goal <= 2.2 x)\n", least[1] / least[0], least[1] * 1e3, least[0] * 1e3, lowest,
+              highest, ROUNDS);
+}
+
 void lampCarriers(STAMMZ s) {
   // Within 700 x 700 units every creature is in range of every other.
   const TickFigures f = measureTicks(s, 1000, 0, 100, 700);
@@ -422,8 +450,8 @@ void evolution(STAMMZ s, int ticks) {
 
 }  // namespace
 
-// Without arguments every part runs; otherwise the parts named (memory, library, tick, carriers,
-// threads, csv, evolution).
+// Without arguments every part runs; otherwise the parts named (memory, library, tick, scaling,
+// carriers, threads, csv, evolution).
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto wanted = [&](const char* part) {
@@ -444,6 +472,7 @@ int main(int argc, char** argv) {
   if (wanted("memory")) loading();
   if (wanted("library")) library(plain);
   if (wanted("tick")) ticks(plain, loving);
+  if (wanted("scaling")) scaling(plain);
   if (wanted("carriers")) lampCarriers(carrier);
   if (wanted("threads")) threads(plain);
   if (wanted("csv")) csv(plain);
