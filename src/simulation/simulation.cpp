@@ -312,23 +312,26 @@ void Simulation::growWireTable(Creature& c) {
 }
 
 void Simulation::takeDownLeaving() {
-  std::size_t count = 0;
+  std::vector<POSITZ> leaving;
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
-    numberTaken_[c.record->QUORBNUMMER] = false;
+    numberTaken_[c.number] = false;
     if (--c.species->living == 0) --livingSpecies_;
-    ++count;
+    leaving.push_back(c.record);
   }
-  if (count == 0) return;
-  if (count == creatures_.size()) {
+  if (leaving.empty()) return;
+  if (leaving.size() == creatures_.size()) {
     takeDownWhere(state_, [](const POSITIONSBIBLIOTHEK&) { return true; });
     creatures_.clear();
   } else {
-    std::unordered_set<const POSITIONSBIBLIOTHEK*> leaving;
-    leaving.reserve(count);
-    for (const Creature& c : creatures_)
-      if (c.leaving) leaving.insert(c.record);
-    takeDownWhere(state_, [&](const POSITIONSBIBLIOTHEK& r) { return leaving.contains(&r); });
+    // POSITION runs in the order of creatures_: only the records next to the leaving ones are
+    // touched, not the whole list.
+    POSITZ kept = nullptr;
+    for (const Creature& c : creatures_) {
+      if (c.leaving) unlinkAfter(state_, kept, c.record);
+      else kept = c.record;
+    }
+    takeDownUnlinked(state_, leaving);
     std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
   }
   packArenas();

@@ -169,8 +169,7 @@ void VARIABL(QUORBBIB& q, int16_t IX, int16_t IY) {
 }
 
 void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves) {
-  std::vector<bool> numbers(65536, false);
-  bool any = false;
+  std::vector<POSITZ> leaving;
   POSITZ* link = &q.POSITION;
   while (*link != nullptr) {
     POSITZ creature = *link;
@@ -178,14 +177,21 @@ void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTH
       link = &creature->WEITER;
       continue;
     }
+    *link = creature->WEITER;
+    leaving.push_back(creature);
+  }
+  takeDownUnlinked(q, leaving);
+}
+
+void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures) {
+  std::vector<bool> numbers(65536, false);
+  for (POSITZ creature : creatures) {
     releaseWorldData(*creature);
     numbers[creature->QUORBNUMMER] = true;
-    any = true;
-    *link = creature->WEITER;
     release(creature);
   }
   q.AKTPOS = nullptr;
-  if (any) removeCarriedLampsOf(q.LICHT, numbers);
+  if (!creatures.empty()) removeCarriedLampsOf(q.LICHT, numbers);
 }
 
 void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) { STERBE(quorbbib(), INAME, IX, IY, GANZ); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/records.h"
 
@@ -38,5 +39,8 @@ void STERBE(QUORBBIB& q, const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ);
 // (wire table, counters, carried lamps, the record), in one walk over the creatures and one over the
 // carried lamps; the others keep their order. AKTPOS and LICHT.BEZ become nil.
 void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves);
+// The same for creatures that the caller has unlinked from POSITION already, in one walk over them
+// and one over the carried lamps.
+void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures);
 
 }  // namespace quorb
