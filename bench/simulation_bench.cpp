@@ -199,6 +199,17 @@ void loading() {
   start = Clock::now();
   for (int t = 0; t < 10; ++t) world.step();
   std::printf("memory: 10 ticks of them in %.3f s\n", since(start));
+  // Every number taken but the one given back, the last: it is found again after the others.
+  const STAMMZ vehicle = world.creature(0).species->species;
+  constexpr int REPLACED = 1000;
+  double placing = 0;
+  for (int i = 0; i < REPLACED; ++i) {
+    world.removeCreature(world.creatureCount() - 1);
+    start = Clock::now();
+    world.placeCreature(vehicle, 1000, 500, 0);
+    placing += since(start);
+  }
+  std::printf("memory: a creature placed with the other 65,534 numbers taken: %.2f us\n", placing / REPLACED * 1e6);
   start = Clock::now();
   world.clear();
   std::printf("memory: cleared in %.3f s (goal <= 0.2 s)\n", since(start));

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int TURN = 10;   // degrees per tick of one wheel
 constexpr int STRIDE = 2;  // units per tick and wheel
-constexpr uint16_t MOST = std::numeric_limits<uint16_t>::max();
 constexpr uint32_t AGEING_TICKS = 1000;  // an evolving creature's upkeep grows by 1 each
 
 void setBit(uint8_t& value, uint8_t bit, bool on) {
@@ -201,14 +200,7 @@ Placed Simulation::placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t h
 }
 
 // The next free creature number: counting up to 65535, then from 1 again past the living.
-std::optional<uint16_t> Simulation::nextNumber() {
-  uint16_t number = highestNumber_;
-  for (uint32_t tried = 0; tried < MOST; ++tried) {
-    number = number == MOST ? 1 : static_cast<uint16_t>(number + 1);
-    if (!numberTaken_[number]) return number;
-  }
-  return std::nullopt;
-}
+std::optional<uint16_t> Simulation::nextNumber() { return numbers_.nextFree(highestNumber_); }
 
 Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy,
                          uint16_t parent) {
@@ -252,7 +244,7 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   }
   places_[highestNumber_] = static_cast<uint32_t>(creatures_.size());
   creatures_.push_back(std::move(c));
-  numberTaken_[highestNumber_] = true;
+  numbers_.take(highestNumber_);
   if (run->living++ == 0) ++livingSpecies_;
   lampsChanged_ = true;
   noteBirth(species);
@@ -315,7 +307,7 @@ void Simulation::takeDownLeaving() {
   std::vector<POSITZ> leaving;
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
-    numberTaken_[c.number] = false;
+    numbers_.giveBack(c.number);
     if (--c.species->living == 0) --livingSpecies_;
     leaving.push_back(c.record);
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "simulation/creature_numbers.h"
 #include "simulation/flat_program.h"
 #include "simulation/geometry.h"
 #include "simulation/random.h"
@@ -333,7 +334,7 @@ class Simulation {
   Random random_;
   uint32_t tick_ = 0;
   uint16_t highestNumber_ = 0;
-  std::vector<bool> numberTaken_ = std::vector<bool>(65536, false);
+  CreatureNumbers numbers_;
   uint8_t key_ = 0, nextKey_ = 0;
   std::unique_ptr<std::array<uint8_t, 65536>> ports_;
   std::vector<Creature> creatures_;
