@@ -12,7 +12,7 @@ namespace quorb {
 struct MouseEvent {
   enum class Kind : uint8_t { CLICK, DOUBLE_CLICK, WHEEL_UP, WHEEL_DOWN };
   Kind kind = Kind::CLICK;
-  int column = 0, row = 0;  // the cell of the 80 × 25 text screen (may lie outside it)
+  int column = 0, row = 0;  // the cell of the 80 × 25 text screen
   int x = 0, y = 0;         // the pixel of the graphics screen under the cell's middle
   bool operator==(const MouseEvent&) const = default;
 };

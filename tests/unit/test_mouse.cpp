@@ -73,5 +73,42 @@ TEST(MouseTest, TheEventNamesTheTextCellAndThePixelUnderIt) {
   EXPECT_EQ(topLeft.column, 0);
 }
 
+// The text screen centred in a larger terminal: a press on the border around it is on no cell of the
+// program and gives nothing, neither a click nor the wheel; in graphics mode the page
+// fills the terminal, and only a report past the terminal's size is off it.
+TEST(MouseTest, PressesOffTheProgramsScreenGiveNothing) {
+  const MousePlacement text{false, {120, 40}, 20, 7}, graphics{true, {120, 40}, 0, 0};
+  struct Case {
+    const char* what;
+    MousePlacement where;
+    int column, row;  // 1-based, as the terminal reports
+    std::optional<CellPosition> cell;
+  } cases[] = {
+      {"left of the text screen", text, 20, 11, std::nullopt},
+      {"its first column", text, 21, 11, CellPosition{0, 3}},
+      {"its last column", text, 100, 11, CellPosition{79, 3}},
+      {"right of it", text, 101, 11, std::nullopt},
+      {"above it", text, 26, 7, std::nullopt},
+      {"its first row", text, 26, 8, CellPosition{5, 0}},
+      {"its last row", text, 26, 32, CellPosition{5, 24}},
+      {"below it", text, 26, 33, std::nullopt},
+      {"far off, as a damaged report says", text, 9999, 9999, std::nullopt},
+      {"graphics: the last cell of the terminal", graphics, 120, 40, CellPosition{79, 24}},
+      {"graphics: past the terminal's width", graphics, 121, 1, std::nullopt},
+      {"graphics: past its height", graphics, 1, 41, std::nullopt},
+      {"graphics: column 0 of a report", graphics, 0, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (const int button : {0, 64}) {
+      MouseTranslator translator;
+      const std::optional<MouseEvent> event = translator.translate({button, c.column, c.row, true}, 0, c.where);
+      ASSERT_EQ(event.has_value(), c.cell.has_value()) << c.what << " button " << button;
+      if (event) {
+        EXPECT_EQ((CellPosition{event->column, event->row}), *c.cell) << c.what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorb

@@ -81,11 +81,11 @@ TEST(TerminalCellWriter, ACellCostsOnlyWhatChanges) {
          w.put(9, 5, glyph("x"), BROWN);
        },
        "\x1b(0q\x1b(B\x1b[6;10Hx"},
-      {"the terminal's state forgotten: everything set again", [](CellWriter& w) {
+      {"the terminal's state forgotten: everything set again, line drawing ended too", [](CellWriter& w) {
          w.put(3, 2, glyph("A"), BROWN);
          w.forget();
        },
-       [](CellWriter& w) { w.put(4, 2, glyph("B"), BROWN); }, "\x1b[3;5H" + NORMAL + SET_BROWN + "B"},
+       [](CellWriter& w) { w.put(4, 2, glyph("B"), BROWN); }, "\x1b(B\x1b[3;5H" + NORMAL + SET_BROWN + "B"},
       {"a clear in the terminal's own colours leaves the cursor top left",
        [](CellWriter& w) { w.put(3, 2, glyph("A"), BROWN); },
        [](CellWriter& w) {
@@ -118,6 +118,36 @@ TEST(TerminalCellWriter, ACellCostsOnlyWhatChanges) {
     CellWriter writer(xtermControls());
     writer.resize(80, 25);
     c.before(writer);
+    writer.take();
+    c.write(writer);
+    EXPECT_EQ(writer.take(), c.bytes) << c.what;
+  }
+}
+
+// A terminal whose sgr0 leaves the line-drawing set on (as some do) gets its own end of it before
+// sgr0, wherever the look goes off with the line-drawing set on; one without an end relies on sgr0.
+TEST(TerminalCellWriter, TheLineDrawingSetEndsBeforeTheLookGoesOff) {
+  struct Case {
+    const char* what;
+    std::string lineDrawingOff;
+    std::function<void(CellWriter&)> write;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"bold off between two line-drawing cells", "\x1b(B",
+       [](CellWriter& w) { w.put(4, 2, glyph("q", true), BROWN); }, "\x1b(B\x1b[m" + SET_BROWN + "\x1b(0q"},
+      {"leaving after a line-drawing cell", "\x1b(B", [](CellWriter& w) { w.leave(); }, "\x1b(B\x1b[m"},
+      {"a terminal without an end of it", "", [](CellWriter& w) { w.put(4, 2, glyph("q", true), BROWN); },
+       "\x1b[m" + SET_BROWN + "q"},
+  };
+  for (const Case& c : cases) {
+    TerminalControls controls = xtermControls();
+    controls.normal = "\x1b[m";
+    controls.lineDrawingOff = c.lineDrawingOff;
+    if (c.lineDrawingOff.empty()) controls.lineDrawingOn = "";
+    CellWriter writer(controls);
+    writer.resize(80, 25);
+    writer.put(3, 2, glyph("q", true), BOLD_BROWN);
     writer.take();
     c.write(writer);
     EXPECT_EQ(writer.take(), c.bytes) << c.what;

@@ -4,7 +4,18 @@
 
 namespace quorb {
 
-CellWriter::CellWriter(TerminalControls controls) : controls_(std::move(controls)) {}
+namespace {
+
+std::string repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+}  // namespace
+
+CellWriter::CellWriter(TerminalControls controls)
+    : controls_(std::move(controls)), shortestAddress_(controls_.moveTo ? controls_.moveTo(0, 0).size() : 0) {}
 
 void CellWriter::resize(int columns, int rows) {
   columns_ = columns;
@@ -15,6 +26,7 @@ void CellWriter::resize(int columns, int rows) {
 void CellWriter::forget() {
   cursor_.reset();
   style_.reset();
+  lineDrawing_.reset();
   cursorShown_.reset();
 }
 
@@ -66,21 +78,26 @@ void CellWriter::leave() {
 
 std::string CellWriter::take() { return std::exchange(out_, {}); }
 
-// Back along the row with cursor-left where that is shorter than an address.
 void CellWriter::moveTo(int x, int y) {
   if (cursor_ == Place{x, y}) return;
   setLineDrawing(false);  // motions are unsafe in the line-drawing set
   if (!controls_.moveInAttributes && style_ != CellStyle{}) setNormal();
-  std::string jump = controls_.moveTo ? controls_.moveTo(y, x) : std::string();
-  const int back = cursor_ && cursor_->y == y ? cursor_->x - x : 0;
-  if (back > 0 && !controls_.cursorLeft.empty() &&
-      static_cast<std::size_t>(back) * controls_.cursorLeft.size() < jump.size()) {
-    jump.clear();
-    for (int step = 0; step < back; ++step) jump += controls_.cursorLeft;
-  }
-  out_ += jump;
+  out_ += motionTo(x, y);
   cursor_ = Place{x, y};
 }
+
+// Back along the row with cursor-left where that is shorter than an address; the address is made
+// only where it may be the shorter (none is shorter than the top left cell's).
+std::string CellWriter::motionTo(int x, int y) const {
+  const int back = cursor_ && cursor_->y == y ? cursor_->x - x : 0;
+  if (back <= 0 || controls_.cursorLeft.empty()) return address(x, y);
+  const std::size_t stepBytes = static_cast<std::size_t>(back) * controls_.cursorLeft.size();
+  if (stepBytes < shortestAddress_) return repeated(controls_.cursorLeft, back);
+  std::string jump = address(x, y);
+  return stepBytes < jump.size() ? repeated(controls_.cursorLeft, back) : jump;
+}
+
+std::string CellWriter::address(int x, int y) const { return controls_.moveTo ? controls_.moveTo(y, x) : std::string(); }
 
 bool CellWriter::turnsOff(const CellStyle& style) const {
   const CellStyle& now = *style_;
@@ -102,14 +119,15 @@ void CellWriter::setStyle(const CellStyle& style) {
   style_ = style;
 }
 
+// Not every terminal's sgr0 ends the line-drawing set: its own end goes first.
 void CellWriter::setNormal() {
+  setLineDrawing(false);
   out_ += controls_.normal;
   style_ = CellStyle{};
-  lineDrawing_ = false;
 }
 
 void CellWriter::setLineDrawing(bool on) {
-  if (on == lineDrawing_) return;
+  if (lineDrawing_ == on) return;
   out_ += on ? controls_.lineDrawingOn : controls_.lineDrawingOff;
   lineDrawing_ = on;
 }

@@ -16,7 +16,7 @@ struct TerminalControls {
   std::function<std::string(int row, int column)> moveTo;  // cup
   std::function<std::string(int colour)> foreground;       // setaf
   std::function<std::string(int colour)> background;       // setab
-  std::string normal;                                      // sgr0: attributes, colours and line drawing off
+  std::string normal;                                      // sgr0: attributes and colours off
   std::string bold, blink, reverse;
   std::string lineDrawingOn, lineDrawingOff;  // smacs, rmacs
   std::string clear;                          // the whole terminal blank, the cursor top left
@@ -77,6 +77,8 @@ class CellWriter {
   };
 
   void moveTo(int x, int y);
+  std::string motionTo(int x, int y) const;
+  std::string address(int x, int y) const;
   void setStyle(const CellStyle& style);
   void setNormal();
   void setLineDrawing(bool on);
@@ -84,12 +86,13 @@ class CellWriter {
   void advance(int x, int y);
 
   TerminalControls controls_;
+  std::size_t shortestAddress_ = 0;  // the bytes of the top left cell's address
   int columns_ = 80;
   int rows_ = 25;
   std::string out_;
   std::optional<Place> cursor_;       // where the terminal's cursor is, if known
   std::optional<CellStyle> style_;    // the look set on the terminal, if known
-  bool lineDrawing_ = false;
+  std::optional<bool> lineDrawing_ = false;  // whether the line-drawing set is on, if known
   std::optional<bool> cursorShown_;
 };
 

@@ -25,11 +25,19 @@ MouseEvent eventAt(MouseEvent::Kind kind, const MouseReport& report, const Mouse
   return event;
 }
 
+// The program's screen: the 80 × 25 text screen at its origin, or the whole grid in graphics mode.
+bool onScreen(const MouseReport& report, const MousePlacement& where) {
+  const int column = report.column - 1 - (where.graphics ? 0 : where.originColumn);
+  const int row = report.row - 1 - (where.graphics ? 0 : where.originRow);
+  const CellGrid screen = where.graphics ? where.grid : CellGrid{};
+  return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows;
+}
+
 }  // namespace
 
 std::optional<MouseEvent> MouseTranslator::translate(const MouseReport& report, uint64_t nowMs,
                                                      const MousePlacement& where) {
-  if (!report.pressed || (report.button & MODIFIERS_AND_MOTION) != 0) return std::nullopt;
+  if (!report.pressed || (report.button & MODIFIERS_AND_MOTION) != 0 || !onScreen(report, where)) return std::nullopt;
   if (report.button == WHEEL_UP) return eventAt(MouseEvent::Kind::WHEEL_UP, report, where);
   if (report.button == WHEEL_DOWN) return eventAt(MouseEvent::Kind::WHEEL_DOWN, report, where);
   if (report.button != LEFT) return std::nullopt;

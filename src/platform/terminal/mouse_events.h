@@ -30,7 +30,8 @@ inline constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 class MouseTranslator {
  public:
   // A left press is a click (or a double click), the wheel turns up or down; releases, motion,
-  // the other buttons and presses with Shift, Alt or Ctrl give nothing.
+  // the other buttons, presses with Shift, Alt or Ctrl and presses off the program's screen (the
+  // border around the text screen) give nothing.
   std::optional<MouseEvent> translate(const MouseReport& report, uint64_t nowMs, const MousePlacement& where);
 
  private:

@@ -344,6 +344,7 @@ struct TerminalHost::State {
   void placeCursor(const CursorState& cursor);
   void setTerminalCursor(bool on);
   void send();
+  void send(std::string_view bytes);
   void readInput(Machine& machine, bool wait, std::chrono::milliseconds most = POLL_INTERVAL);
   std::chrono::milliseconds inputWait(bool wait, std::chrono::milliseconds most) const;
   void pushKeys(Machine& machine, const std::vector<BiosKey>& keys);
@@ -487,8 +488,9 @@ void TerminalHost::State::setTerminalCursor(bool on) {
 }
 
 // What the writer gathered goes out in one piece.
-void TerminalHost::State::send() {
-  const std::string bytes = writer.take();
+void TerminalHost::State::send() { send(writer.take()); }
+
+void TerminalHost::State::send(std::string_view bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
     const ssize_t written = write(outputFd, bytes.data() + sent, bytes.size() - sent);
     if (written > 0)
@@ -552,8 +554,7 @@ void TerminalHost::State::pushKeys(Machine& machine, const std::vector<BiosKey>&
 // The mouse modes go on where the terminal reports the mouse; they go off again at the end.
 void TerminalHost::State::switchMouse(bool on) {
   if (on == mouseOn) return;
-  const std::string_view bytes = on ? MOUSE_ON : MOUSE_OFF;
-  [[maybe_unused]] const ssize_t written = write(outputFd, bytes.data(), bytes.size());
+  send(on ? MOUSE_ON : MOUSE_OFF);
   mouseOn = on;
 }
 
@@ -596,7 +597,7 @@ bool TerminalHost::start(std::string& error) {
   state_->configure(term);
   activeTerminal = this;
   terminal_rescue::arm(stopActiveTerminal, state_->outputFd, original,
-                       MOUSE_OFF + unpadded(capability("rmcup") + capability("sgr0") + capability("cnorm")));
+                       MOUSE_OFF + unpadded(capability("rmcup") + capability("rmacs") + capability("sgr0") + capability("cnorm")));
   return true;
 }
 
