@@ -20,6 +20,7 @@
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
 #include "editor/translation_progress.h"
+#include "model/network.h"
 #include "species/species_library.h"
 #include "model/state.h"
 #include "platform/machine.h"
@@ -49,16 +50,6 @@ struct Run {
   }
 };
 
-PFEILZ arrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting) {
-  PFEILZ p = allocate<PFEILT>();
-  p->XANFANG = x;
-  p->YANFANG = y;
-  p->XENDE = xe;
-  p->YENDE = ye;
-  p->ANREGEND = exciting;
-  return p;
-}
-
 // Neurodes on distinct cells of a plane twice their number, each with four arrows to random
 // neurodes (one in twenty to an empty cell), eight sensors feeding one or two neurodes each and eight
 // actors fed by one or two, in shuffled list order. The records lie in memory as the creature loader
@@ -77,11 +68,8 @@ void buildNetwork(QUORBBIB& q, int neurodes, uint32_t seed, bool scattered) {
   auto emptyCell = [&] { return cells[cells.size() - 1 - static_cast<std::size_t>(pick(0, 15))]; };
 
   for (int i = neurodes - 1; i >= 0; --i) {
-    NEURODZ n = allocate<NEUROD>();
-    n->X = x(cells[static_cast<std::size_t>(i)]);
-    n->Y = y(cells[static_cast<std::size_t>(i)]);
-    n->SCHWELLWERT = static_cast<uint8_t>(pick(0, 255));
-    pushFront(q.EDITIERE.NEURODEN, n);
+    const auto cell = cells[static_cast<std::size_t>(i)];
+    pushFront(q.EDITIERE.NEURODEN, newNeurode(x(cell), y(cell), static_cast<uint8_t>(pick(0, 255))));
   }
   struct Spec {
     int from, to;
@@ -102,7 +90,7 @@ void buildNetwork(QUORBBIB& q, int neurodes, uint32_t seed, bool scattered) {
   }
   std::shuffle(specs.begin(), specs.end(), random);
   std::vector<PFEILZ> arrows;
-  for (const Spec& a : specs) arrows.push_back(arrow(x(a.from), y(a.from), x(a.to), y(a.to), a.exciting));
+  for (const Spec& a : specs) arrows.push_back(newArrow(x(a.from), y(a.from), x(a.to), y(a.to), a.exciting));
   if (scattered) std::shuffle(arrows.begin(), arrows.end(), random);
   for (PFEILZ p : arrows) pushFront(q.EDITIERE.PFEILE, p);
 }

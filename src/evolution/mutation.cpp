@@ -121,24 +121,12 @@ std::optional<Place> freeCellNear(const NetworkPicture& picture, Place centre, R
 
 // The editor puts a new arrow at the head of the list.
 void linkArrow(EDITTYP& network, Place from, Place to, bool exciting) {
-  PFEILZ p = allocate<PFEILT>();
-  p->XANFANG = from.x;
-  p->YANFANG = from.y;
-  p->XENDE = to.x;
-  p->YENDE = to.y;
-  p->ANREGEND = exciting;
-  pushFront(network.PFEILE, p);
+  pushFront(network.PFEILE, newArrow(from.x, from.y, to.x, to.y, exciting));
 }
 
 // ... and a new neurode at the end of its list.
 void placeNeurode(EDITTYP& network, Place at, uint8_t threshold) {
-  NEURODZ n = allocate<NEUROD>();
-  n->X = at.x;
-  n->Y = at.y;
-  n->SCHWELLWERT = threshold;
-  NEURODZ* end = &network.NEURODEN;
-  while (*end != nullptr) end = &(*end)->WEITER;
-  *end = n;
+  endOfList(network.NEURODEN) = newNeurode(at.x, at.y, threshold);
 }
 
 int countOfKind(const IOZ list, ARTEN kind) {

@@ -195,4 +195,22 @@ void EDITINST() {
   q.editedFile = {};  // a new creature has no file yet: it is saved under its own name
 }
 
+NEURODZ newNeurode(int16_t x, int16_t y, uint8_t threshold) {
+  NEURODZ n = allocate<NEUROD>();
+  n->X = x;
+  n->Y = y;
+  n->SCHWELLWERT = threshold;
+  return n;
+}
+
+PFEILZ newArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting) {
+  PFEILZ p = allocate<PFEILT>();
+  p->XANFANG = x;
+  p->YANFANG = y;
+  p->XENDE = xe;
+  p->YENDE = ye;
+  p->ANREGEND = exciting;
+  return p;
+}
+
 }  // namespace quorb

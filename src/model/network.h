@@ -23,6 +23,11 @@ void releaseLearningTree(LERNTYPZ& tree);
 // A new species at the head of the library, made the edited one; the previous network goes.
 void EDITINST();
 
+// A new neurode at (x, y) with its threshold, in no list yet.
+NEURODZ newNeurode(int16_t x, int16_t y, uint8_t threshold);
+// A new arrow from (x, y) to (xe, ye), in no list yet.
+PFEILZ newArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting);
+
 // The grid cells a network's elements stand on: columns and rows 0 to GRID_LIMIT. An arrow whose end
 // is not placed yet has XENDE NO_END.
 inline constexpr int16_t NO_END = 32767;

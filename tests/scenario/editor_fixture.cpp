@@ -1,5 +1,6 @@
 #include "scenario/editor_fixture.h"
 
+#include "model/network.h"
 #include "shell/settings_file.h"
 #include "species/species_library.h"
 #include "toolkit/keys.h"
@@ -19,23 +20,11 @@ EditorFixture::EditorFixture() {
 }
 
 NEURODZ EditorFixture::addNeurode(int16_t x, int16_t y, uint8_t threshold) {
-  NEURODZ n = allocate<NEUROD>();
-  n->X = x;
-  n->Y = y;
-  n->SCHWELLWERT = threshold;
-  endOfList(state->EDITIERE.NEURODEN) = n;
-  return n;
+  return endOfList(state->EDITIERE.NEURODEN) = newNeurode(x, y, threshold);
 }
 
 PFEILZ EditorFixture::addArrow(int16_t x, int16_t y, int16_t xe, int16_t ye, bool exciting) {
-  PFEILZ a = allocate<PFEILT>();
-  a->XANFANG = x;
-  a->YANFANG = y;
-  a->XENDE = xe;
-  a->YENDE = ye;
-  a->ANREGEND = exciting;
-  endOfList(state->EDITIERE.PFEILE) = a;
-  return a;
+  return endOfList(state->EDITIERE.PFEILE) = newArrow(x, y, xe, ye, exciting);
 }
 
 IOZ EditorFixture::addItem(ARTEN art, const std::string& name, int16_t x, int16_t y) {

@@ -4,6 +4,7 @@
 #include "editor/translation_progress.h"
 #include "model/creature_file.h"
 #include "model/mutation_fields.h"
+#include "model/network.h"
 #include "species/species_library.h"
 #include "platform/machine.h"
 
@@ -70,22 +71,8 @@ STAMMZ buildSpecies(const Net& net) {
   EDITINST();
   STAMMZ s = q.EDITIERE.STAMM;
   s->QUORBART = net.creature;
-  for (const NetNeurode& n : net.neurodes) {
-    NEURODZ record = allocate<NEUROD>();
-    record->SCHWELLWERT = n.threshold;
-    record->X = n.x;
-    record->Y = n.y;
-    append(q.EDITIERE.NEURODEN, record);
-  }
-  for (const NetArrow& a : net.arrows) {
-    PFEILZ record = allocate<PFEILT>();
-    record->XANFANG = a.x;
-    record->YANFANG = a.y;
-    record->XENDE = a.xe;
-    record->YENDE = a.ye;
-    record->ANREGEND = a.exciting;
-    append(q.EDITIERE.PFEILE, record);
-  }
+  for (const NetNeurode& n : net.neurodes) append(q.EDITIERE.NEURODEN, newNeurode(n.x, n.y, n.threshold));
+  for (const NetArrow& a : net.arrows) append(q.EDITIERE.PFEILE, newArrow(a.x, a.y, a.xe, a.ye, a.exciting));
   for (const NetItem& i : net.items) {
     IOZ item = allocate<IOTEXT>();
     item->ART = i.art;

@@ -65,20 +65,12 @@ class TranslateTest : public MachineFixture {
   void build(const Network& net) {
     EDITTYP& e = state->EDITIERE;
     appendAll(e.NEURODEN, [&](std::size_t i) {
-      NEURODZ n = allocate<NEUROD>();
-      n->X = net.neurodes[i].x;
-      n->Y = net.neurodes[i].y;
-      n->SCHWELLWERT = net.neurodes[i].threshold;
-      return n;
+      const auto& n = net.neurodes[i];
+      return newNeurode(n.x, n.y, n.threshold);
     }, net.neurodes.size());
     appendAll(e.PFEILE, [&](std::size_t i) {
-      PFEILZ p = allocate<PFEILT>();
-      p->XANFANG = net.arrows[i].x;
-      p->YANFANG = net.arrows[i].y;
-      p->XENDE = net.arrows[i].xe;
-      p->YENDE = net.arrows[i].ye;
-      p->ANREGEND = net.arrows[i].exciting;
-      return p;
+      const auto& a = net.arrows[i];
+      return newArrow(a.x, a.y, a.xe, a.ye, a.exciting);
     }, net.arrows.size());
     appendAll(species()->SENSOREN, [&](std::size_t i) {
       IOZ item = allocate<IOTEXT>();

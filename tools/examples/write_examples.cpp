@@ -64,23 +64,8 @@ std::vector<uint8_t> creatureFile(const Example& e) {
   NetworkCopy copy(NAMEN(e.name));
   EDITTYP& net = copy.network();
   net.STAMM->QUORBART = e.creature;
-  for (const auto& [x, y, threshold] : e.neurodes) {
-    NEURODZ n = allocate<NEUROD>();
-    n->X = x;
-    n->Y = y;
-    n->SCHWELLWERT = threshold;
-    append(net.NEURODEN, n);
-  }
-  for (const Arrow& a : e.arrows) {
-    PFEILZ p = allocate<PFEILT>();
-    *p = PFEILT{};
-    p->XANFANG = a.x;
-    p->YANFANG = a.y;
-    p->XENDE = a.xe;
-    p->YENDE = a.ye;
-    p->ANREGEND = a.exciting;
-    append(net.PFEILE, p);
-  }
+  for (const auto& [x, y, threshold] : e.neurodes) append(net.NEURODEN, newNeurode(x, y, threshold));
+  for (const Arrow& a : e.arrows) append(net.PFEILE, newArrow(a.x, a.y, a.xe, a.ye, a.exciting));
   int16_t row = 0;
   for (const Item& i : e.items) row = std::max<int16_t>(row, static_cast<int16_t>(i.y + 2));
   for (const auto& [x, y, threshold] : e.neurodes) row = std::max<int16_t>(row, static_cast<int16_t>(y + 2));
