@@ -236,9 +236,7 @@ void LADEN(bool NEU, bool& ENE) {
     return;
   }
   LADEQUORB();
-  q.AUFGABE = 1;
-  EDIEREN();
-  q.AUFGABE = 2;
+  runEditor(1);
 }
 
 bool nameTheUntitledCreature() {

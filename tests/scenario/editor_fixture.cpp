@@ -36,6 +36,14 @@ IOZ EditorFixture::addItem(ARTEN art, const std::string& name, int16_t x, int16_
   return item;
 }
 
+SCHRIFTP EditorFixture::addRemark(int16_t x, int16_t y, const NAMEN& text) {
+  SCHRIFTP remark = allocate<SCHRIFTTYP>();
+  remark->X = x;
+  remark->Y = y;
+  remark->TEXT = text;
+  return endOfList(state->EDITIERE.SCHRIFT) = remark;
+}
+
 void EditorFixture::paint() {
   state->AUFGABE = 1;
   EDIEREN();

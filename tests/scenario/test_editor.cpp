@@ -42,11 +42,7 @@ TEST_F(EditorTest, TheDisplayCallPaintsTheGridTheElementsAndTheStatusLine) {
   addItem(ARTEN::DIODE, "AUGE", 2, 1);
   addItem(ARTEN::MOTOR, "LINKS", 3, 1);
   addItem(ARTEN::TASTE, "AB", 4, 1);
-  SCHRIFTP remark = allocate<SCHRIFTTYP>();
-  remark->X = 9;
-  remark->Y = 2;
-  remark->TEXT = "EINE LANGE BEMERKUNG";
-  state->EDITIERE.SCHRIFT = remark;
+  addRemark(9, 2, "EINE LANGE BEMERKUNG");
   paint();
   EXPECT_EQ(row(3), " Zeile    0 Spalte    0 Neuroden                    ANT" + std::string(25, ' '));
   EXPECT_EQ(row(4), "«   5»     .       .       .       .       .       .       .       .       .    ");
@@ -379,11 +375,7 @@ TEST_F(EditorTest, ScrollingInEveryDirectionMatchesAFullRepaint) {
   addArrow(10, 7, 9, 5);
   addArrow(3, 6, 3, 8, false);
   addItem(ARTEN::TASTE, "TAST", 11, 3);
-  SCHRIFTP remark = allocate<SCHRIFTTYP>();
-  remark->X = 12;
-  remark->Y = 7;
-  remark->TEXT = "NOTIZ";
-  state->EDITIERE.SCHRIFT = remark;
+  addRemark(12, 7, "NOTIZ");
   state->X = 9;
   state->Y = 5;
   state->SEITENX = 9;

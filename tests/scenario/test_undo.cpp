@@ -23,11 +23,7 @@ class UndoTest : public EditorFixture {
     addNeurode(2, 1, 7);
     addArrow(0, 0, 2, 1);
     addItem(ARTEN::DIODE, "AUGE", 1, 0);
-    SCHRIFTP remark = allocate<SCHRIFTTYP>();
-    remark->X = 3;
-    remark->Y = 2;
-    remark->TEXT = "NOTIZ";
-    state->EDITIERE.SCHRIFT = remark;
+    addRemark(3, 2, "NOTIZ");
   }
 
   std::vector<uint8_t> savedFile() {

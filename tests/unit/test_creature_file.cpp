@@ -48,11 +48,7 @@ class CreatureFileTest : public EditorFixture {
 TEST_F(CreatureFileTest, SavedBytesFollowTheFormat) {
   addNeurode(-1, 300, 7);
   addArrow(-1, 300, 2, 0, false);
-  SCHRIFTP remark = allocate<SCHRIFTTYP>();
-  remark->X = 1;
-  remark->Y = 2;
-  remark->TEXT = "HALLO";
-  state->EDITIERE.SCHRIFT = remark;
+  addRemark(1, 2, "HALLO");
   IOZ lamp = addItem(ARTEN::LICH, "LAMPE", 3, 4);
   lamp->AWINKEL = 10;
   lamp->EWINKEL = 300;
@@ -218,9 +214,7 @@ TEST_F(CreatureFileTest, DamagedFilesLoadAsFarAsTheyAreSound) {
   addArrow(0, 0, 1, 1);
   addItem(ARTEN::BILD, "SCHIRM", 1, 2)->TEXT = "X";
   addItem(ARTEN::BYT, "0BYTE", 2, 2);
-  SCHRIFTP remark = allocate<SCHRIFTTYP>();
-  remark->TEXT = "NOTIZ";
-  state->EDITIERE.SCHRIFT = remark;
+  addRemark(0, 0, "NOTIZ");
   save();
   const auto sound = fileBytes("ANT.QRB");
   for (std::size_t length = 0; length < sound.size(); ++length) {

@@ -75,9 +75,7 @@ class CreatureFileMutations : public EditorFixture {
     addArrow(2, 2, 1, 1, false);
     addItem(ARTEN::BILD, "SCHIRM", 1, 2)->TEXT = "X";
     addItem(ARTEN::BYT, "0BYTE", 2, 2);
-    SCHRIFTP remark = allocate<SCHRIFTTYP>();
-    remark->TEXT = "NOTIZ";
-    state->EDITIERE.SCHRIFT = remark;
+    addRemark(0, 0, "NOTIZ");
     return creatureFileBytes();
   }
 
