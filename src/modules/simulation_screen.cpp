@@ -368,10 +368,7 @@ void SIMULATION() {
   }
   SCHLIESE(0, 24);
   // Behind the menu, the edited network as the editor shows it.
-  const uint8_t aufgabe = q.AUFGABE;
-  q.AUFGABE = 1;
-  EDIEREN();
-  q.AUFGABE = aufgabe;
+  runEditor(1);
 }
 
 }  // namespace quorb::quorbsim
