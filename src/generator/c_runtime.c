@@ -1,6 +1,7 @@
 /* The fixed part of every program that Quorb's program generator writes. Each #include "network_*.h"
    below stands for the network's own part: the generator puts that text in its place. The files of
-   those names beside this one hold a small network, so that the build compiles this file as C99. */
+   those names beside this one hold a small network, so that the build compiles this file as C99.
+   It is valid C++ too: a C compiler takes NAME.C for C++ unless told -x c. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
@@ -127,7 +128,9 @@ static void act(void)
 
 #include "network_tick.h"
 
-/* What Quorb looks for in a file it is about to replace: it wrote this program. */
+/* What Quorb looks for in a file it is about to replace: it wrote this program. Declared extern
+   first, so that C++ keeps it too. */
+extern const char quorb_generator_mark[];
 const char quorb_generator_mark[] = "written by Quorb's program generator";
 
 /* ---- Inputs from the command line ---- */
@@ -295,7 +298,7 @@ static void add_keys(const char *list)
             refuse("--keys TAKT:CODE,... erwartet", list);
         if (key_count == key_capacity) {
             key_capacity = key_capacity == 0 ? 64 : key_capacity * 2;
-            key_script = realloc(key_script, key_capacity * sizeof *key_script);
+            key_script = (struct key_press *)realloc(key_script, key_capacity * sizeof *key_script);
             if (key_script == NULL) refuse("kein Speicher", list);
         }
         key_script[key_count].tick = tick;
@@ -309,7 +312,7 @@ static void add_keys(const char *list)
 
 static int earlier(const void *a, const void *b)
 {
-    const struct key_press *x = a, *y = b;
+    const struct key_press *x = (const struct key_press *)a, *y = (const struct key_press *)b;
     if (x->tick != y->tick) return x->tick < y->tick ? -1 : 1;
     return x->order < y->order ? -1 : x->order > y->order;
 }

@@ -3,6 +3,7 @@ the terminal: keys to the network, its screen texts in their colours, Esc twice 
 import os
 import shutil
 import signal
+import subprocess
 import unittest
 
 from terminal import QuorbTestCase, children, process_state
@@ -61,6 +62,26 @@ class ProgramGenerator(QuorbTestCase):
         s.keys("Escape")
         self.assert_terminal_restored(0)
 
+
+    def test_cc_builds_the_written_file_by_hand_and_f8_then_replaces_its_build_without_asking(self):
+        self.build_tasten()
+        work = self.work
+        script = ["--ticks", "4", "--keys", "1:97,3:72", "--screen", "-"]
+        wanted = subprocess.run([work / "TASTEN"] + script, capture_output=True, text=True)
+        # cc takes TASTEN.C for C++; the file builds either way, and the build keeps F8's mark.
+        built = subprocess.run(["cc", "-O2", "-o", "TASTEN", "TASTEN.C"], cwd=work, capture_output=True, text=True)
+        self.assertEqual(built.returncode, 0, built.stderr)
+        by_hand = subprocess.run([work / "TASTEN"] + script, capture_output=True, text=True)
+        self.assertEqual((by_hand.returncode, by_hand.stdout), (0, wanted.stdout))
+        self.assertIn('ÜBER "A"', by_hand.stdout)
+        s = self.new_session()
+        for name in ("TASTEN.QRB", "TASTEN.C", "TASTEN"):
+            shutil.copy2(work / name, s.work / name)
+        self.start("TASTEN")
+        s.wait_for(lambda sc: "Haupt Menü" in sc.text(0) and "TASTEN" in sc.text(3), "the menu over TASTEN")
+        s.keys("F8")
+        screen = s.wait_for(lambda sc: "TASTEN.C ist übersetzt" in sc.text(11) or "(J/N)" in sc.dump(), "F8's box")
+        self.assertIn("TASTEN.C ist übersetzt: das Programm TASTEN.", screen.text(11), screen.dump())
 
     def test_a_stop_from_outside_gives_the_terminal_back_and_fg_takes_it_again(self):
         self.build_tasten()
