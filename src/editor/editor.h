@@ -70,6 +70,7 @@ class Editor {
   void BEMERKUNG();
   void EBENE();
   void INFO();
+  void repaintView();
 
   // One pass of the main loop with the key already read.
   void pass(uint8_t code);

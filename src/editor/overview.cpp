@@ -100,6 +100,7 @@ void Editor::BEMERKUNG() {
     if (e.SCHRIFTZ != nullptr) {
       (ZURUK == nullptr ? e.SCHRIFT : ZURUK->WEITER) = e.SCHRIFTZ->WEITER;
       release(e.SCHRIFTZ);
+      repaintView();
     }
     q.VERAND = true;
     return;
@@ -114,8 +115,19 @@ void Editor::BEMERKUNG() {
   } else {
     remark->X = q.SEITENX;
     remark->Y = q.SEITENY;
+    repaintView();
   }
   q.VERAND = true;
+}
+
+// The grid area cleared and the whole view painted again.
+void Editor::repaintView() {
+  machine().video.scrollWindow(0, GRID_TOP, 79, 24, 0, quorbbib().PICKVA.TEXT[2]);
+  X1 = 0;
+  X2 = 79;
+  Y1 = GRID_TOP;
+  Y2 = 24;
+  QUORBANZEIGEN();
 }
 
 void Editor::EBENE() {
@@ -125,12 +137,7 @@ void Editor::EBENE() {
   ZAHL(level, 0, 255, "Bis Ebene Nr.", end);
   if (end == 1) return;
   q.PICKVA.EBENE = static_cast<uint8_t>(level);
-  machine().video.scrollWindow(0, GRID_TOP, 79, 24, 0, q.PICKVA.TEXT[2]);
-  X1 = 0;
-  X2 = 79;
-  Y1 = GRID_TOP;
-  Y2 = 24;
-  QUORBANZEIGEN();
+  repaintView();
 }
 
 void Editor::INFO() {

@@ -85,6 +85,21 @@ TEST_F(OverviewTest, RemarksAreAddedAndDeleted) {
   EXPECT_TRUE(state->VERAND);
 }
 
+// The view is painted afresh: a remark goes as soon as it is deleted and shows as soon as it is placed.
+TEST_F(OverviewTest, ARemarkGoesWhenDeletedAndShowsWhenPlaced) {
+  addRemark(0, 0, "ALT");
+  paint();
+  const std::string before = row(4, 0, 10);
+  std::string deleted, placed;
+  host.extended(key::F2).extended(key::F4).then([&] { deleted = row(4, 0, 10); });
+  host.extended(key::F2).extended(key::F4).type("notiz").key(key::ENTER).then([&] { placed = row(4, 0, 10); });
+  edit();
+  EXPECT_EQ(before, "   .ALT   ");
+  EXPECT_EQ(deleted, "   .      ");
+  EXPECT_EQ(placed, "   .NOTIZ ");
+  EXPECT_EQ(remarks(), (std::vector<std::string>{"NOTIZ @0,0"}));
+}
+
 TEST_F(OverviewTest, TheLevelLimitRepaintsTheView) {
   addNeurode(0, 0);
   addNeurode(1, 0);
