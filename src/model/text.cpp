@@ -29,6 +29,10 @@ std::string rightAligned(long value, int width) {
   return buffer;
 }
 
+std::string labelledFigure(std::string_view label, long value, int width) {
+  return std::string(label) + " " + rightAligned(value, width - 1);
+}
+
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;

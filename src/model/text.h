@@ -18,6 +18,9 @@ int16_t ABSWINKEL(int16_t WINKEL);
 
 // A number in decimal, right-aligned in `width` characters with blanks; a longer one takes its room.
 std::string rightAligned(long value, int width);
+// A label and its figure in `width` characters after it, with a blank between them however long
+// the figure grows (as in " Takt      0").
+std::string labelledFigure(std::string_view label, long value, int width);
 // The text cut or filled with blanks to exactly `width` characters.
 std::string padded(std::string text, std::size_t width);
 

@@ -29,7 +29,7 @@ void NetworkScreen::status() {
     info = r.NAME.str() + "  Nr. " + std::to_string(r.QUORBNUMMER) + "  Energie " + std::to_string(r.ENERGIE);
     break;
   }
-  session_.statusLine(" Takt" + rightAligned(world.tick(), 7) + "  " + info);
+  session_.statusLine(session_.tickStatus() + "  " + info);
 }
 
 void NetworkScreen::command(KeyPress key) {

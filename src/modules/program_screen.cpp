@@ -191,7 +191,7 @@ void ProgramPanelScreen::status() {
     const POSITIONSBIBLIOTHEK& r = *world.creature(*c).record;
     info = r.NAME.str() + "  Nr. " + std::to_string(r.QUORBNUMMER) + "  Taste" + rightAligned(world.keyOfTick(), 4);
   }
-  session_.statusLine(" Takt" + rightAligned(world.tick(), 7) + "  " + padded(info, 40) + soundingText(world));
+  session_.statusLine(session_.tickStatus() + "  " + padded(info, 40) + soundingText(world));
 }
 
 // Every key but the screen's own goes to the program, as the key byte of the next tick.

@@ -288,8 +288,10 @@ void WorldSession::statusLine(const std::string& line) {
   PRINT(padded(line, 70) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
 }
 
+std::string WorldSession::tickStatus() const { return labelledFigure(" Takt", world_.tick(), 7); }
+
 std::string WorldSession::countsStatus(std::size_t species) const {
-  return " Takt" + rightAligned(world_.tick(), 7) + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 6) +
+  return tickStatus() + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 6) +
          "  Arten" + rightAligned(static_cast<long>(species), 6);
 }
 

@@ -70,7 +70,10 @@ class WorldSession : public sim::TickObserver {
 
   // The line below the bar: `line` cut or filled to 70 characters, then whether the world runs.
   void statusLine(const std::string& line);
-  // Tick, creatures and species, each figure with a blank before it up to 65535.
+  // The tick, with a blank before it however large it grows.
+  std::string tickStatus() const;
+  // Tick, creatures and species, each figure with a blank before it (creatures and species up to
+  // 65535).
   std::string countsStatus(std::size_t species) const;
 
   // A world file read into the world; the problem, or empty when it was read. A refused file

@@ -49,6 +49,15 @@ TEST(Abswinkel, NormalisesIntoZeroTo359) {
   for (const auto& c : cases) EXPECT_EQ(ABSWINKEL(c.in), c.out) << c.in;
 }
 
+// The tick of the simulation's status lines grows past its seven places without meeting "Takt".
+TEST(LabelledFigure, KeepsABlankAfterTheLabelHoweverLongTheFigure) {
+  const struct {
+    long value;
+    const char* text;
+  } cases[] = {{0, " Takt      0"}, {999999, " Takt 999999"}, {1114095, " Takt 1114095"}, {2147483647, " Takt 2147483647"}};
+  for (const auto& c : cases) EXPECT_EQ(labelledFigure(" Takt", c.value, 7), c.text) << c.value;
+}
+
 TEST(Namen, KeepsTheFirstTwentyCharacters) {
   NAMEN name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   EXPECT_EQ(name.str(), "ABCDEFGHIJKLMNOPQRST");
