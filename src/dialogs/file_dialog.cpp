@@ -196,7 +196,11 @@ bool askForAnotherName() {
     NAM(name, "Neuer Name", cancelled);
     if (cancelled) return false;
     const NAMEN typed = plainName(name);
-    if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed) || machine().files.exists(creatureFileName(typed))) continue;
+    if (typed.empty() || GLEICH(typed, "UNBENANNT") || refusedName(typed)) continue;
+    if (machine().files.exists(creatureFileName(typed))) {
+      showError(creatureFileName(typed) + " gibt es schon.");
+      continue;
+    }
     q.EDITIERE.NAME = typed;
     renameSpecies(q, q.EDITIERE.STAMM, typed);
     q.PICKVA.QUORB = typed;

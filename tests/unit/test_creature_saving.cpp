@@ -103,6 +103,29 @@ TEST_F(CreatureSavingTest, AFileThatWasNotReadWholeIsNotReplacedTheCreatureGetsA
   EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
+// A new name whose file is there is refused with a box that says so, and the name is asked again.
+TEST_F(CreatureSavingTest, ANewNameWhoseFileIsThereIsRefusedWithABox) {
+  const auto cut = creatureBytes("BIG", 60, false);
+  const auto other = creatureBytes("ALT", 1);
+  writeFile("BIG.QRB", cut);
+  writeFile("ALT.QRB", other);
+  host.type("x");  // closes the box about the damaged file
+  load("BIG");
+  std::string message;
+  for (int i = 0; i < 20; ++i) host.key(8);
+  host.type("alt").key(key::ENTER);
+  host.idle(1).then([&] { message = row(2); });
+  host.type("x");  // closes the box
+  for (int i = 0; i < 20; ++i) host.key(8);
+  host.type("NEU").key(key::ENTER);
+  EXPECT_TRUE(SAVEQUORB());
+  EXPECT_NE(message.find("ALT.QRB gibt es schon."), std::string::npos) << message;
+  EXPECT_EQ(fileBytes("ALT.QRB"), other);
+  EXPECT_EQ(fileBytes("BIG.QRB"), cut);
+  EXPECT_TRUE(fs::exists(directory / "NEU.QRB"));
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "NEU");
+}
+
 TEST_F(CreatureSavingTest, WithoutANewNameTheFileIsKeptAndTheCreatureStaysUnsaved) {
   if (::geteuid() != 0) {
     writeFile("BIG.QRB", creatureBytes("BIG", 60));
