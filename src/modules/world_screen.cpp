@@ -212,6 +212,7 @@ void WorldScreen::evolution() {
   if (choice == EvolutionChoice::SAVE_SPECIES) saveSpecies();
   if (choice == EvolutionChoice::LEARNING) {
     session_.halt();
+    status();  // behind the choice of the species
     learningScreen(session_.world());
   }
   session_.enter(*this);

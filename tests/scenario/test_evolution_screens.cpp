@@ -781,6 +781,26 @@ void typeAndTable(ScriptedHost& host) {
   host.extended(key::F8).type("1").key(key::ENTER);
 }
 
+// Learning halts a running world: the status line behind the choice of the species says so, as
+// the key bar does.
+TEST_F(EvolutionScreenTest, TheStatusBehindTheLearningsChoiceSaysTheWorldHalted) {
+  std::string bar, status;
+  host.extended(key::F5);
+  press(key::F2);
+  host.idle(20);  // the run shows in the status line
+  press(key::F10);
+  host.type("l");
+  then([&] {
+    bar = row(2, 0, 16);
+    status = row(3, 70);
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_EQ(bar, "F2 Start        ");
+  EXPECT_EQ(status, "angehalten");
+}
+
 TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   std::string status, names, kinds, firstRow, lastRow;
   host.extended(key::F5);
