@@ -54,6 +54,8 @@ class LearningScreen {
   bool isOutput(std::size_t i) const { return i >= table_.inputs.size(); }
   void openTable();
   void keepTable();
+  void keepNewTableFile();
+  bool writeTableFile();
 
   // ---- Drawing ----
   void bar();
@@ -102,6 +104,14 @@ void LearningScreen::run() {
     if (!command(readKeyPress())) break;
   }
   keepTable();
+  keepNewTableFile();
+}
+
+// A table with rows goes to NAME.LRN when the screen is left and no file of that name is there, so
+// that a typed table outlives the program; a file that is there is replaced only by F4.
+void LearningScreen::keepNewTableFile() {
+  if (table_.rows() == 0 || world_.files().exists(lrnFileName(species_->NAME))) return;
+  if (checkLearningTable(table_, *species_).empty()) writeTableFile();
 }
 
 // The table in LERN when it belongs to the species, else its NAME.LRN when there is one, else a
@@ -293,10 +303,15 @@ void LearningScreen::save() {
     return;
   }
   keepTable();
+  if (writeTableFile()) result_ = " " + lrnFileName(species_->NAME) + " gesichert.";
+}
+
+// NAME.LRN written from LERN; a failure is named in a box.
+bool LearningScreen::writeTableFile() {
   const std::string file = lrnFileName(species_->NAME);
   const int error = saveLrn(q_, world_.files());
   if (error != doserror::NONE) showError(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
-  else result_ = " " + file + " gesichert.";
+  return error == doserror::NONE;
 }
 
 // ---- The run ----

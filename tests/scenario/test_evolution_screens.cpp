@@ -829,6 +829,31 @@ TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   EXPECT_EQ(state->LERN->MAXEINAUS, 4);
 }
 
+// A typed table goes to NAME.LRN when the learning screen is left, where no such file is; a file
+// that is there is replaced only by F4.
+TEST_F(EvolutionScreenTest, ATypedTableGoesToANewLrnFileWhenTheScreenIsLeft) {
+  const std::string there = "EIN,AUS\r\n1,1\r\n";
+  for (const bool fileThere : {false, true}) {
+    SCOPED_TRACE(fileThere);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "UND.LRN");
+    if (fileThere) writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
+    host.extended(key::F5);
+    press(key::F10);
+    host.type("l").key(key::ENTER);
+    press(key::F5);
+    host.key(key::ENTER).type("2").key(key::ENTER);
+    press(key::RIGHT);
+    host.key(key::ENTER).type("1").key(key::ENTER);
+    host.key(key::ESC);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    const auto bytes = fileBytes("UND.LRN");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), fileThere ? there : "EIN,AUS\r\n2,1\r\n");
+  }
+}
+
 // The Enter that closes an error box only closes it: it opens no cell editor, and the 7 typed
 // after it goes into no cell.
 TEST_F(EvolutionScreenTest, TheKeyThatClosesAnErrorBoxIsSpent) {
@@ -886,6 +911,7 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     state.reset();
     state = std::make_unique<QUORBBIB>();
     writeFile("UND.QRB", andProgramFile());  // leaving saves what was learned
+    fs::remove(directory / "UND.LRN");        // and keeps the typed table there
     std::string asked, progress, result;
     bool graphics = false, changed = false;
     int curvePixels = 0;
