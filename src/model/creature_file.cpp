@@ -39,15 +39,10 @@ T* pushFront(T*& head) {
 
 void readNeurodes(ByteReader& in, uint16_t count, EDITTYP& network) {
   for (uint16_t i = 0; i < count && !in.ended(); ++i) {
-    NEUROD n;
-    n.SCHWELLWERT = in.byte();
-    n.X = LESEINT(in);
-    n.Y = LESEINT(in);
+    const uint8_t threshold = in.byte();
+    const int16_t x = LESEINT(in), y = LESEINT(in);
     if (in.ended()) return;
-    NEURODZ record = pushFront(network.NEURODEN);
-    record->SCHWELLWERT = n.SCHWELLWERT;
-    record->X = n.X;
-    record->Y = n.Y;
+    pushFront(network.NEURODEN, newNeurode(x, y, threshold));
   }
 }
 
@@ -56,12 +51,7 @@ void readArrows(ByteReader& in, uint16_t count, EDITTYP& network) {
     const int16_t x = LESEINT(in), y = LESEINT(in), xe = LESEINT(in), ye = LESEINT(in);
     const bool exciting = in.boolean();
     if (in.ended()) return;
-    PFEILZ record = pushFront(network.PFEILE);
-    record->XANFANG = x;
-    record->YANFANG = y;
-    record->XENDE = xe;
-    record->YENDE = ye;
-    record->ANREGEND = exciting;
+    pushFront(network.PFEILE, newArrow(x, y, xe, ye, exciting));
   }
 }
 
