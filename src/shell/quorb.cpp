@@ -69,6 +69,11 @@ void loadCommandLineCreatures(const std::vector<std::string>& parameters) {
   QUORBBIB& q = quorbbib();
   for (const std::string& parameter : parameters) {
     if (!parameter.empty() && parameter[0] == '/') continue;
+    // A wildcard would find another creature's file: such a name is named and passed over.
+    if (const std::string problem = creatureNameProblem(NAMEN(parameter)); !problem.empty()) {
+      showError(problem);
+      continue;
+    }
     q.PICKVA.QUORB = parameter;
     const bool exists = machine().files.exists(creatureFileName(q.PICKVA.QUORB));
     q.VERAND = false;

@@ -278,6 +278,30 @@ TEST_F(MainProgramTest, CommandLineNamesTheCreatureWithoutASettingsFile) {
   EXPECT_EQ(fileBytes("QUORB.PCK")[0], 5);
 }
 
+// A name on the command line that makes no file name of its own is refused with a box, and no other
+// creature's file is taken for it: the other names still load, and without one the start is untitled.
+TEST_F(MainProgramTest, ACommandLineNameThatMakesNoFileNameIsRefused) {
+  writeFile("ALPHA.QRB", emptyCreatureFile("ALPHA"));
+  const struct {
+    std::vector<std::string> parameters;
+    const char* refused;
+    const char* creature;
+  } cases[] = {{{"*"}, "*", "UNBENANNT"}, {{"ALPH?"}, "ALPH?", "UNBENANNT"}, {{"ALPHA", ".X"}, ".X", "ALPHA"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string box;
+    host.idle(1).then([&] { box = row(2); }).type("x");
+    leave();
+    EXPECT_EQ(runQuorb(c.parameters), 0);
+    EXPECT_NE(box.find("Aus " + std::string(c.refused) + " wird kein Dateiname"), std::string::npos) << box;
+    EXPECT_EQ(state->EDITIERE.NAME.str(), c.creature);
+    EXPECT_EQ(fileBytes("ALPHA.QRB"), emptyCreatureFile("ALPHA"));
+    fs::remove(directory / "QUORB.PCK");
+  }
+}
+
 TEST_F(MainProgramTest, ATerminatingSignalEndsThroughTheExitProcedureAndKeepsTheWork) {
   for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signal);
