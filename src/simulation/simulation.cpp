@@ -275,11 +275,12 @@ void Simulation::makeRoom(Creature& c) {
 }
 
 void Simulation::packArenas() {
-  std::vector<uint8_t> alt, neu;
-  std::vector<double> counters;
-  alt.reserve(altWires_.size());
-  neu.reserve(altWires_.size());
-  counters.reserve(counters_.size());
+  std::vector<uint8_t>& alt = spareAlt_;
+  std::vector<uint8_t>& neu = spareNeu_;
+  std::vector<double>& counters = spareCounters_;
+  alt.clear();
+  neu.clear();
+  counters.clear();
   for (Creature& c : creatures_) {
     const std::size_t wires = c.species->program.wireCount(), diodes = counterCount(c);
     alt.insert(alt.end(), altWires_.begin() + c.wires, altWires_.begin() + c.wires + wires);

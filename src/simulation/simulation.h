@@ -343,6 +343,9 @@ class Simulation {
   // world order; ALT and NEU change places after the creatures acted.
   std::vector<uint8_t> altWires_, neuWires_;
   std::vector<double> counters_;
+  // The arenas before the last packing: packing builds them again here, in memory it already has.
+  std::vector<uint8_t> spareAlt_, spareNeu_;
+  std::vector<double> spareCounters_;
   std::vector<std::shared_ptr<SpeciesProgram>> species_;  // in the order they came; nil once dropped
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;

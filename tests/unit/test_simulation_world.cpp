@@ -407,6 +407,28 @@ TEST_F(EnergyTest, ACreatureWithoutEnergyDiesAtTheEndOfItsTick) {
   EXPECT_EQ(machine->heap.memAvail(), freeWithSpecies - state->LANGVAR * DRAHT::GROESSE);
 }
 
+// Creatures that die at the head, in the middle (side by side) and at the end of the world leave
+// POSITION in the world's order, each survivor found at its place.
+TEST_F(EnergyTest, DeathsAnywhereInTheWorldLeaveTheListInOrder) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 5;
+  const STAMMZ s = species(wheels(false, false));
+  constexpr bool DIES[] = {true, false, true, true, false, true};
+  std::vector<POSITZ> survivors;
+  for (int i = 0; i < 6; ++i) {
+    const POSITZ p = place(s, static_cast<int16_t>(10 + 10 * i), 10, 0, DIES[i] ? 5 : 1000);
+    if (!DIES[i]) survivors.push_back(p);
+  }
+  world->step();
+  ASSERT_EQ(world->creatureCount(), survivors.size());
+  std::vector<POSITZ> listed;
+  for (POSITZ p = state->POSITION; p != nullptr; p = p->WEITER) listed.push_back(p);
+  EXPECT_EQ(listed, survivors);
+  for (std::size_t i = 0; i < survivors.size(); ++i) {
+    EXPECT_EQ(world->creature(i).record, survivors[i]);
+    EXPECT_EQ(world->indexOf(survivors[i]), std::optional<std::size_t>(i));
+  }
+}
+
 TEST_F(EnergyTest, ProgramsNeitherGainNorLoseEnergy) {
   state->MUTATIONVAR.ENERGIEVERLOREN = 100;
   Net net = wheels(true, true);
