@@ -286,14 +286,19 @@ void LearningScreen::askMask() {
   if (end == 2) c.mask = static_cast<uint8_t>(mask);
 }
 
+// A table with rows is replaced by the file only when the user says so.
 void LearningScreen::load() {
+  const std::string file = lrnFileName(species_->NAME);
+  if (table_.rows() > 0 && world_.files().exists(file) &&
+      !askToReplace("Laden", file + " tritt an die Stelle der Tabelle mit " + std::to_string(table_.rows()) + " Zeilen."))
+    return;
   const std::string problem = loadLrn(q_, world_.files(), *species_);
   if (!problem.empty()) {
     showError(problem);
     return;
   }
   table_ = tableFromRecords(*q_.LERN).table;
-  result_ = " " + lrnFileName(species_->NAME) + " geladen.";
+  result_ = " " + file + " geladen.";
 }
 
 void LearningScreen::save() {

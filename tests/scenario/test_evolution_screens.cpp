@@ -854,6 +854,31 @@ TEST_F(EvolutionScreenTest, ATypedTableGoesToANewLrnFileWhenTheScreenIsLeft) {
   }
 }
 
+// F3 puts the file in the place of a table with rows only when J answers its question.
+TEST_F(EvolutionScreenTest, F3AsksBeforeTheFileReplacesATableWithRows) {
+  const std::string there = "EIN,AUS\r\n1,1\r\n";
+  writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
+  std::string asked, kept, replaced;
+  host.extended(key::F5);
+  press(key::F10);
+  host.type("l").key(key::ENTER);
+  press(key::F5);  // two rows
+  press(key::F3);
+  then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
+  host.type("n");
+  then([&] { kept = row(3, 0, 36); });
+  press(key::F3);
+  host.type("j");
+  then([&] { replaced = row(3, 0, 36); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(asked.find("UND.LRN tritt an die Stelle der Tabelle mit 2 Zeilen."), std::string::npos) << asked;
+  EXPECT_NE(asked.find("Ersetzen (J/N)?"), std::string::npos) << asked;
+  EXPECT_EQ(kept, " Art UND                  Zeilen   2");
+  EXPECT_EQ(replaced, " Art UND                  Zeilen   1");
+}
+
 // The Enter that closes an error box only closes it: it opens no cell editor, and the 7 typed
 // after it goes into no cell.
 TEST_F(EvolutionScreenTest, TheKeyThatClosesAnErrorBoxIsSpent) {
