@@ -233,7 +233,7 @@ STAMMZ byteMutant(QUORBBIB& q, STAMMZ parent) {
 void library(STAMMZ parent) {
   QUORBBIB& q = quorbbib();
   std::deque<STAMMZ> living;
-  double firstEvent = 0, firstRebirth = 0;
+  double firstEvent = 0, firstRebirth = 0, firstInput = 0;
   for (const std::size_t size : {1000u, 10000u, 60000u}) {
     while (living.size() < size) living.push_back(byteMutant(q, parent));
     constexpr int ROUNDS = 20000;
@@ -251,7 +251,16 @@ void library(STAMMZ parent) {
     for (int i = 0; i < REBIRTHS; ++i) STERBE(q, creature->NAME, 0, 0, false);
     const double rebirth = since(start) / REBIRTHS;
     takeDownWhere(q, [](const POSITIONSBIBLIOTHEK&) { return true; });
-    if (firstEvent == 0) firstEvent = event, firstRebirth = rebirth;
+    // An input byte of a world file's input line, set by its name: one the mutants' bytes have not.
+    double input = 0;
+    {
+      sim::Simulation world;
+      constexpr int INPUTS = 2000;
+      start = Clock::now();
+      for (int i = 0; i < INPUTS; ++i) world.setInputByte(NAMEN("TASTE"), static_cast<uint8_t>(i));
+      input = since(start) / INPUTS;
+    }
+    if (firstEvent == 0) firstEvent = event, firstRebirth = rebirth, firstInput = input;
     // What one look-up of a free name costs by a walk over the library, as mutants' names were
     // looked up before.
     const Clock::time_point walkStart = Clock::now();
@@ -259,9 +268,10 @@ void library(STAMMZ parent) {
     for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER) taken += GLEICH(s->NAME.view().substr(0, 8), "EVQRB0");
     const double walk = since(walkStart);
     std::printf("library: %5zu species: a mutant species made and an extinct one removed in %.2f us, %.2f x the time "
-                "at 1,000; a creature of the oldest made again in %.2f us, %.2f x; a free name looked up by a walk "
-                "over the library: %.0f us (%zu found)\n",
-                size, event * 1e6, event / firstEvent, rebirth * 1e6, rebirth / firstRebirth, walk * 1e6, taken);
+                "at 1,000; a creature of the oldest made again in %.2f us, %.2f x; an input byte set by name in "
+                "%.2f us, %.2f x; a free name looked up by a walk over the library: %.0f us (%zu found)\n",
+                size, event * 1e6, event / firstEvent, rebirth * 1e6, rebirth / firstRebirth, input * 1e6,
+                input / firstInput, walk * 1e6, taken);
   }
   for (const STAMMZ s : living) removeExtinct(q, s);
 }

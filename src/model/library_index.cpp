@@ -110,6 +110,10 @@ void LibraryIndex::count(Entry& entry, const STAMMBIBLIOTHEK& species) {
     if (!isBitKind(item->ART) || item->BYTEHAND == nullptr) continue;
     entry.bytes.push_back(item->BYTEHAND);
     ++byteUsers_[item->BYTEHAND];
+    if (item->ART != ARTEN::BYT || item->NAME.size() == 0) continue;
+    std::string key = nameKey(item->NAME.view().substr(1));
+    ++inputsByName_[key][item->BYTEHAND];
+    entry.inputs.emplace_back(std::move(key), item->BYTEHAND);
   }
 }
 
@@ -119,6 +123,20 @@ void LibraryIndex::uncount(Entry& entry) {
     if (--users->second == 0) byteUsers_.erase(users);
   }
   entry.bytes.clear();
+  for (const auto& [key, record] : entry.inputs) {
+    const auto named = inputsByName_.find(key);
+    const auto users = named->second.find(record);
+    if (--users->second == 0) named->second.erase(users);
+    if (named->second.empty()) inputsByName_.erase(named);
+  }
+  entry.inputs.clear();
+}
+
+std::vector<BYTEZ> LibraryIndex::inputBytes(const NAMEN& commonName) const {
+  std::vector<BYTEZ> records;
+  if (const auto named = inputsByName_.find(nameKey(commonName)); named != inputsByName_.end())
+    for (const auto& [record, users] : named->second) records.push_back(record);
+  return records;
 }
 
 bool LibraryIndex::linked(STAMMZ species, STAMMZ next) {
@@ -161,6 +179,7 @@ void LibraryIndex::clear() {
   byEqualName_.clear();
   byFileName_.clear();
   byteUsers_.clear();
+  inputsByName_.clear();
   byteRecords_.clear();
 }
 

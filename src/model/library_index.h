@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
@@ -59,6 +60,9 @@ class LibraryIndex {
   bool fileNameTaken(const NAMEN& name) const { return byFileName_.contains(fileKey(name)); }
   // Whether a bit item of a species in the library refers to the byte record, as last counted.
   bool byteRecordUsed(const BYTETYP* record) const { return byteUsers_.contains(record); }
+  // The byte records of the input bytes (BYT items) whose common name, the name without its bit
+  // digit, is `commonName` (sameName), as last counted.
+  std::vector<BYTEZ> inputBytes(const NAMEN& commonName) const;
   // The byte records of the library, each listed once at `head` (BYTEHANDLE).
   ByteRecordLinks& byteRecords() { return byteRecords_; }
 
@@ -71,6 +75,7 @@ class LibraryIndex {
     std::string name, equal, file;  // the keys it is found by
     Group::iterator inName, inEqual;
     std::vector<const BYTETYP*> bytes;  // the byte records of its bit items, as counted
+    std::vector<std::pair<std::string, BYTEZ>> inputs;  // its input bytes by common name, as counted
   };
   static std::string nameKey(const NAMEN& name);
   static std::string equalKey(const NAMEN& name);
@@ -89,6 +94,8 @@ class LibraryIndex {
   Groups byName_, byEqualName_;
   std::unordered_map<std::string, uint32_t> byFileName_;  // how many species have that file name
   std::unordered_map<const BYTETYP*, uint32_t> byteUsers_;  // how many bit items refer to it
+  // Input byte records by common name, with how many input bits refer to each.
+  std::unordered_map<std::string, std::unordered_map<BYTEZ, uint32_t>> inputsByName_;
   ByteRecordLinks byteRecords_;
 };
 

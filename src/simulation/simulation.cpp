@@ -383,11 +383,9 @@ std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record
 void Simulation::pressKey(uint8_t code) { nextKey_ = code; }
 
 void Simulation::setInputByte(const NAMEN& commonName, uint8_t value) {
-  for (STAMMZ s = state_.STAMM; s != nullptr; s = s->WEITER)
-    for (IOZ item = s->SENSOREN; item != nullptr; item = item->WEITER)
-      if (item->ART == ARTEN::BYT && item->BYTEHAND != nullptr && item->NAME.size() > 0 &&
-          sameName(item->NAME.view().substr(1), commonName))
-        item->BYTEHAND->EINAUS = value;
+  // The edited species' items change in the editor: they count as they are now.
+  if (state_.EDITIERE.STAMM != nullptr) state_.libraryIndex.recount(state_.EDITIERE.STAMM);
+  for (const BYTEZ record : state_.libraryIndex.inputBytes(commonName)) record->EINAUS = value;
 }
 
 void Simulation::schedule(const ScheduledInput& input) {

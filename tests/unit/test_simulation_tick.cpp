@@ -170,6 +170,34 @@ TEST_F(ProgramTest, AProgramRunsOnSetInputsOutsideTheWorld) {
   EXPECT_EQ(world->creatureCount(), 0u);
 }
 
+// An input byte set by its common name reaches every species with bits of that name, the edited
+// one as it is now, and no output byte.
+TEST_F(ProgramTest, AnInputByteIsSetByItsCommonNameInEverySpeciesThatHasIt) {
+  Net first;
+  first.name = "ERSTE";
+  first.items = {{ARTEN::BYT, "0EIN", 0, 0}, {ARTEN::BYT, "1EIN", 0, 1}, {ARTEN::BYTAUS, "0ein", 2, 0}};
+  const STAMMZ older = species(first);
+  Net second;
+  second.name = "ZWEITE";
+  second.items = {{ARTEN::BYT, "3Ein ", 0, 0}, {ARTEN::BYT, "0ANDERS", 0, 1}};
+  const STAMMZ edited = species(second);
+  const auto value = [](STAMMZ s, int item) {
+    IOZ i = s->SENSOREN;
+    for (int n = 0; n < item; ++n) i = i->WEITER;
+    return int{i->BYTEHAND->EINAUS};
+  };
+  const auto values = [&] {
+    return std::vector<int>{value(older, 0), value(older, 2), value(edited, 0), value(edited, 1)};
+  };
+  ASSERT_NE(older->SENSOREN->BYTEHAND, edited->SENSOREN->BYTEHAND);
+  world->setInputByte(NAMEN("ein"), 5);
+  EXPECT_EQ(values(), (std::vector<int>{5, 0, 5, 0}));
+  world->setInputByte(NAMEN("ANDERS"), 7);
+  EXPECT_EQ(values(), (std::vector<int>{5, 0, 5, 7}));
+  world->setInputByte(NAMEN("NIEMAND"), 9);
+  EXPECT_EQ(values(), (std::vector<int>{5, 0, 5, 7}));
+}
+
 // ---- Damaged programs ----
 
 struct DamagedCase {
