@@ -188,6 +188,9 @@ void releaseLearningTree(LERNTYPZ& tree) {
 
 void EDITINST() {
   QUORBBIB& q = quorbbib();
+  // The species edited so far stays in the library without its network: where its file is, is noted.
+  if (!q.editedFile.name.empty() && q.editedFile.readWhole)
+    noteSpeciesFile(q, q.EDITIERE.NAME, q.editedFile.directory + "/" + q.editedFile.name);
   q.EDITIERE.STAMM = linkSpecies(q, newSpeciesRecord(q.PICKVA.QUORB));
   q.VERAND = false;
   releaseNetworkLists(q.EDITIERE);

@@ -2,7 +2,9 @@
 
 #include <cassert>
 
+#include "model/creature_file.h"
 #include "model/network.h"
+#include "model/text.h"
 #include "platform/machine.h"
 
 namespace quorb {
@@ -28,6 +30,14 @@ void releaseCreatures(POSITZ& head) {
   }
 }
 }  // namespace
+
+void noteSpeciesFile(QUORBBIB& q, const NAMEN& name, std::string dosPath) { q.speciesFiles[UPWORT(creatureFileName(name))] = std::move(dosPath); }
+
+std::optional<std::string> speciesFileNoted(const QUORBBIB& q, const NAMEN& name) {
+  const auto found = q.speciesFiles.find(UPWORT(creatureFileName(name)));
+  if (found == q.speciesFiles.end()) return std::nullopt;
+  return found->second;
+}
 
 QUORBBIB::QUORBBIB() : outer_(current) { current = this; }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ struct QUORBBIB {
   bool VERAND = false;
   bool VERANDERT = false;
   CreatureFile editedFile;
+  // Where the library's species were read from or last written to: the DOS path of each one's
+  // creature file, by the file name in capitals (noteSpeciesFile, speciesFileNoted).
+  std::map<std::string, std::string> speciesFiles;
   // Where mutants' creature files are saved (DOS, "" the current directory, else ending in a
   // separator): a mutant's name whose file is there already is passed over.
   std::string mutantDirectory;
@@ -126,6 +131,12 @@ struct QUORBBIB {
  private:
   QUORBBIB* outer_ = nullptr;
 };
+
+// The species of that name has its creature file at `dosPath`, a path from the root (the current
+// directory as currentDirectory gives it, a separator, the file name).
+void noteSpeciesFile(QUORBBIB& q, const NAMEN& name, std::string dosPath);
+// Where the species of that name was last noted to have its file; nothing when it never was.
+std::optional<std::string> speciesFileNoted(const QUORBBIB& q, const NAMEN& name);
 
 // The state of the running program (or test).
 QUORBBIB& quorbbib();

@@ -9,10 +9,34 @@
 #include "platform/machine.h"
 #include "shell/kept_world.h"
 #include "simulation/species_files.h"
+#include "toolkit/messages.h"
 
 namespace quorb::quorbsim {
 
 namespace {
+
+// Where the species' creature file is: where it was read from or last written to, else in the start
+// directory; nothing when neither is there.
+std::optional<std::string> ownFile(const sim::Simulation& world, STAMMZ species) {
+  std::optional<std::string> noted = speciesFileNoted(world.state(), species->NAME);
+  if (noted && world.files().fileExists(*noted)) return noted;
+  const std::string inStart = keptFilePath(creatureFileName(species->NAME));
+  if (world.files().fileExists(inStart)) return inStart;
+  return std::nullopt;
+}
+
+// Whether the species may be written to `file` of the current directory: none is there, it holds the
+// species already or is the species' own file; a file of another creature only when the user says so.
+bool mayWrite(const sim::Simulation& world, STAMMZ species, const std::string& file, const std::vector<uint8_t>& bytes) {
+  DosFiles& files = world.files();
+  const auto there = files.locate(file);
+  if (!there) return true;
+  std::vector<uint8_t> contents;
+  if (files.readFile(file, contents, CREATURE_FILE_MOST_BYTES) == doserror::NONE && contents == bytes) return true;
+  const std::optional<std::string> own = speciesFileNoted(world.state(), species->NAME);
+  if (own && files.locate(*own) == there) return true;
+  return askToReplace("Art sichern", DosFiles::dosNameOf(there->filename()) + " gibt es schon.");
+}
 
 void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   if (world.networks().isEdited(species)) {
@@ -22,13 +46,21 @@ void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   const std::string file = creatureFileName(species->NAME);
   const auto bytes = world.networks().fileOf(species);
   if (!bytes) {
-    if (hasCreatureFile(world.files(), species)) saving.unchanged.push_back(file);
+    if (ownFile(world, species)) saving.unchanged.push_back(file);
     else saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
     return;
   }
+  if (!mayWrite(world, species, file, *bytes)) {
+    saving.notReplaced.push_back(file);
+    return;
+  }
   const int error = world.files().replaceFile(file, *bytes);
-  if (error == doserror::NONE) saving.written.push_back(file);
-  else saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
+  if (error != doserror::NONE) {
+    saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
+    return;
+  }
+  saving.written.push_back(file);
+  noteSpeciesFile(world.state(), species->NAME, world.files().currentDirectory() + "/" + file);
 }
 
 // The network the world holds for the species, as its creature file; nothing when it holds none or
@@ -58,9 +90,10 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world) {
 }
 
 std::string savingSummary(const SpeciesSaving& saving) {
-  if (saving.written.empty() && saving.unchanged.empty() && saving.problems.empty()) return "Keine Art hat lebende Quorbs.";
+  if (saving.written.empty() && saving.unchanged.empty() && saving.problems.empty() && saving.notReplaced.empty()) return "Keine Art hat lebende Quorbs.";
   std::string text = std::to_string(saving.written.size()) + (saving.written.size() == 1 ? " Art" : " Arten") + " gesichert";
   if (!saving.unchanged.empty()) text += ", " + std::to_string(saving.unchanged.size()) + " schon in ihrer Datei";
+  if (!saving.notReplaced.empty()) text += ", " + std::to_string(saving.notReplaced.size()) + " nicht ersetzt";
   if (!saving.problems.empty()) text += ", " + std::to_string(saving.problems.size()) + " nicht";
   return text + ".";
 }
@@ -102,8 +135,9 @@ std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world) {
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
   if (world.networks().networkOf(species) != nullptr) return true;
   const std::string file = creatureFileName(species->NAME);
+  const std::optional<std::string> own = ownFile(world, species);
   std::vector<uint8_t> bytes;
-  if (world.files().readFile(file, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE &&
+  if ((!own || world.files().readFile(*own, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) &&
       !keptFile(world.state(), file, bytes)) {
     problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
     return false;

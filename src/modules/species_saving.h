@@ -1,7 +1,8 @@
 // The creature files of the world's species: every living species saved as its creature file in
 // the current directory (the edited species as the editor's creature is saved, every other one,
-// evolved mutants included, from the network the world holds for it), and the network of a library
-// species read from its file when the world does not hold it yet.
+// evolved mutants included, from the network the world holds for it; a file there of another
+// creature only replaced when the user says so), and the network of a library species read from its
+// file, where it was read from or else in the start directory, when the world does not hold it yet.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,7 @@ struct SpeciesSaving {
   std::vector<std::string> written;   // file names
   std::vector<std::string> unchanged; // species whose network is known only from their file
   std::vector<std::string> problems;  // code page 437, one message each
+  std::vector<std::string> notReplaced;  // files of other creatures the user kept
 };
 
 SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
@@ -32,7 +34,8 @@ CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFi
 std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world);
 
 // The world knows the species' network afterwards: it is the edited one, held already, or read now
-// from its creature file or from the one kept for it with the world last left (`keptSpeciesFiles`).
+// from its creature file (where it was read from or last written to, else in the start directory)
+// or from the one kept for it with the world last left (`keptSpeciesFiles`).
 // False with the reason in `problem` (code page 437).
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem);
 

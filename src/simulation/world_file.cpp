@@ -373,6 +373,16 @@ WorldProblem readWorldFile(DosFiles& files, std::string_view dosPath, WorldDescr
   return parseWorld(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), description);
 }
 
+namespace {
+
+// A DOS directory ("" or ending in a separator) from the root: a relative one lies in the current directory.
+std::string rootedDirectory(const DosFiles& files, const std::string& directory) {
+  const bool rooted = directory.starts_with('/') || directory.starts_with('\\') || (directory.size() >= 2 && directory[1] == ':');
+  return rooted ? directory : files.currentDirectory() + "/" + directory;
+}
+
+}  // namespace
+
 WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& d, std::string_view dosPath) {
   const std::size_t slash = dosPath.find_last_of("/\\");
   const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
@@ -383,6 +393,10 @@ WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& d, std::str
   setMutationStartValues(settings);
   WorldMade made = makeWorld(world, d, speciesFilesIn(world.files(), directory));
   if (!made.problem.none()) settings = before;
+  // Their files stay where the species were read from, wherever the current directory goes.
+  const std::string from = rootedDirectory(world.files(), directory);
+  for (const auto& read : made.speciesRead)
+    noteSpeciesFile(world.state(), read.first->NAME, from + creatureFileName(read.first->NAME));
   return made;
 }
 

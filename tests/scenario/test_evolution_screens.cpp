@@ -570,6 +570,128 @@ TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDire
   EXPECT_EQ(opened.program, program);
 }
 
+// F4 has made a directory current that holds a file of the mutant's name, another creature (the
+// user's): saving every species asks before replacing it. N keeps the user's file and the box counts
+// it; J writes the mutant over it. FAHRER, edited, goes back into its own file without a question.
+TEST_F(EvolutionScreenTest, SavingEverySpeciesAsksBeforeReplacingAnotherCreaturesFile) {
+  Net other = driver();
+  other.name = "EVQRB1";
+  other.neurodes.push_back({3, 4, 4});
+  const std::vector<uint8_t> users = creatureFileOf(other);
+  const struct {
+    const char* answer;
+    const char* notice;
+    bool replaced;
+  } cases[] = {{"n", "1 Art gesichert, 1 nicht ersetzt.", false}, {"j", "2 Arten gesichert.", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fs::current_path(directory);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    fs::remove_all(directory / "woanders");
+    fs::create_directory(directory / "woanders");
+    writeFile("woanders/EVQRB1.QRB", users);
+    std::vector<std::string> question;
+    std::string notice;
+    std::vector<uint8_t> program;
+    evolveOnce();
+    host.key(key::ESC).extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC).extended(key::F5);
+    press(key::F10);
+    host.type("a");
+    then([&] {
+      question = {rowTrimmed(11), rowTrimmed(12)};
+      if (const STAMMZ s = species("EVQRB1")) program = programOf(*s);
+    });
+    host.type(c.answer);
+    then([&] { notice = rowTrimmed(11); });
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    ASSERT_EQ(question.size(), 2u);
+    EXPECT_NE(question[0].find("EVQRB1.QRB gibt es schon."), std::string::npos) << question[0];
+    EXPECT_NE(question[1].find("Ersetzen (J/N)?"), std::string::npos) << question[1];
+    EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+    EXPECT_FALSE(fs::exists(directory / "woanders" / "FAHRER.QRB"));
+    EXPECT_EQ(fileBytes("woanders/EVQRB1.QRB") == users, !c.replaced);
+    if (!c.replaced) continue;
+    fs::current_path(directory / "woanders");
+    const Opened opened = reopen("EVQRB1");
+    EXPECT_EQ(opened.ancestor, "FAHRER");
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(opened.program, program);
+  }
+  fs::current_path(directory);
+}
+
+// FAHRER only in the library, its network not held, and F4 gone to another directory: the world
+// reads the network from FAHRER's own file to mutate it, in the start directory (read there with the
+// kept world) or beside the world file it came with. Saving then writes both species where F4 went.
+TEST_F(EvolutionScreenTest, ALibrarySpeciesMutatesFromItsOwnFileWhereverF4Went) {
+  const std::string world = "quorb FAHRER 1000 500 0 20000\n";
+  const struct {
+    const char* name;
+    std::function<void()> toTheWorld;  // ends in the main menu, F5 left once since FAHRER came
+    std::string whereF4Went;
+  } cases[] = {
+      {"kept with the world in the start directory",
+       [&] {
+         writeFile("FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+         host.extended(key::F5);
+         press(key::F8);
+         host.type("FAHRER").key(key::ENTER);
+         leave();
+         EXPECT_EQ(runQuorb({"UND"}), 0);
+         state.reset();
+         state = std::make_unique<QUORBBIB>();
+         fs::remove(directory / "QUORB.PCK");
+         host.extended(key::F5).key(key::ESC);
+         host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+       },
+       "woanders"},
+      {"beside its world file in another directory",
+       [&] {
+         fs::create_directories(directory / "a" / "woanders");
+         writeFile("a/FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+         fs::rename(directory / "FAHRER.QRB", directory / "a" / "FAHRER.QRB");
+         host.extended(key::F4).type("a").key(key::ENTER).key(key::ESC);
+         host.extended(key::F5);
+         press(key::F8);
+         host.type("FAHRER").key(key::ENTER).key(key::ESC);
+         host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+       },
+       "a/woanders"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(directory);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    fs::create_directory(directory / "woanders");
+    const std::string from = c.whereF4Went == "woanders" ? "FAHRER.QRB" : "a/FAHRER.QRB";
+    if (!fs::exists(directory / "FAHRER.QRB")) writeFile("FAHRER.QRB", creatureFileOf(driver()));
+    c.toTheWorld();
+    std::string status;
+    host.extended(key::F5);
+    mutationValues({{"EVOLUTIONSART", "1"}, {"VERANDHAUFIG", "1"}, {"ABWANNTEILEN", "15000"}});
+    press(key::F3);
+    then([&] { status = row(3, 12, 27); });
+    press(key::F10);
+    host.type("a");
+    host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(status, "  Quorbs     2  Arten     2");
+    const std::string there = c.whereF4Went + "/";
+    ASSERT_TRUE(fs::exists(directory / (there + "EVQRB1.QRB")));
+    EXPECT_EQ(fileBytes(there + "FAHRER.QRB"), creatureFileOf(driver()));  // the network as read
+    EXPECT_EQ(fileBytes(from), creatureFileOf(driver()));
+    fs::current_path(directory / c.whereF4Went);
+    EXPECT_EQ(reopen("EVQRB1").ancestor, "FAHRER");
+  }
+  fs::current_path(directory);
+}
+
 // A world file refused by F8 leaves the evolving world as it was, its mutant that has no creature
 // file included: the mutant goes on living, F9 saves the world with it and the end keeps it.
 TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
