@@ -170,6 +170,20 @@ class EvolutionScreenTest : public SimulationScreenFixture {
     }
     return states;
   }
+  // A new run in the start directory, with no settings, kept world or mutant file of the last.
+  void startAfresh() {
+    fs::current_path(directory);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+  }
+  // A creature file named as the first mutant will be, holding another creature (the user's).
+  static std::vector<uint8_t> usersEvqrb1() {
+    Net other = driver();
+    other.name = "EVQRB1";
+    other.neurodes.push_back({3, 4, 4});
+    return creatureFileOf(other);
+  }
   static std::vector<uint8_t> programOf(const STAMMBIBLIOTHEK& s) {
     return programBytes(s.PROGRAMM, readProgramStream(s.PROGRAMM, countList(s.SENSOREN)).length);
   }
@@ -546,10 +560,7 @@ TEST_F(EvolutionScreenTest, TheKeptWorldStaysWhereTheProgramStartedWhereverF4Wen
 // the start directory, where it is kept at the end: the user's file there stays, and the next start
 // has the mutant back.
 TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDirectory) {
-  Net other = driver();
-  other.name = "EVQRB1";
-  other.neurodes.push_back({3, 4, 4});
-  const std::vector<uint8_t> users = creatureFileOf(other);
+  const std::vector<uint8_t> users = usersEvqrb1();
   writeFile("EVQRB1.QRB", users);
   fs::create_directory(directory / "woanders");
   host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
@@ -574,10 +585,7 @@ TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDire
 // user's): saving every species asks before replacing it. N keeps the user's file and the box counts
 // it; J writes the mutant over it. FAHRER, edited, goes back into its own file without a question.
 TEST_F(EvolutionScreenTest, SavingEverySpeciesAsksBeforeReplacingAnotherCreaturesFile) {
-  Net other = driver();
-  other.name = "EVQRB1";
-  other.neurodes.push_back({3, 4, 4});
-  const std::vector<uint8_t> users = creatureFileOf(other);
+  const std::vector<uint8_t> users = usersEvqrb1();
   const struct {
     const char* answer;
     const char* notice;
@@ -585,10 +593,7 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesAsksBeforeReplacingAnotherCreature
   } cases[] = {{"n", "1 Art gesichert, 1 nicht ersetzt.", false}, {"j", "2 Arten gesichert.", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    fs::current_path(directory);
-    state.reset();
-    state = std::make_unique<QUORBBIB>();
-    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    startAfresh();
     fs::remove_all(directory / "woanders");
     fs::create_directory(directory / "woanders");
     writeFile("woanders/EVQRB1.QRB", users);
@@ -663,10 +668,7 @@ TEST_F(EvolutionScreenTest, ALibrarySpeciesMutatesFromItsOwnFileWhereverF4Went) 
        "a/woanders"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::current_path(directory);
-    state.reset();
-    state = std::make_unique<QUORBBIB>();
-    for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    startAfresh();
     fs::create_directory(directory / "woanders");
     const std::string from = c.whereF4Went == "woanders" ? "FAHRER.QRB" : "a/FAHRER.QRB";
     if (!fs::exists(directory / "FAHRER.QRB")) writeFile("FAHRER.QRB", creatureFileOf(driver()));
@@ -759,10 +761,7 @@ TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
 // At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
 // user's, of another species), and a write that fails is named on standard error as the world's own.
 TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
-  Net other = driver();
-  other.name = "EVQRB1";
-  other.neurodes.push_back({3, 4, 4});
-  const std::vector<uint8_t> users = creatureFileOf(other);
+  const std::vector<uint8_t> users = usersEvqrb1();
   const struct {
     const char* name;
     std::function<void()> atTheMainMenu;
