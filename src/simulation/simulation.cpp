@@ -150,22 +150,50 @@ void Simulation::programChanged(STAMMZ species) {
   if (found == programs_.end()) return;
   SpeciesProgram& run = *found->second;
   decode(run);
+  std::size_t i = 0;
+  try {
+    for (; i < creatures_.size(); ++i)
+      if (creatures_[i].species == &run) restart(i);
+  } catch (const HeapFull&) {
+    // The creatures not yet restarted cannot hold the new program: they stop, with room for it.
+    for (; i < creatures_.size(); ++i) {
+      Creature& c = creatures_[i];
+      if (c.species != &run) continue;
+      c.frozen = true;
+      makeRoom(c);
+    }
+    programRestarted();
+    throw;
+  }
+  programRestarted();
+}
+
+// Creature i with its records made afresh (STERBE without taking it down) for its species' program.
+void Simulation::restart(std::size_t i) {
   QUORBBIB& q = state_;
-  for (std::size_t i = 0; i < creatures_.size(); ++i) {
-    Creature& c = creatures_[i];
-    if (c.species != &run) continue;
-    q.MAXNUMMER = c.record->QUORBNUMMER;
-    // POSITION runs in the order of creatures_: the predecessor is the creature before.
-    const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
-    unlinkAfter(q, before, c.record);
-    linkAfter(q, nullptr, c.record);
-    sterbe(q, c.record, false);
+  Creature& c = creatures_[i];
+  q.MAXNUMMER = c.record->QUORBNUMMER;
+  // POSITION runs in the order of creatures_: the predecessor is the creature before.
+  const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
+  unlinkAfter(q, before, c.record);
+  linkAfter(q, nullptr, c.record);
+  const auto relink = [&] {
     unlinkAfter(q, nullptr, c.record);
     linkAfter(q, before, c.record);
-    connect(c);
+  };
+  try {
+    sterbe(q, c.record, false);
+  } catch (const HeapFull&) {
+    relink();
+    throw;
   }
+  relink();
+  connect(c);
+}
+
+void Simulation::programRestarted() {
   packArenas();
-  q.MAXNUMMER = highestNumber_;
+  state_.MAXNUMMER = highestNumber_;
   lampsChanged_ = true;
 }
 

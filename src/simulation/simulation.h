@@ -298,6 +298,8 @@ class Simulation {
   void takeDownLeaving();
   void indexPlaces();
   void rebuildLamps();
+  void restart(std::size_t creature);
+  void programRestarted();
   void applyScheduled();
   void sense(Creature& c, std::size_t index, int64_t* offers, ReachedLights& reached);
   // The threads for a phase over every creature: each gets a share worth starting it for.

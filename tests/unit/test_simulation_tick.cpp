@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/heap.h"
+#include "platform/machine.h"
 #include "support/simulation_fixture.h"
 
 namespace quorb {
@@ -260,6 +262,46 @@ TEST_F(ProgramTest, AChangedProgramIsDecodedAgainAndItsCreaturesStartAfresh) {
   run(3);
   EXPECT_EQ(actorLog, (std::vector<std::string>{"2 0AUS 1"}));
   EXPECT_TRUE(world->activeWires(0).empty());
+}
+
+// A changed program that needs more wire blocks than the heap has room for: the change is refused
+// with HeapFull, the creatures not yet rebuilt stop, and the world goes on whole.
+TEST_F(ProgramTest, AChangedProgramTheHeapCannotHoldStopsItsCreaturesAndTheWorldGoesOn) {
+  const test::NetItem key{ARTEN::TASTE, "0TASTE", 0, 0};
+  const test::NetItem out{ARTEN::BYTAUS, "0AUS", 2, 0};
+  test::Net small;
+  small.creature = false;
+  small.items = {key, out};
+  small.arrows = {{0, 0, 2, 0}};
+  test::Net big = small;
+  big.name = "GROSS";
+  big.arrows.clear();
+  for (int16_t i = 0; i < 300; ++i) {
+    big.neurodes.push_back({1, 1, i});
+    big.arrows.push_back({0, 0, 1, i});
+    big.arrows.push_back({1, i, 2, 0});
+  }
+  STAMMZ s = species(small);
+  STAMMZ other = species(big);
+  for (int i = 0; i < 4; ++i) place(s, 10, 10);
+  std::swap(s->PROGRAMM, other->PROGRAMM);
+  const uint32_t room = machine->heap.memAvail() - 64;
+  const uint32_t filler = machine->heap.take(room);
+  EXPECT_THROW(world->programChanged(s), HeapFull);
+  machine->heap.giveBack(filler, room);
+  world->pressKey(1);
+  run(3);
+  ASSERT_EQ(world->creatureCount(), 4u);
+  std::size_t listed = 0;
+  for (POSITZ p = state->POSITION; p != nullptr; p = p->WEITER, ++listed)
+    EXPECT_EQ(world->indexOf(p), std::optional<std::size_t>(listed));
+  EXPECT_EQ(listed, 4u);
+  // The next change that fits runs them all again.
+  world->programChanged(s);
+  world->pressKey(1);
+  run(3);
+  EXPECT_FALSE(actorLog.empty());
+  std::swap(s->PROGRAMM, other->PROGRAMM);
 }
 
 }  // namespace
