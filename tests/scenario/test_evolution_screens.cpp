@@ -133,6 +133,14 @@ class EvolutionScreenTest : public SimulationScreenFixture {
     if (s == nullptr) return {};
     return {s->NAME.str(), s->VORFAHREN[1].str(), programOf(*s)};
   }
+  // A new run opens `name` as FAHRER's mutant with `program` (which was seen, so not empty).
+  void expectReopensAsMutant(const std::string& name, const std::vector<uint8_t>& program) {
+    const Opened opened = reopen(name);
+    EXPECT_EQ(opened.name, name);
+    EXPECT_EQ(opened.ancestor, "FAHRER");
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(opened.program, program);
+  }
   // A new run opens the first creature file of the directory's listing with F4 (the path as proposed,
   // then Enter on the first entry); the editor's status row as it then shows.
   Opened openFirstByDialog(std::string& status) {
@@ -453,11 +461,7 @@ TEST_F(EvolutionScreenTest, SavingWritesTheEvolvedMutantAndItOpensInTheEditor) {
     if (c.fromLibrary) {
       EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));  // written back as it was read
     }
-    const Opened opened = reopen("EVQRB1");
-    EXPECT_EQ(opened.name, "EVQRB1");
-    EXPECT_EQ(opened.ancestor, "FAHRER");
-    EXPECT_FALSE(program.empty());
-    EXPECT_EQ(opened.program, program);
+    expectReopensAsMutant("EVQRB1", program);
   }
 }
 
@@ -575,10 +579,7 @@ TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDire
   EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
   ASSERT_TRUE(fs::exists(directory / "EVQRB2.QRB"));
   fs::current_path(directory);
-  const Opened opened = reopen("EVQRB2");
-  EXPECT_EQ(opened.ancestor, "FAHRER");
-  EXPECT_FALSE(program.empty());
-  EXPECT_EQ(opened.program, program);
+  expectReopensAsMutant("EVQRB2", program);
 }
 
 // F4 has made a directory current that holds a file of the mutant's name, another creature (the
@@ -621,10 +622,7 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesAsksBeforeReplacingAnotherCreature
     EXPECT_EQ(fileBytes("woanders/EVQRB1.QRB") == users, !c.replaced);
     if (!c.replaced) continue;
     fs::current_path(directory / "woanders");
-    const Opened opened = reopen("EVQRB1");
-    EXPECT_EQ(opened.ancestor, "FAHRER");
-    EXPECT_FALSE(program.empty());
-    EXPECT_EQ(opened.program, program);
+    expectReopensAsMutant("EVQRB1", program);
   }
   fs::current_path(directory);
 }
@@ -750,11 +748,7 @@ TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
       EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("\nquorb EVQRB1 "), std::string::npos) << world;
     }
     ASSERT_TRUE(fs::exists(directory / "EVQRB1.QRB"));
-    const Opened opened = reopen("EVQRB1");
-    EXPECT_EQ(opened.name, "EVQRB1");
-    EXPECT_EQ(opened.ancestor, "FAHRER");
-    EXPECT_FALSE(program.empty());
-    EXPECT_EQ(opened.program, program);
+    expectReopensAsMutant("EVQRB1", program);
   }
 }
 
