@@ -91,9 +91,10 @@ std::string creatureInfo(const POSITIONSBIBLIOTHEK& r) {
                     r.NAME.str(), "", INFO_WIDTH);
 }
 
+// The typed name, with .WLT when its last part has no extension.
 std::string withExtension(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.find('.') == std::string::npos) name += ".WLT";
+  if (DosFiles::splitPath(name).name.find('.') == std::string_view::npos) name += ".WLT";
   return name;
 }
 

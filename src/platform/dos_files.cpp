@@ -576,6 +576,12 @@ std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, 
   return std::nullopt;
 }
 
+DosFiles::SplitPath DosFiles::splitPath(std::string_view dosPath) {
+  const std::size_t slash = dosPath.find_last_of("/\\");
+  if (slash == std::string_view::npos) return {{}, dosPath};
+  return {dosPath.substr(0, slash + 1), dosPath.substr(slash + 1)};
+}
+
 std::string DosFiles::localFileName(std::string_view name) {
   std::string out(name);
   for (char& c : out)

@@ -84,6 +84,13 @@ class DosFiles {
   // "_", so the name can never lead out of the current directory nor carry terminal controls.
   static std::string localFileName(std::string_view name);
 
+  // A DOS path split after its last separator: the directory ("" or ending in that separator) and
+  // the last part, its name.
+  struct SplitPath {
+    std::string_view directory, name;
+  };
+  static SplitPath splitPath(std::string_view dosPath);
+
   // A host name as DOS shows it: code page 437, upper case.
   static std::string dosNameOf(const std::filesystem::path& hostName);
   static bool wildcardMatches(std::string_view pattern, std::string_view dosName);

@@ -24,8 +24,7 @@ std::string asideName(char mark) { return std::string("QUORBAL") + mark + ".WLT"
 // before its extension, in upper case.
 std::string fileNameOf(std::string_view dosPath) {
   if (dosPath.size() >= 2 && dosPath[1] == ':') dosPath.remove_prefix(2);
-  if (const auto slash = dosPath.find_last_of("/\\"); slash != std::string_view::npos) dosPath.remove_prefix(slash + 1);
-  std::string name(dosPath);
+  std::string name(DosFiles::splitPath(dosPath).name);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
     std::size_t base = dot;

@@ -384,8 +384,7 @@ std::string rootedDirectory(const DosFiles& files, const std::string& directory)
 }  // namespace
 
 WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& d, std::string_view dosPath) {
-  const std::size_t slash = dosPath.find_last_of("/\\");
-  const std::string directory = slash == std::string_view::npos ? std::string() : std::string(dosPath.substr(0, slash + 1));
+  const std::string directory(DosFiles::splitPath(dosPath).directory);
   // A file names the settings that differ from their start values (as worldFileText writes them):
   // whatever the world before set does not reach this one. A refused file leaves them as they were.
   MUTATIONSTYP& settings = world.state().MUTATIONVAR;

@@ -523,6 +523,7 @@ TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
                {"quorb.wlt", "Unter QUORB.WLT bewahrt das Programm die letzte Welt"},
                {"QUORBALT", "Unter QUORBALT.WLT bewahrt das Programm eine alte Welt auf"},
                {"QUORBAL9.WLT", "Unter QUORBAL9.WLT bewahrt das Programm eine alte Welt auf"},
+               {"ALT.D\\quorbal1", "Unter QUORBAL1.WLT bewahrt das Programm eine alte Welt auf"},
                {"QUORB.PCK", "Unter QUORB.PCK bewahrt das Programm die Einstellungen auf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -562,6 +563,28 @@ TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
     EXPECT_EQ(fileBytes("QUORBALT.WLT"), std::vector<uint8_t>(aside.begin(), aside.end()));
     EXPECT_EQ(fileBytes("QUORB.PCK").size(), 108u);
   }
+}
+
+// F8 with a path: .WLT goes to the file's name whatever the directories are called, and the
+// world's species are read from beside it.
+TEST_F(SimulationScreenTest, AWorldInAnotherDirectoryTakesTheSpeciesBesideIt) {
+  fs::create_directory(directory / "WELTEN.ALT");
+  Net kaefer = ant();
+  kaefer.name = "KAEFER";
+  writeFile("WELTEN.ALT/KAEFER.QRB", creatureFileOf(kaefer));
+  const std::string world = "quorb KAEFER 100 100 0 20000\nquorb KAEFER 300 100 0 20000\n";
+  writeFile("WELTEN.ALT/ZOO.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+  std::string status, top;
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("WELTEN.ALT\\ZOO").key(key::ENTER);
+  then([&] { top = row(1); });
+  press(key::F3);
+  then([&] { status = row(3, 0, 41); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(top.find(" Fehler "), std::string::npos) << top;
+  EXPECT_EQ(status, " Takt      1  Quorbs     2  Arten     1  ");
 }
 
 // A world file names the settings that differ from their start values, as F9 writes them: a world

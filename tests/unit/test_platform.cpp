@@ -256,5 +256,20 @@ TEST(DosFilesNames, OutsideNamesNeverLeaveTheCurrentDirectory) {
   for (const auto& c : cases) EXPECT_EQ(DosFiles::localFileName(c.in), c.out);
 }
 
+TEST(DosFilesNames, APathSplitsAfterItsLastSeparator) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* name;
+  } cases[] = {{"ZOO.WLT", "", "ZOO.WLT"}, {"A.D\\B/ZOO", "A.D\\B/", "ZOO"}, {"\\ZOO", "\\", "ZOO"},
+               {"WELTEN\\", "WELTEN\\", ""}, {"C:ZOO", "", "C:ZOO"}, {"", "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const DosFiles::SplitPath split = DosFiles::splitPath(c.path);
+    EXPECT_EQ(split.directory, c.directory);
+    EXPECT_EQ(split.name, c.name);
+  }
+}
+
 }  // namespace
 }  // namespace quorb::test
