@@ -37,20 +37,16 @@ constexpr std::array<Entry, 5> ENTRIES = {{
 void drawMenu(std::size_t chosen) {
   const PICKTYP& pick = quorbbib().PICKVA;
   const uint8_t box = pick.TEXT[3];
-  int row = EVOLUTION_MENU_TOP;
-  PRINT(frameRow("╔"_cp, "═"_cp, WIDTH - 2, "╗"_cp), COLUMN, row, box);
-  PRINT(" Evolution ", COLUMN + WIDTH / 2 - 6, row++, box);
-  PRINT(frameRow("║"_cp, " ", WIDTH - 2, "║"_cp), COLUMN, row++, box);
+  const int height = static_cast<int>(ENTRIES.size()) + 4;
+  drawFrame(COLUMN, EVOLUTION_MENU_TOP, WIDTH, height, "Evolution", box);
+  int row = EVOLUTION_MENU_TOP + 2;
   for (std::size_t i = 0; i < ENTRIES.size(); ++i, ++row) {
     const uint8_t attribute = i == chosen ? pick.TEXT[1] : box;
-    PRINT(frameRow("║"_cp, " ", WIDTH - 2, "║"_cp), COLUMN, row, box);
     PRINT(i == chosen ? "►"_cp : " ", COLUMN + 2, row, attribute);
     PRINT(std::string(1, ENTRIES[i].letter), COLUMN + 4, row, pick.TEXT[1]);
     PRINT(cp437FromUtf8(ENTRIES[i].text), COLUMN + 6, row, attribute);
   }
-  PRINT(frameRow("║"_cp, " ", WIDTH - 2, "║"_cp), COLUMN, row++, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, WIDTH - 2, "╝"_cp), COLUMN, row, box);
-  PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, row, box);
+  PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, EVOLUTION_MENU_TOP + height - 1, box);
 }
 
 // The entry under a click, if any.

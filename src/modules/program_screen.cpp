@@ -92,10 +92,8 @@ std::string groupLine(const sim::Simulation& world, const sim::Creature& c, cons
 void drawColumn(const std::vector<std::string>& lines, int column, std::string_view title, std::size_t marked) {
   const PICKTYP& pick = quorbbib().PICKVA;
   const uint8_t box = pick.TEXT[3];
-  PRINT(frameRow("╔"_cp, "═"_cp, HALF - 2, "╗"_cp), column, PANEL_TOP, box);
-  PRINT(" " + std::string(title) + " ", column + (HALF - static_cast<int>(title.size()) - 2) / 2, PANEL_TOP, box);
+  drawFrame(column, PANEL_TOP, HALF, PANEL_BOTTOM - PANEL_TOP + 1, title, box);
   for (int row = PANEL_TOP + 1; row < PANEL_BOTTOM; ++row) {
-    PRINT(frameRow("║"_cp, " ", HALF - 2, "║"_cp), column, row, box);
     const std::size_t i = static_cast<std::size_t>(row - PANEL_TOP - 1);
     if (i < lines.size()) {
       const bool mark = i == marked;
@@ -104,7 +102,6 @@ void drawColumn(const std::vector<std::string>& lines, int column, std::string_v
     }
   }
   if (lines.empty()) PRINT("keine", column + 3, PANEL_TOP + 1, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, HALF - 2, "╝"_cp), column, PANEL_BOTTOM, box);
 }
 
 }  // namespace

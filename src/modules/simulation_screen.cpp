@@ -37,9 +37,8 @@ void noticeBox(std::string_view text) {
   const uint8_t box = quorbbib().PICKVA.TEXT[3];
   const int width = static_cast<int>(text.size()) + 4, column = (80 - width) / 2;
   FENSTER(10, 12);
-  PRINT(frameRow("╔"_cp, "═"_cp, width - 2, "╗"_cp), column, 10, box);
-  PRINT(std::string("║ "_cp) + std::string(text) + std::string(" ║"_cp), column, 11, box);
-  PRINT(frameRow("╚"_cp, "═"_cp, width - 2, "╝"_cp), column, 12, box);
+  drawFrame(column, 10, width, 3, box);
+  PRINT(text, column + 2, 11, box);
   machine().console.bell();
   waitForKeyWithClock();
   readKeyPress();

@@ -24,16 +24,13 @@ std::string entryText(const STAMMBIBLIOTHEK& s) {
 void drawList(const std::vector<STAMMZ>& species, std::size_t chosen, std::size_t first) {
   const PICKTYP& pick = quorbbib().PICKVA;
   const uint8_t box = pick.TEXT[3];
-  PRINT(frameRow("╔"_cp, "═"_cp, WIDTH - 2, "╗"_cp), COLUMN, TOP, box);
-  PRINT(" Art ", COLUMN + WIDTH / 2 - 3, TOP, box);
+  drawFrame(COLUMN, TOP, WIDTH, ROWS + 2, "Art", box);
   for (int r = 0; r < ROWS; ++r) {
-    PRINT(frameRow("║"_cp, " ", WIDTH - 2, "║"_cp), COLUMN, TOP + 1 + r, box);
     const std::size_t i = first + static_cast<std::size_t>(r);
     if (i >= species.size()) continue;
     PRINT(i == chosen ? "►"_cp : " ", COLUMN + 1, TOP + 1 + r, i == chosen ? pick.TEXT[1] : box);
     PRINT(entryText(*species[i]), COLUMN + 2, TOP + 1 + r, i == chosen ? pick.TEXT[1] : box);
   }
-  PRINT(frameRow("╚"_cp, "═"_cp, WIDTH - 2, "╝"_cp), COLUMN, TOP + ROWS + 1, box);
   PRINT(std::string(" ↑↓ wählen, Enter nimmt, Esc zurück "_cp), COLUMN + 2, TOP + ROWS + 1, box);
 }
 

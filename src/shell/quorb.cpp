@@ -171,20 +171,12 @@ void startUp(const std::vector<std::string>& parameters) {
   q.SIMULATIONSART = 1;
 }
 
-void setMenuLabels() {
-  QUORBBIB& q = quorbbib();
+void showMenuBar() {
+  const QUORBBIB& q = quorbbib();
   const bool program = q.EDITIERE.STAMM != nullptr && !q.EDITIERE.STAMM->QUORBART;
-  q.FUNKT[0] = " Hilfe        ";
-  q.FUNKT[1] = " Optionen     ";
-  q.FUNKT[2] = "Quorb edieren ";
-  q.FUNKT[3] = " Quorb laden  ";
-  q.FUNKT[4] = " Simulation   ";
-  q.FUNKT[5] = " Handbuch     ";
-  q.FUNKT[6] = " Quorb Neu    ";
-  q.FUNKT[7] = program ? "Quorb Programm" : LEERE_TASTE;
-  q.FUNKT[8] = LEERE_TASTE;
-  q.FUNKT[9] = " Info         ";
-  q.KOPFZEILE = "Haupt Menü"_cp;
+  showKeyBar({std::string("Haupt Menü"_cp),
+              {" Hilfe        ", " Optionen     ", "Quorb edieren ", " Quorb laden  ", " Simulation   ",
+               " Handbuch     ", " Quorb Neu    ", program ? "Quorb Programm" : "", "", " Info         "}});
 }
 
 void dispatchMenuKey(uint8_t code) {
@@ -209,8 +201,7 @@ void dispatchMenuKey(uint8_t code) {
 void mainMenu() {
   QUORBBIB& q = quorbbib();
   for (;;) {
-    setMenuLabels();
-    FUNK();
+    showMenuBar();
     waitForKeyWithClock();
     if (!withinTheHeap([] { dispatchMenuKey(EINGABE()); })) showHeapFull();
     if (q.ENDE) {

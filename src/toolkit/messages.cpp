@@ -14,6 +14,7 @@ namespace quorb {
 namespace {
 
 constexpr std::size_t LINE = 76;
+constexpr int ERROR_TITLE_COLUMN = 34;  // " Fehler " after 33 of the frame's 78 "═"
 
 // The message in lines of at most 76 characters, broken after a word that ends in the second half
 // of a line, else within the word; a message longer than `most` lines is cut at the end of the last.
@@ -37,14 +38,8 @@ int drawErrorBox(std::string_view message, int mostLines) {
   const std::vector<std::string_view> lines = messageLines(message, mostLines);
   const int bottom = 2 + static_cast<int>(lines.size());
   FENSTER(1, bottom);
-  PRINT(frameRow("╔"_cp, "═"_cp, 33, ""), 0, 1, box);
-  PRINT(" Fehler ", 34, 1, box);
-  PRINT(frameRow("", "═"_cp, 37, "╗"_cp), 42, 1, box);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    PRINT(frameRow("║"_cp, " ", 78, "║"_cp), 0, 2 + static_cast<int>(i), box);
-    PRINT(lines[i], 2, 2 + static_cast<int>(i), box);
-  }
-  PRINT(frameRow("╚"_cp, "═"_cp, 78, "╝"_cp), 0, bottom, box);
+  drawFrame(0, 1, SCREEN_COLUMNS, bottom, "Fehler", ERROR_TITLE_COLUMN, box);
+  for (std::size_t i = 0; i < lines.size(); ++i) PRINT(lines[i], 2, 2 + static_cast<int>(i), box);
   machine().console.bell();
   return bottom;
 }

@@ -90,8 +90,12 @@ void drawFrame(int x, int y, int width, int height, uint8_t attribute) {
 }
 
 void drawFrame(int x, int y, int width, int height, std::string_view title, uint8_t attribute) {
+  drawFrame(x, y, width, height, title, x + (width - static_cast<int>(title.size()) - 2) / 2, attribute);
+}
+
+void drawFrame(int x, int y, int width, int height, std::string_view title, int titleColumn, uint8_t attribute) {
   drawFrame(x, y, width, height, attribute);
-  PRINT(" " + std::string(title) + " ", x + (width - static_cast<int>(title.size()) - 2) / 2, y, attribute);
+  PRINT(" " + std::string(title) + " ", titleColumn, y, attribute);
 }
 
 }  // namespace quorb

@@ -36,5 +36,7 @@ std::string frameRow(std::string_view left, std::string_view fill, int count, st
 void drawFrame(int x, int y, int width, int height, uint8_t attribute);
 // The frame with " title " in the middle of its top row.
 void drawFrame(int x, int y, int width, int height, std::string_view title, uint8_t attribute);
+// The frame with " title " in its top row from column `titleColumn`.
+void drawFrame(int x, int y, int width, int height, std::string_view title, int titleColumn, uint8_t attribute);
 
 }  // namespace quorb

@@ -138,10 +138,14 @@ TEST_F(MainProgramTest, OverlayMissingAsksForItsDirectoryAndEscEndsWithCodeOne) 
   });
   host.key(key::ESC);
   EXPECT_EQ(runQuorb(), 1);
-  EXPECT_EQ(rows[1], "╔" + [] { std::string s; for (int i = 0; i < 33; ++i) s += "═"; return s; }() + " Fehler " +
-                         [] { std::string s; for (int i = 0; i < 37; ++i) s += "═"; return s; }() + "╗");
+  const auto lines = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "═";
+    return s;
+  };
+  EXPECT_EQ(rows[1], "╔" + lines(33) + " Fehler " + lines(37) + "╗");
   EXPECT_EQ(rows[2], "║ Overlay Datei nicht gefunden" + std::string(49, ' ') + "║");
-  EXPECT_EQ(rows[3].substr(0, 9), "╚══");
+  EXPECT_EQ(rows[3], "╚" + lines(78) + "╝");
   EXPECT_NE(rows[0].find(" Pfad "), std::string::npos);
   EXPECT_EQ(host.bells, 1);
   EXPECT_FALSE(fs::exists(directory / "QUORB.PCK"));
