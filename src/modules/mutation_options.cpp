@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -79,9 +80,7 @@ class MutationValuesPage {
 std::string cp(std::string_view utf8) { return cp437FromUtf8(utf8); }
 
 void drawBox(int top, int height, std::string_view title) {
-  const uint8_t box = quorbbib().PICKVA.TEXT[3];
-  drawFrame(0, top, 80, height, box);
-  PRINT(" " + std::string(title) + " ", 39 - static_cast<int>(title.size() + 2) / 2, top, box);
+  drawFrame(0, top, 80, height, title, 39 - static_cast<int>(title.size() + 2) / 2, quorbbib().PICKVA.TEXT[3]);
 }
 
 void MutationValuesPage::run() {
@@ -104,7 +103,7 @@ std::string MutationValuesPage::valueText(const MUTATIONSTYP& m, const MutationF
 
 void MutationValuesPage::draw() const {
   QUORBBIB& q = quorbbib();
-  showKeyBar({"Evolution", {"", "", std::string(" Ändern       "_cp), "", " Startwert    ", " Alle Start   "}});
+  showKeyBar({"Evolution", {" Hilfe        ", "", std::string(" Ändern       "_cp), "", " Startwert    ", " Alle Start   "}});
   for (int row = 3; row <= 24; ++row) PRINT(std::string(80, ' '), 0, row, q.PICKVA.TEXT[2]);
   drawBox(LIST_TOP, COLUMN_ROWS + 2, "Mutation, Evolution und Lernen");
   for (std::size_t i = 0; i < mutationFields().size(); ++i) drawEntry(i);
@@ -148,6 +147,7 @@ void MutationValuesPage::handleKey(uint8_t code) {
   const std::size_t count = mutationFields().size();
   const MutationField& f = field(selection_);
   switch (code) {
+    case key::F1: HILFE(HELP_MUTATION_VALUES); break;
     case key::UP: selection_ = (selection_ + count - 1) % count; break;
     case key::DOWN: selection_ = (selection_ + 1) % count; break;
     case key::ENTER:

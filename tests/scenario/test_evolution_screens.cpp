@@ -84,6 +84,12 @@ class EvolutionScreenTest : public SimulationScreenFixture {
       if (GLEICH(s->NAME, NAMEN(name))) return s;
     return nullptr;
   }
+  // The learning screen (F10, L on the world view) of UND, the program chosen with Enter.
+  void openLearning() {
+    host.extended(key::F5);
+    press(key::F10);
+    host.type("l").key(key::ENTER);
+  }
   // Sets fields on the MUTATIONVAR page (F10, M) of the world view, in page order.
   void mutationValues(std::initializer_list<std::pair<std::string_view, const char*>> values) {
     press(key::F10);
@@ -836,7 +842,8 @@ TEST_F(EvolutionScreenTest, F1OpensThePageOfEachScreen) {
   } cases[] = {{"menu", "", "Evolution (F10 in der Simulation)"},
                {"picture", "b", "Das Bild der Arten"},
                {"family tree", "s", "Der Stammbaum"},
-               {"learning", "l\r", "Lernen (Programme)"}};
+               {"learning", "l\r", "Lernen (Programme)"},
+               {"mutation values", "m", "Teilung, Mutanten, Lernen"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
     state.reset();
@@ -918,9 +925,7 @@ TEST_F(EvolutionScreenTest, TheStatusBehindTheLearningsChoiceSaysTheWorldHalted)
 
 TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   std::string status, names, kinds, firstRow, lastRow;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   typeAndTable(host);
   press(key::F4);
   then([&] {
@@ -954,9 +959,7 @@ TEST_F(EvolutionScreenTest, ATypedTableGoesToANewLrnFileWhenTheScreenIsLeft) {
     state = std::make_unique<QUORBBIB>();
     fs::remove(directory / "UND.LRN");
     if (fileThere) writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
-    host.extended(key::F5);
-    press(key::F10);
-    host.type("l").key(key::ENTER);
+    openLearning();
     press(key::F5);
     host.key(key::ENTER).type("2").key(key::ENTER);
     press(key::RIGHT);
@@ -974,9 +977,7 @@ TEST_F(EvolutionScreenTest, F3AsksBeforeTheFileReplacesATableWithRows) {
   const std::string there = "EIN,AUS\r\n1,1\r\n";
   writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
   std::string asked, kept, replaced;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   press(key::F5);  // two rows
   press(key::F3);
   then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
@@ -998,9 +999,7 @@ TEST_F(EvolutionScreenTest, F3AsksBeforeTheFileReplacesATableWithRows) {
 // after it goes into no cell.
 TEST_F(EvolutionScreenTest, TheKeyThatClosesAnErrorBoxIsSpent) {
   std::string secondRow;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   press(key::F5, 2);
   press(key::DOWN);
   press(key::F3);  // UND.LRN is not there: an error box
@@ -1019,9 +1018,7 @@ TEST_F(EvolutionScreenTest, AWrongLrnFileIsRefusedWithItsLine) {
   const std::string bad = "EIN,AUS\n0,0\n1,zwei\n";
   writeFile("UND.LRN", std::vector<uint8_t>(bad.begin(), bad.end()));
   std::string top, message, rows;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   then([&] {
     top = row(1);
     message = rowTrimmed(2);
@@ -1055,9 +1052,7 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     std::string asked, progress, result;
     bool graphics = false, changed = false;
     int curvePixels = 0;
-    host.extended(key::F5);
-    press(key::F10);
-    host.type("l").key(key::ENTER);
+    openLearning();
     typeAndTable(host);
     if (c.newSpeciesByF9) press(key::F9);
     press(key::F2);
@@ -1104,9 +1099,7 @@ TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
     writeFile("UND.QRB", andProgramFile(" "));
     const std::string table = "ein,aus/0x01\n0,0\n1,0\n2,0\n3,1\n";
     if (fromFile) writeFile("UND.LRN", std::vector<uint8_t>(table.begin(), table.end()));
-    host.extended(key::F5);
-    press(key::F10);
-    host.type("l").key(key::ENTER);
+    openLearning();
     if (!fromFile) typeAndTable(host);
     press(key::F2);
     host.idle(3000);
@@ -1135,9 +1128,7 @@ TEST_F(EvolutionScreenTest, ATypedTableLearnsAsTheSameTableFromAFile) {
 TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
   std::string result, notice;
   std::vector<uint8_t> learned, parent;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   typeAndTable(host);
   press(key::F9);
   press(key::F2);
@@ -1180,9 +1171,7 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
 // A table that no network of UND can learn (bit 1 of AUS has no item) runs until Esc.
 TEST_F(EvolutionScreenTest, EscStopsTheLearningAfterThePassItIsIn) {
   std::string result;
-  host.extended(key::F5);
-  press(key::F10);
-  host.type("l").key(key::ENTER);
+  openLearning();
   typeAndTable(host);
   host.key(key::ENTER).type("3").key(key::ENTER);
   press(key::F8);

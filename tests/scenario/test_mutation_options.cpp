@@ -48,6 +48,7 @@ TEST_F(MutationOptionsTest, ThePageShowsEveryFieldWithItsMeaningRangeAndStartVal
   leave();
   EXPECT_EQ(runQuorb(), 0);
   EXPECT_NE(rows[0].find("Evolution"), std::string::npos);
+  EXPECT_EQ(rows[1], "F1 Hilfe        F3 Ändern       F5 Startwert");
   EXPECT_EQ(rows[3], "╔══════════════════════ Mutation, Evolution und Lernen ════════════════════════╗");
   EXPECT_EQ(rows[4], "║ ►Gew. Schwelle ändern               10 Weltgrenze unten                 1000 ║");
   EXPECT_EQ(rows[12], "║  Taktzähler                          0 Name der Mutanten               EVQRB ║");
