@@ -124,8 +124,9 @@ struct QUORBBIB {
   // (mutants never saved): the next F5 reads them from here, and the end of the program writes them
   // there.
   CreatureFiles keptSpeciesFiles;
-  // The current directory as the program started (code page 437), where QUORB.PCK and the kept world
-  // are read and written; empty: the current one.
+  // The current directory as the program started, where QUORB.PCK and the kept world are read and
+  // written: a DOS path that reaches it however it is renamed (its held descriptor), else its name
+  // then (code page 437); empty: the current one.
   std::string startDirectory;
 
  private:

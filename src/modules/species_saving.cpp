@@ -1,5 +1,7 @@
 #include "modules/species_saving.h"
 
+#include <filesystem>
+
 #include "dialogs/creature_file_dialogs.h"
 #include "evolution/mutant_species.h"
 #include "model/creature_file.h"
@@ -38,17 +40,49 @@ bool mayWrite(const sim::Simulation& world, STAMMZ species, const std::string& f
   return askToReplace("Art sichern", DosFiles::dosNameOf(there->filename()) + " gibt es schon.");
 }
 
+// The file kept for a species of the world last left that had none.
+bool keptFile(const QUORBBIB& q, const std::string& file, std::vector<uint8_t>& bytes) {
+  const auto found = q.keptSpeciesFiles.find(UPWORT(file));
+  if (found == q.keptSpeciesFiles.end()) return false;
+  bytes = found->second;
+  return true;
+}
+
+// The species' creature file as its own file holds it, else as kept with the world last left.
+bool storedFile(const sim::Simulation& world, STAMMZ species, std::vector<uint8_t>& bytes) {
+  const std::optional<std::string> own = ownFile(world, species);
+  if (own && world.files().readFile(*own, bytes, CREATURE_FILE_MOST_BYTES) == doserror::NONE) return true;
+  return keptFile(world.state(), creatureFileName(species->NAME), bytes);
+}
+
+// Whether the species' own file is `file` of the current directory.
+bool ownFileIsHere(const sim::Simulation& world, STAMMZ species, const std::string& file) {
+  const std::optional<std::string> own = ownFile(world, species);
+  const auto here = world.files().locate(file);
+  if (!own || !here) return false;
+  const auto there = world.files().locate(*own);
+  std::error_code ec;
+  return there && std::filesystem::equivalent(*here, *there, ec);
+}
+
+// The species' network as a creature file: as the world holds it, else its stored file, which goes
+// where the user saves as well (a world saved there finds it).
 void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   if (world.networks().isEdited(species)) {
     if (SAVEQUORB()) saving.written.push_back(creatureFileName(species->NAME));
     return;
   }
   const std::string file = creatureFileName(species->NAME);
-  const auto bytes = world.networks().fileOf(species);
+  auto bytes = world.networks().fileOf(species);
   if (!bytes) {
-    if (ownFile(world, species)) saving.unchanged.push_back(file);
-    else saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
-    return;
+    if (ownFileIsHere(world, species, file)) {
+      saving.unchanged.push_back(file);
+      return;
+    }
+    if (!storedFile(world, species, bytes.emplace())) {
+      saving.problems.push_back("Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " nicht geschrieben.");
+      return;
+    }
   }
   if (!mayWrite(world, species, file, *bytes)) {
     saving.notReplaced.push_back(file);
@@ -71,14 +105,6 @@ std::optional<std::vector<uint8_t>> heldFile(const sim::Simulation& world, STAMM
   } catch (const HeapFull&) {
     return std::nullopt;
   }
-}
-
-// The file kept for a species of the world last left that had none.
-bool keptFile(const QUORBBIB& q, const std::string& file, std::vector<uint8_t>& bytes) {
-  const auto found = q.keptSpeciesFiles.find(UPWORT(file));
-  if (found == q.keptSpeciesFiles.end()) return false;
-  bytes = found->second;
-  return true;
 }
 
 }  // namespace
@@ -135,10 +161,8 @@ std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world) {
 bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
   if (world.networks().networkOf(species) != nullptr) return true;
   const std::string file = creatureFileName(species->NAME);
-  const std::optional<std::string> own = ownFile(world, species);
   std::vector<uint8_t> bytes;
-  if ((!own || world.files().readFile(*own, bytes, CREATURE_FILE_MOST_BYTES) != doserror::NONE) &&
-      !keptFile(world.state(), file, bytes)) {
+  if (!storedFile(world, species, bytes)) {
     problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
     return false;
   }

@@ -1,7 +1,8 @@
 // The creature files of the world's species: every living species saved as its creature file in
 // the current directory (the edited species as the editor's creature is saved, every other one,
-// evolved mutants included, from the network the world holds for it; a file there of another
-// creature only replaced when the user says so), and the network of a library species read from its
+// evolved mutants included, from the network the world holds for it, else as a copy of its own file
+// when that lies elsewhere; a file there of another creature only replaced when the user says so),
+// and the network of a library species read from its
 // file, where it was read from or else in the start directory, when the world does not hold it yet.
 #pragma once
 
@@ -15,7 +16,7 @@ namespace quorb::quorbsim {
 
 struct SpeciesSaving {
   std::vector<std::string> written;   // file names
-  std::vector<std::string> unchanged; // species whose network is known only from their file
+  std::vector<std::string> unchanged; // species whose own file, in the current directory, holds them
   std::vector<std::string> problems;  // code page 437, one message each
   std::vector<std::string> notReplaced;  // files of other creatures the user kept
 };

@@ -1,5 +1,9 @@
 #include "shell/kept_world.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -49,18 +53,62 @@ void noteNotWritten(const std::string& file, std::string_view what, const std::s
   machine().runTime.addNotice(utf8FromCp437(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why));
 }
 
+// The start directory held open: its descriptor reaches it however it is renamed, and tells when it
+// was removed.
+class HeldDirectory {
+ public:
+  ~HeldDirectory() { release(); }
+  void holdCurrent() {
+    release();
+    fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  // The DOS path that reaches it; empty when it could not be held.
+  std::string path() const { return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_); }
+  bool removed() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+  }
+
+ private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+HeldDirectory& startHeld() {
+  static HeldDirectory held;
+  return held;
+}
+
+// Whether the start directory can take the file; when it is gone, the file is named on standard
+// error and it is not written anywhere else.
+bool startDirectoryTakes(const std::string& file, std::string_view what) {
+  const std::string& start = quorbbib().startDirectory;
+  std::error_code ec;
+  const auto found = machine().files.locate(start);
+  const bool gone = startHeld().removed() || (!start.empty() && (!found || !std::filesystem::is_directory(*found, ec)));
+  if (gone) noteNotWritten(file, what, "das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da");
+  return !gone;
+}
+
 }  // namespace
 
-void noteStartDirectory() { quorbbib().startDirectory = machine().files.currentDirectory(); }
+void noteStartDirectory() {
+  startHeld().holdCurrent();
+  const std::string held = startHeld().path();
+  quorbbib().startDirectory = held.empty() ? machine().files.currentDirectory() : held;
+}
 
 std::string keptDirectory() {
   const std::string& start = quorbbib().startDirectory;
-  const DosFiles& files = machine().files;
-  if (start.empty() || start == files.currentDirectory()) return {};
-  const auto found = files.locate(start);
-  std::error_code ec;
-  if (!found || !std::filesystem::is_directory(*found, ec)) return {};
+  if (start.empty() || start == machine().files.currentDirectory()) return {};
   return start.back() == '/' || start.back() == '\\' ? start : start + "/";
+}
+
+void writeSettingsFile(const std::vector<uint8_t>& bytes) {
+  if (startDirectoryTakes(SETTINGS_FILE, "die Einstellungen")) machine().files.replaceFile(keptFilePath(SETTINGS_FILE), bytes);
 }
 
 std::string keptFilePath(std::string_view name) { return keptDirectory() + std::string(name); }
@@ -84,7 +132,7 @@ void readKeptWorld() {
 
 void writeKeptWorld() {
   const QUORBBIB& q = quorbbib();
-  if (q.LETZTEWELT.empty()) return;
+  if (q.LETZTEWELT.empty() || !startDirectoryTakes(KEPT_WORLD_FILE, "die Welt der Simulation")) return;
   constexpr std::string_view SPECIES = "eine Art der Welt der Simulation";
   for (const auto& [file, bytes] : q.keptSpeciesFiles) {
     const std::optional<int> error = writeUnlessOther(keptFilePath(file), bytes, CREATURE_FILE_MOST_BYTES);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/creature_file.h"
 
@@ -13,11 +14,14 @@ namespace quorb {
 
 inline constexpr const char* KEPT_WORLD_FILE = "QUORB.WLT";
 
-// Notes the current directory as the start directory (at start-up, before any other file).
+// Notes the current directory as the start directory (at start-up, before any other file). It is
+// held open: it is found again when renamed, or a host name beyond code page 437, meanwhile.
 void noteStartDirectory();
 // The start directory as a DOS directory: "" when it is the current one, else ending in a separator.
-// One its DOS name cannot reach (a host name beyond code page 437) gives the current one.
 std::string keptDirectory();
+// QUORB.PCK at the end, its failure not reported; when the start directory is gone, it is named on
+// standard error and written nowhere else.
+void writeSettingsFile(const std::vector<uint8_t>& bytes);
 // The DOS path of a file of that name in the start directory.
 std::string keptFilePath(std::string_view name);
 
@@ -28,7 +32,7 @@ std::string keptNameRefusal(std::string_view dosPath);
 
 void readKeptWorld();
 // At the end: the creature files, never over another file, then QUORB.WLT; a file not written is
-// named on standard error.
+// named on standard error, and nothing is written when the start directory is gone.
 void writeKeptWorld();
 
 // The last world could not be made again: its text is written beside QUORB.WLT as QUORBALT.WLT,

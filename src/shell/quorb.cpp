@@ -212,9 +212,10 @@ void mainMenu() {
 }
 
 // A failure to write the settings at the end is not reported; a kept world, or a creature file of
-// its species, that cannot be written is named on standard error. All go to the start directory.
+// its species, that cannot be written is named on standard error. All go to the start directory,
+// and nowhere when it is gone.
 void writeSettings() {
-  machine().files.replaceFile(keptFilePath(SETTINGS_FILE), encodeSettings(quorbbib().PICKVA));
+  writeSettingsFile(encodeSettings(quorbbib().PICKVA));
   writeKeptWorld();
 }
 

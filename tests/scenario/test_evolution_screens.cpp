@@ -201,6 +201,47 @@ class EvolutionScreenTest : public SimulationScreenFixture {
   static std::vector<uint8_t> programOf(const STAMMBIBLIOTHEK& s) {
     return programBytes(s.PROGRAMM, readProgramStream(s.PROGRAMM, countList(s.SENSOREN)).length);
   }
+  // FAHRER only in the library (UND edited), its network not held, and F4 gone to another directory.
+  struct FahrerAway {
+    const char* name;
+    bool besideItsWorldFile;  // else kept with the world in the start directory
+    const char* whereF4Went;
+    const char* from;  // FAHRER's own file
+  };
+  static constexpr FahrerAway FAHRER_AWAY[] = {
+      {"kept with the world in the start directory", false, "woanders", "FAHRER.QRB"},
+      {"beside its world file in another directory", true, "a/woanders", "a/FAHRER.QRB"}};
+  // A fresh start that brings FAHRER there; ends in the main menu, F5 left once since FAHRER came.
+  void bringFahrerAway(const FahrerAway& c) {
+    startAfresh();
+    fs::remove_all(directory / "woanders");
+    fs::remove_all(directory / "a");
+    fs::create_directory(directory / "woanders");
+    if (!fs::exists(directory / "FAHRER.QRB")) writeFile("FAHRER.QRB", creatureFileOf(driver()));
+    const std::string world = "quorb FAHRER 1000 500 0 20000\n";
+    if (!c.besideItsWorldFile) {
+      writeFile("FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+      host.extended(key::F5);
+      press(key::F8);
+      host.type("FAHRER").key(key::ENTER);
+      leave();
+      EXPECT_EQ(runQuorb({"UND"}), 0);
+      state.reset();
+      state = std::make_unique<QUORBBIB>();
+      fs::remove(directory / "QUORB.PCK");
+      host.extended(key::F5).key(key::ESC);
+      host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+      return;
+    }
+    fs::create_directories(directory / "a" / "woanders");
+    writeFile("a/FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+    fs::rename(directory / "FAHRER.QRB", directory / "a" / "FAHRER.QRB");
+    host.extended(key::F4).type("a").key(key::ENTER).key(key::ESC);
+    host.extended(key::F5);
+    press(key::F8);
+    host.type("FAHRER").key(key::ENTER).key(key::ESC);
+    host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
+  }
   // Places two creatures of the edited species, 10 cursor steps apart.
   void placeTwo() {
     host.extended(key::F5).key(key::ENTER);
@@ -566,6 +607,47 @@ TEST_F(EvolutionScreenTest, TheKeptWorldStaysWhereTheProgramStartedWhereverF4Wen
   EXPECT_NE(species("EVQRB1"), nullptr);
 }
 
+// The start directory renamed or removed while F4 has made its parent current: the settings and the
+// kept world follow it under its new name, or are named on standard error, and never go where F4 went.
+TEST_F(EvolutionScreenTest, TheKeptWorldFollowsARenamedStartDirectoryAndGoesNowhereElse) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> meanwhile;
+    const char* keptIn;  // nothing: not written
+  } cases[] = {{"renamed", [](const fs::path& start) { fs::rename(start, start.parent_path() / "umbenannt"); }, "umbenannt"},
+               {"removed", [](const fs::path& start) { fs::remove_all(start); }, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAfresh();
+    const fs::path start = directory / "anfang";
+    fs::remove_all(directory / "umbenannt");
+    fs::create_directory(start);
+    fs::copy_file(directory / "FAHRER.QRB", start / "FAHRER.QRB", fs::copy_options::overwrite_existing);
+    fs::current_path(start);
+    const std::size_t noticesBefore = machine->runTime.notices().size();
+    host.extended(key::F5).key(key::ENTER).key(key::ESC);
+    host.extended(key::F4).type("..").key(key::ENTER).key(key::ESC);
+    then([&] { c.meanwhile(start); });
+    host.key(key::ESC).type("J");
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    fs::current_path(directory);
+    const auto& notices = machine->runTime.notices();
+    const std::vector<std::string> named(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end());
+    for (const char* file : {"QUORB.PCK", "QUORB.WLT"}) {
+      EXPECT_FALSE(fs::exists(directory / file)) << file;
+      if (c.keptIn != nullptr) EXPECT_TRUE(fs::exists(directory / c.keptIn / file)) << file;
+    }
+    if (c.keptIn != nullptr) {
+      EXPECT_TRUE(named.empty()) << ::testing::PrintToString(named);
+      const auto kept = fileBytes(std::string(c.keptIn) + "/QUORB.WLT");
+      EXPECT_NE(std::string(kept.begin(), kept.end()).find("quorb FAHRER "), std::string::npos);
+      continue;
+    }
+    const std::string why = " wurde nicht geschrieben: das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da";
+    EXPECT_EQ(named, (std::vector<std::string>{"QUORB.PCK (die Einstellungen)" + why, "QUORB.WLT (die Welt der Simulation)" + why}));
+  }
+}
+
 // A mutant born while F4 has made another directory current takes no name whose creature file is in
 // the start directory, where it is kept at the end: the user's file there stays, and the next start
 // has the mutant back.
@@ -637,46 +719,9 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesAsksBeforeReplacingAnotherCreature
 // reads the network from FAHRER's own file to mutate it, in the start directory (read there with the
 // kept world) or beside the world file it came with. Saving then writes both species where F4 went.
 TEST_F(EvolutionScreenTest, ALibrarySpeciesMutatesFromItsOwnFileWhereverF4Went) {
-  const std::string world = "quorb FAHRER 1000 500 0 20000\n";
-  const struct {
-    const char* name;
-    std::function<void()> toTheWorld;  // ends in the main menu, F5 left once since FAHRER came
-    std::string whereF4Went;
-  } cases[] = {
-      {"kept with the world in the start directory",
-       [&] {
-         writeFile("FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
-         host.extended(key::F5);
-         press(key::F8);
-         host.type("FAHRER").key(key::ENTER);
-         leave();
-         EXPECT_EQ(runQuorb({"UND"}), 0);
-         state.reset();
-         state = std::make_unique<QUORBBIB>();
-         fs::remove(directory / "QUORB.PCK");
-         host.extended(key::F5).key(key::ESC);
-         host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
-       },
-       "woanders"},
-      {"beside its world file in another directory",
-       [&] {
-         fs::create_directories(directory / "a" / "woanders");
-         writeFile("a/FAHRER.WLT", std::vector<uint8_t>(world.begin(), world.end()));
-         fs::rename(directory / "FAHRER.QRB", directory / "a" / "FAHRER.QRB");
-         host.extended(key::F4).type("a").key(key::ENTER).key(key::ESC);
-         host.extended(key::F5);
-         press(key::F8);
-         host.type("FAHRER").key(key::ENTER).key(key::ESC);
-         host.extended(key::F4).type("woanders").key(key::ENTER).key(key::ESC);
-       },
-       "a/woanders"}};
-  for (const auto& c : cases) {
+  for (const FahrerAway& c : FAHRER_AWAY) {
     SCOPED_TRACE(c.name);
-    startAfresh();
-    fs::create_directory(directory / "woanders");
-    const std::string from = c.whereF4Went == "woanders" ? "FAHRER.QRB" : "a/FAHRER.QRB";
-    if (!fs::exists(directory / "FAHRER.QRB")) writeFile("FAHRER.QRB", creatureFileOf(driver()));
-    c.toTheWorld();
+    bringFahrerAway(c);
     std::string status;
     host.extended(key::F5);
     mutationValues({{"EVOLUTIONSART", "1"}, {"VERANDHAUFIG", "1"}, {"ABWANNTEILEN", "15000"}});
@@ -688,12 +733,40 @@ TEST_F(EvolutionScreenTest, ALibrarySpeciesMutatesFromItsOwnFileWhereverF4Went) 
     leave();
     EXPECT_EQ(runQuorb({"UND"}), 0);
     EXPECT_EQ(status, "  Quorbs     2  Arten     2");
-    const std::string there = c.whereF4Went + "/";
+    const std::string there = std::string(c.whereF4Went) + "/";
     ASSERT_TRUE(fs::exists(directory / (there + "EVQRB1.QRB")));
     EXPECT_EQ(fileBytes(there + "FAHRER.QRB"), creatureFileOf(driver()));  // the network as read
-    EXPECT_EQ(fileBytes(from), creatureFileOf(driver()));
+    EXPECT_EQ(fileBytes(c.from), creatureFileOf(driver()));
     fs::current_path(directory / c.whereF4Went);
     EXPECT_EQ(reopen("EVQRB1").ancestor, "FAHRER");
+  }
+  fs::current_path(directory);
+}
+
+// The same, without a mutation: the world never needed FAHRER's network, and saving every species
+// copies its own file where F4 went, so that a world saved there finds it.
+TEST_F(EvolutionScreenTest, SavingEverySpeciesCopiesAFileReadElsewhereWhereF4Went) {
+  for (const FahrerAway& c : FAHRER_AWAY) {
+    SCOPED_TRACE(c.name);
+    bringFahrerAway(c);
+    std::string notice;
+    host.extended(key::F5);
+    press(key::F10);
+    host.type("a");
+    then([&] { notice = rowTrimmed(11); });
+    host.key(key::ENTER);
+    press(key::F9);
+    host.type("DORT").key(key::ENTER);
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_NE(notice.find("1 Art gesichert."), std::string::npos) << notice;
+    const std::string there = std::string(c.whereF4Went) + "/";
+    ASSERT_TRUE(fs::exists(directory / (there + "DORT.WLT")));
+    EXPECT_EQ(fileBytes(there + "FAHRER.QRB"), creatureFileOf(driver()));
+    EXPECT_EQ(fileBytes(c.from), creatureFileOf(driver()));
+    std::string output;
+    EXPECT_EQ(runCommand({std::string(QUORB_BUILD_DIR) + "/qrbtool", "sim", (directory / (there + "DORT.WLT")).string(), "--ticks", "1"}, &output), 0)
+        << output;
   }
   fs::current_path(directory);
 }
