@@ -504,15 +504,6 @@ int main(int argc, char** argv) {
   if (wanted("scaling")) scaling(plain);
   if (wanted("carriers")) lampCarriers(carrier);
   if (wanted("threads")) threads(plain);
-  if (const char* only = std::getenv("ONLY_THREADS")) {
-    sim::Simulation world;
-    populate(world, plain, 65535, 10);
-    world.setThreads(std::atoi(only));
-    for (int i = 0; i < 20; ++i) world.step();
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < 100; ++i) world.step();
-    std::printf("only %s: %.2f ms a tick\n", only, since(start) * 10);
-  }
   if (wanted("csv")) csv(plain);
   if (wanted("evolution")) evolution(loving, 50'000);
   return 0;
