@@ -32,6 +32,13 @@ const std::array FIELDS = {
 
 #undef QUORB_FIELD
 
+// The text without the blanks around it (a name typed in a dialog ends in one; "NAME = 2" on a command line).
+std::string_view withoutBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 void setMutationStartValues(MUTATIONSTYP& m) {
@@ -65,8 +72,9 @@ void setMutationStartValues(MUTATIONSTYP& m) {
 std::span<const MutationField> mutationFields() { return FIELDS; }
 
 const MutationField* mutationField(std::string_view name) {
+  const std::string upper = UPWORT(withoutBlanks(name));
   for (const MutationField& f : FIELDS)
-    if (UPWORT(name) == f.name) return &f;
+    if (upper == f.name) return &f;
   return nullptr;
 }
 
@@ -109,18 +117,19 @@ std::string mutationFieldText(const MUTATIONSTYP& m, std::string_view name) {
 
 std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string_view text) {
   const MutationField* f = mutationField(name);
-  if (f == nullptr) return "kein Feld der Mutationswerte: " + std::string(name);
+  if (f == nullptr) return "kein Feld der Mutationswerte: " + std::string(withoutBlanks(name));
   if (f->type == FieldType::NAMEN) {
     if (text.empty() || text.size() > NAMENSLAENGE) return "ein Name von 1 bis 20 Zeichen";
     m.EVQRBNAME = NAMEN(text);
     return {};
   }
+  const std::string_view digits = withoutBlanks(text);
   long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return "keine ganze Zahl: " + std::string(text);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return "keine ganze Zahl: " + std::string(text);
   const int64_t low = fieldMinimum(f->type), high = fieldMaximum(f->type);
   if (value < low || value > high)
-    return std::string(text) + " liegt nicht in " + std::to_string(low) + ".." + std::to_string(high);
+    return std::string(digits) + " liegt nicht in " + std::to_string(low) + ".." + std::to_string(high);
   f->write(m, value);
   return {};
 }

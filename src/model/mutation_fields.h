@@ -27,7 +27,7 @@ struct MutationField {
 
 // Every field, in record order (EVQRBNAME reads as 0; it is set as text).
 std::span<const MutationField> mutationFields();
-// The field of that name (upper or lower case), if there is one.
+// The field of that name (upper or lower case, blanks around it ignored), if there is one.
 const MutationField* mutationField(std::string_view name);
 // The lowest and highest value of the type.
 int64_t fieldMinimum(FieldType type);
@@ -35,7 +35,7 @@ int64_t fieldMaximum(FieldType type);
 
 // The same by text, for world files: the names in record order, whether a name is a field, the
 // field's value as text (EVQRBNAME as its name in code page 437), and setting it from text: a
-// decimal number within the field's range (PROTOKOLL 0 or 1) or, for EVQRBNAME, a name of 1 to 20
+// decimal number within the field's range (blanks around it ignored) (PROTOKOLL 0 or 1) or, for EVQRBNAME, a name of 1 to 20
 // characters. The setter returns the reason when the text does not fit; the field is then unchanged.
 const std::vector<std::string_view>& mutationFieldNames();
 bool isMutationField(std::string_view name);

@@ -84,7 +84,23 @@ std::string quotedWhenHolding(const std::string& text, const char* special) {
 
 std::string quotedName(std::string_view name) { return quotedWhenHolding(plainName(name), " \t\"#"); }
 
-std::string csvField(const NAMEN& name) { return quotedWhenHolding(utf8FromCp437(plainName(name)), ",\"\r\n"); }
+std::string csvField(const NAMEN& name) { return csvCell(utf8FromCp437(plainName(name))); }
+
+bool readQuoted(std::string_view text, std::size_t& at, std::string& word) {
+  for (++at; at < text.size(); ++at) {
+    if (text[at] != '"') {
+      word += text[at];
+    } else if (at + 1 < text.size() && text[at + 1] == '"') {
+      word += text[++at];
+    } else {
+      ++at;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string csvCell(std::string_view utf8) { return quotedWhenHolding(std::string(utf8), ",\"\r\n"); }
 
 std::string excerpt(std::string_view utf8) {
   constexpr std::size_t MOST = 40;

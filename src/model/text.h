@@ -36,8 +36,14 @@ bool sameName(std::string_view a, std::string_view b);
 // The plain name as a word of a world file: in double quotes when it holds a blank or a quote, a
 // quote inside doubled.
 std::string quotedName(std::string_view name);
+// A word in double quotes (a name with blanks, a cell of a CSV line), a doubled quote inside standing
+// for one, appended to `word`; `at` is on the opening quote and ends after the closing one. False
+// when the text ends first (`at` then at its end).
+bool readQuoted(std::string_view text, std::size_t& at, std::string& word);
 // A name as a field of a UTF-8 CSV line, plain: quoted when it holds a comma, a quote or a line break.
 std::string csvField(const NAMEN& name);
+// Any UTF-8 text as such a field.
+std::string csvCell(std::string_view utf8);
 
 // A piece of UTF-8 text as a message quotes it: at most 40 characters ("..." behind a longer
 // one), control characters as \xNN.

@@ -333,7 +333,7 @@ sim::WorldProblem WorldSession::restore(const std::string& text, const CreatureF
     if (const auto found = own.find(UPWORT(fileName)); found != own.end()) return found->second;
     return kept(fileName, reason);
   };
-  if (made.problem.none()) made = sim::makeWorld(world_, description, files);
+  if (made.problem.none()) made = sim::makeWorld(world_, description, files, true);
   if (!made.problem.none()) world_.clear();
   return made.problem;
 }

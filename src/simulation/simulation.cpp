@@ -1,7 +1,6 @@
 #include "simulation/simulation.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -108,7 +107,6 @@ void Simulation::clear() {
   lamps_.clear();
   lampsChanged_ = true;
   schedule_.clear();
-  fills_.clear();
   eventCount_ = 0;
   protocolled_ = 0;
   problems_.clear();
@@ -170,26 +168,11 @@ void Simulation::programChanged(STAMMZ species) {
   programRestarted();
 }
 
-// Creature i with its records made afresh (STERBE without taking it down) for its species' program.
+// Creature i with its records made afresh (STERBE without taking it down) from its own species.
 void Simulation::restart(std::size_t i) {
-  QUORBBIB& q = state_;
   Creature& c = creatures_[i];
-  q.MAXNUMMER = c.record->QUORBNUMMER;
-  // POSITION runs in the order of creatures_: the predecessor is the creature before.
-  const POSITZ before = i == 0 ? nullptr : creatures_[i - 1].record;
-  unlinkAfter(q, before, c.record);
-  linkAfter(q, nullptr, c.record);
-  const auto relink = [&] {
-    unlinkAfter(q, nullptr, c.record);
-    linkAfter(q, before, c.record);
-  };
-  try {
-    sterbe(q, c.record, false);
-  } catch (const HeapFull&) {
-    relink();
-    throw;
-  }
-  relink();
+  state_.MAXNUMMER = c.record->QUORBNUMMER;
+  rebuildCreature(state_, c.record, c.species->species);
   connect(c);
 }
 
@@ -335,7 +318,6 @@ void Simulation::growWireTable(Creature& c) {
 }
 
 void Simulation::takeDownLeaving() {
-  fillPendingEvents();
   std::vector<POSITZ> leaving;
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
@@ -445,7 +427,6 @@ void Simulation::applyScheduled() {
 
 void Simulation::step(TickObserver* observer) {
   writeProtocol();
-  fills_.clear();
   eventCount_ = 0;
   protocolled_ = 0;
   stepping_ = true;
@@ -457,22 +438,12 @@ void Simulation::step(TickObserver* observer) {
   if (lampsChanged_) rebuildLamps();
   tickThreads_ = threadsForTick();
   if (parts_.size() < tickThreads_) parts_.resize(tickThreads_);
-  auto lap = std::chrono::steady_clock::now();
-  const auto timed = [&](double& total) {
-    const auto now = std::chrono::steady_clock::now();
-    total += std::chrono::duration<double>(now - lap).count();
-    lap = now;
-  };
   senseAndFire();
-  timed(tickTimes_.sensing);
   shareLight();
   act();
-  timed(tickTimes_.acting);
-  actInOrder();
   updateLamps();
   if (observer != nullptr) observer->tickEnded(*this);
   takeOutTheDead();
-  timed(tickTimes_.inOrder);
   stepping_ = false;
   writeProtocol();
 }
@@ -508,40 +479,33 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
 
 }  // namespace
 
-template <class Body>
-void Simulation::forChunks(Body&& body) {
-  const unsigned threads = tickThreads_;
-  shares_.evenly(static_cast<std::size_t>((static_cast<std::ptrdiff_t>(creatures_.size()) + CHUNK - 1) / CHUNK), threads);
-#pragma omp parallel if (threads > 1) num_threads(threads)
-  {
-    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
-    for (std::ptrdiff_t chunk; (chunk = shares_.next(thread)) >= 0;) body(thread, chunk);
-  }
-}
-
 // Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
 // light in fixed point, so the sums do not depend on how the creatures are shared out.
 void Simulation::senseAndFire() {
-  const std::size_t lamps = offers_.size();
-  for (ThreadPart& part : parts_) part.reached.used = 0;
-  offerLines_ = (lamps + 7) / 8;
-  threadOffers_.assign(offerLines_ * parts_.size(), OfferLine{});
-  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
-  forChunks([&](uint16_t thread, std::ptrdiff_t chunk) {
-    ThreadPart& part = parts_[thread];
-    for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
-      Creature& c = creatures_[static_cast<std::size_t>(i)];
-      if (c.frozen) continue;
-      uint8_t* neu = neuWires_.data() + c.wires;
-      std::fill(neu, neu + c.species->program.wireCount(), 0);
-      c.sensedBy = thread;
-      sense(c, static_cast<std::size_t>(i), threadOffers_[thread * offerLines_].offers, part.reached);
-      fireNeurodes(c.species->program, altWires_.data() + c.wires, neu);
-    }
-  });
   std::fill(offers_.begin(), offers_.end(), 0);
-  for (std::size_t t = 0; t < parts_.size(); ++t)
-    for (std::size_t l = 0; l < lamps; ++l) offers_[l] += threadOffers_[t * offerLines_ + l / 8].offers[l % 8];
+  int64_t* offers = offers_.data();
+  const std::size_t lamps = offers_.size();
+  const unsigned threads = tickThreads_;
+  for (ThreadPart& part : parts_) part.reached.used = 0;
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  const auto chunks = (count + CHUNK - 1) / CHUNK;
+#pragma omp parallel if (threads > 1) num_threads(threads)
+  {
+    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
+    ReachedLights& reached = parts_[thread].reached;
+#pragma omp for schedule(dynamic) reduction(+ : offers[:lamps])
+    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
+      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+        Creature& c = creatures_[static_cast<std::size_t>(i)];
+        if (c.frozen) continue;
+        uint8_t* neu = neuWires_.data() + c.wires;
+        std::fill(neu, neu + c.species->program.wireCount(), 0);
+        c.sensedBy = thread;
+        sense(c, static_cast<std::size_t>(i), offers, reached);
+        fireNeurodes(c.species->program, altWires_.data() + c.wires, neu);
+      }
+    }
+  }
 }
 
 void Simulation::rebuildLamps() {
@@ -691,35 +655,43 @@ void Simulation::shareLight() {
 struct Simulation::ActOutcome {
   const MUTATIONSTYP& rules;
   ThreadPart& part;
+  std::size_t dying = 0;
 };
 
 void Simulation::act() {
+  const unsigned threads = tickThreads_;
   for (ThreadPart& part : parts_) {
     part.events.clear();
     part.inOrder.clear();
   }
   const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
   chunks_.resize(static_cast<std::size_t>((count + CHUNK - 1) / CHUNK));
+  const auto chunks = static_cast<std::ptrdiff_t>(chunks_.size());
   const MUTATIONSTYP& rules = state_.MUTATIONVAR;
-  for (ThreadPart& part : parts_) part.dying = 0;
-  forChunks([&](uint16_t thread, std::ptrdiff_t chunk) {
-    ThreadPart& part = parts_[thread];
-    ActOutcome out{rules, part};
-    ChunkActed& acted = chunks_[static_cast<std::size_t>(chunk)];
-    acted.thread = thread;
-    acted.events = {part.events.size(), 0};
-    acted.inOrder = {part.inOrder.size(), 0};
-    for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
-      prefetchRecords(creatures_, i);
-      actOnItself(static_cast<std::size_t>(i), out);
+  std::size_t dying = 0;
+#pragma omp parallel if (threads > 1) num_threads(threads) reduction(+ : dying)
+  {
+    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
+    ActOutcome out{rules, parts_[thread]};
+#pragma omp for schedule(dynamic)
+    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
+      ChunkActed& acted = chunks_[static_cast<std::size_t>(chunk)];
+      acted.thread = thread;
+      acted.events = {out.part.events.size(), 0};
+      acted.inOrder = {out.part.inOrder.size(), 0};
+      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+        prefetchRecords(creatures_, i);
+        actOnItself(static_cast<std::size_t>(i), out);
+      }
+      acted.events.second = out.part.events.size();
+      acted.inOrder.second = out.part.inOrder.size();
     }
-    acted.events.second = part.events.size();
-    acted.inOrder.second = part.inOrder.size();
-  });
-  dying_ = 0;
-  for (const ThreadPart& part : parts_) dying_ += part.dying;
+    dying += out.dying;
+  }
+  dying_ = dying;
   // Every creature that acted made NEU its wires; a frozen one has none.
   altWires_.swap(neuWires_);
+  actInOrder();
 }
 
 // Steps 3 and 4 for one creature as far as they concern only itself: the actors read NEU, then
@@ -727,7 +699,7 @@ void Simulation::act() {
 void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   Creature& c = creatures_[index];
   if (c.frozen) {
-    out.part.dying += c.record->TOD;
+    out.dying += c.record->TOD;
     return;
   }
   const FlatProgram& p = c.species->program;
@@ -747,7 +719,7 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
     }
   }
   writeBack(c);
-  out.part.dying += c.record->TOD;
+  out.dying += c.record->TOD;
   if (p.outputs || (c.body && !c.record->TOD && (afterEnergy || ripe(c, out.rules))))
     out.part.inOrder.push_back(static_cast<uint32_t>(index));
 }
@@ -783,10 +755,10 @@ void Simulation::actInOrder() {
     }
     eventsUpTo(std::numeric_limits<std::size_t>::max());
   }
+  fillPendingEvents();
 }
 
-void Simulation::fillPendingEvents() const {
-  if (fills_.empty()) return;
+void Simulation::fillPendingEvents() {
   if (events_.size() < eventCount_) events_.resize(eventCount_);
   const auto fills = static_cast<std::ptrdiff_t>(fills_.size());
   static const NAMEN none;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <set>
+#include <unordered_set>
 #include <sstream>
 #include <type_traits>
 
@@ -24,22 +25,6 @@ namespace {
 using Words = std::vector<std::string>;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// A word in double quotes (a name with blanks), a doubled quote inside standing for one; `at` is on the
-// opening quote and ends after the closing one. False when the line ends first.
-bool readQuoted(std::string_view line, std::size_t& at, std::string& word) {
-  for (++at; at < line.size(); ++at) {
-    if (line[at] != '"') {
-      word += line[at];
-    } else if (at + 1 < line.size() && line[at + 1] == '"') {
-      word += line[++at];
-    } else {
-      ++at;
-      return true;
-    }
-  }
-  return false;
-}
 
 // The words of a line up to its comment; false for a quote that is not closed.
 bool wordsOf(std::string_view line, Words& words) {
@@ -294,6 +279,23 @@ int invertedBoundsLine(const WorldDescription& d, const MUTATIONSTYP& m) {
   return line;
 }
 
+// BEWERTUNG, as it was before the placings, of the library's species that the world places (not of
+// those it read from their files).
+using BirthCounts = std::vector<std::pair<STAMMZ, decltype(STAMMBIBLIOTHEK::BEWERTUNG)>>;
+
+BirthCounts countsBefore(const std::vector<STAMMZ>& placed, const WorldMade& made) {
+  std::unordered_set<STAMMZ> seen;
+  for (const auto& read : made.speciesRead) seen.insert(read.first);
+  BirthCounts counts;
+  for (STAMMZ s : placed)
+    if (seen.insert(s).second) counts.emplace_back(s, s->BEWERTUNG);
+  return counts;
+}
+
+void restoreCounts(const BirthCounts& counts) {
+  for (const auto& [species, count] : counts) species->BEWERTUNG = count;
+}
+
 void refuse(WorldMade& made, Simulation& world, const MUTATIONSTYP& before, WorldProblem problem) {
   world.clear();
   world.state().MUTATIONVAR = before;
@@ -326,7 +328,7 @@ WorldProblem parseWorld(std::string_view utf8, WorldDescription& world) {
   return {};
 }
 
-WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesFileReader& files) {
+WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesFileReader& files, bool again) {
   WorldMade made;
   const MUTATIONSTYP before = world.state().MUTATIONVAR;
   world.clear();
@@ -342,15 +344,19 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     return made;
   }
   for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end, l.power);
+  // Placing counts as a birth once the world is made, and not again when a world is made again.
+  const BirthCounts counts = countsBefore(species.ofCreature, made);
   for (std::size_t i = 0; i < d.creatures.size(); ++i) {
     const auto& p = d.creatures[i];
     // A creature that cannot be placed, a species whose program is refused included, refuses the
     // world at its line: nothing runs.
     const Placed placed = world.placeCreature(species.ofCreature[i], p.x, p.y, p.heading, p.energy);
     if (placed.record != nullptr) continue;
+    restoreCounts(counts);
     refuse(made, world, before, {p.line, placed.problem});
     return made;
   }
+  if (again) restoreCounts(counts);
   for (const ScheduledInput& input : d.inputs) world.schedule(input);
   return made;
 }
@@ -438,7 +444,8 @@ std::string worldFileText(const Simulation& world) {
   for (const std::string_view field : mutationFieldNames()) {
     if (field.starts_with("GRENZE")) continue;
     const std::string value = mutationFieldText(m, field);
-    if (value != mutationFieldText(start, field)) out << "wert " << field << ' ' << utf8FromCp437(value) << '\n';
+    // EVQRBNAME is a name: in double quotes when it holds a blank, a quote or a #.
+    if (value != mutationFieldText(start, field)) out << "wert " << field << ' ' << utf8FromCp437(quotedName(value)) << '\n';
   }
   // SETLICHT puts each lamp at the head of its list: the first placed is written first.
   std::vector<const LAMPE*> lamps;

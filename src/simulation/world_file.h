@@ -64,8 +64,11 @@ struct WorldMade {
 
 // Makes the described world in `world` (emptied first): the settings into the world's MUTATIONVAR, each species
 // from the library or, once, from its file; then the lamps, creatures and inputs. When a line is
-// refused, the world stays empty and MUTATIONVAR as it was.
-WorldMade makeWorld(Simulation& world, const WorldDescription& description, const SpeciesFileReader& files);
+// refused, the world stays empty and MUTATIONVAR as it was. Each placing counts a birth in its
+// species' BEWERTUNG once the world is made; `again` (a world made again from its own text) counts
+// none for the species the library held before.
+WorldMade makeWorld(Simulation& world, const WorldDescription& description, const SpeciesFileReader& files,
+                    bool again = false);
 
 // The creature files of a DOS directory of `files` ("" for the current one, else ending in a
 // separator).

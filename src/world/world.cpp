@@ -210,4 +210,11 @@ void STERBE(QUORBBIB& q, const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) 
   if (q.AKTSZ != nullptr) VARIABL(q, IX, IY);
 }
 
+void rebuildCreature(QUORBBIB& q, POSITZ creature, STAMMZ species) {
+  q.AKTPOS = creature;
+  takeDown(q.LICHT, *creature);
+  q.AKTSZ = species;
+  VARIABL(q, creature->X, creature->Y);
+}
+
 }  // namespace quorb

@@ -34,6 +34,9 @@ void VARIABL(QUORBBIB& q, int16_t IX, int16_t IY);
 // creature (GANZ) or rebuilds its data from the library's species of that name.
 void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ);
 void STERBE(QUORBBIB& q, const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ);
+// STERBE without GANZ for a creature whose record and species the caller holds: its world data taken
+// down and built again from that species, not from the first of the library whose name is GLEICH.
+void rebuildCreature(QUORBBIB& q, POSITZ creature, STAMMZ species);
 
 // Takes down every creature of POSITION for which `leaves` holds, as STERBE with GANZ takes down one
 // (wire table, counters, carried lamps, the record), in one walk over the creatures and one over the

@@ -122,6 +122,13 @@ class LearnTest(unittest.TestCase):
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), logic_program(2, 1))
 
+    def test_settings_take_their_names_and_values_with_blanks_around_them(self):
+        no_changes = [option for weight in ("NEURODENWERT ", " PFEILART", "NEUPFEIL\t", " NEUNEUROD ")
+                      for option in ("--set", f"{weight}= 0 ")]
+        result = self.learn(table_text(TABLES["AND"][2]), "--set", "maxdurchlauf =1", *no_changes)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(len(list(csv.DictReader(io.StringIO(result.stdout)))), 11)
+
     def test_wrong_settings_and_options_are_refused_before_the_run(self):
         saved = os.path.join(self.path, "NIE.QRB")
         for options, message in [(["--set", "FARBE=3"], "FARBE"), (["--set", "ENDEZAHL=300"], "ENDEZAHL=300"),

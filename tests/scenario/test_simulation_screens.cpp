@@ -11,6 +11,7 @@
 
 #include "model/creature_file.h"
 #include "platform/cp437.h"
+#include "species/species_library.h"
 #include "support/machine_fixture.h"
 #include "support/simulation_screen_fixture.h"
 #include "support/simulation_fixture.h"
@@ -585,6 +586,52 @@ TEST_F(SimulationScreenTest, AWorldInAnotherDirectoryTakesTheSpeciesBesideIt) {
   EXPECT_EQ(run("FAHRER"), 0);
   EXPECT_EQ(top.find(" Fehler "), std::string::npos) << top;
   EXPECT_EQ(status, " Takt      1  Quorbs     2  Arten     1  ");
+}
+
+// The mutants' name typed on the mutation values page goes into the world file whole (a # in it
+// would begin a comment): F9 saves the world, and F8 loads the name back.
+TEST_F(SimulationScreenTest, TheMutantsNameOfItsPageIsSavedWithTheWorldAndLoadedBack) {
+  std::string text, loaded;
+  host.extended(key::F2).extended(key::F7);
+  press(key::DOWN, 21);
+  host.key(key::ENTER).type("EV#Q").key(key::ENTER);
+  host.key(key::ESC).key(key::ESC);
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F9);
+  host.type("NAME").key(key::ENTER);
+  then([&] {
+    const auto bytes = fileBytes("NAME.WLT");
+    text.assign(bytes.begin(), bytes.end());
+    state->MUTATIONVAR.EVQRBNAME = "ANDERS";
+  });
+  press(key::F8);
+  host.type("NAME").key(key::ENTER);
+  then([&] { loaded = state->MUTATIONVAR.EVQRBNAME.str(); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(text.find("wert EVQRBNAME \"EV#Q\"\n"), std::string::npos) << text;
+  EXPECT_EQ(loaded, "EV#Q");
+}
+
+// BEWERTUNG counts births: F5 entered again brings the world back without counting its creatures
+// again, and a file refused at a later line counts none of its placings.
+TEST_F(SimulationScreenTest, AWorldBroughtBackOrRefusedCountsNoBirths) {
+  const std::string wrong = "quorb FAHRER 10 10\nquorb FAHRER 5000 10\n";
+  writeFile("FALSCH.WLT", std::vector<uint8_t>(wrong.begin(), wrong.end()));
+  std::vector<int> counts;
+  const auto count = [&] { then([&] { counts.push_back(librarySpecies(*state, "FAHRER")->BEWERTUNG); }); };
+  host.extended(key::F5).key(key::ENTER);
+  count();
+  host.key(key::ESC);
+  host.extended(key::F5);
+  count();
+  press(key::F8);
+  host.type("FALSCH").key(key::ENTER);
+  host.key(key::ENTER);  // closes the error box
+  count();
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 1}));
 }
 
 // A world file names the settings that differ from their start values, as F9 writes them: a world

@@ -1,11 +1,9 @@
 // Light, fields, motion, edges, energy and death in the world, and the classic vehicles.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -307,18 +305,6 @@ TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
   }
 }
 
-std::string described(const sim::Event& e) {
-  return std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.tick) + ' ' + std::to_string(e.number) + ' ' +
-         e.species.str() + ' ' + e.actor.str() + ' ' + std::to_string(e.active) + ' ' + std::to_string(e.parent) + ' ' +
-         e.parentSpecies.str();
-}
-
-std::vector<std::string> described(std::span<const sim::Event> events) {
-  std::vector<std::string> out;
-  for (const sim::Event& e : events) out.push_back(described(e));
-  return out;
-}
-
 // Sensing, firing and each creature's own motion, energy and records run on the threads; events,
 // outputs, divisions and mutations follow in world order.
 TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
@@ -358,7 +344,9 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
     for (int t = 0; t < 40; ++t) {
       world->step();
       for (const sim::Event& e : world->events()) {
-        run.events.push_back(described(e));
+        run.events.push_back(std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.tick) + ' ' +
+                             std::to_string(e.number) + ' ' + e.species.str() + ' ' + e.actor.str() + ' ' +
+                             std::to_string(e.active) + ' ' + std::to_string(e.parent) + ' ' + e.parentSpecies.str());
         run.births += e.kind == sim::Event::Kind::BIRTH;
         run.deaths += e.kind == sim::Event::Kind::DEATH;
         run.mutations += e.kind == sim::Event::Kind::MUTATION;
@@ -382,60 +370,6 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
   for (std::size_t r = 1; r < runs.size(); ++r) {
     EXPECT_EQ(runs[0].events, runs[r].events) << r + 1 << " threads";
     EXPECT_EQ(runs[0].state, runs[r].state) << r + 1 << " threads";
-  }
-}
-
-// The events of a creature acting on itself are made when they are read: they name the creatures
-// that acted however late they are read in the tick's time, after the dead left the world and
-// others were taken out or placed, as they were read by an observer before the dead left.
-TEST_F(EnergyTest, TheEventsOfATickAreTheSameWhenReadLater) {
-  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
-  const STAMMZ seeker = species(test::vehicle(true, true));
-  const STAMMZ other = species(wheels(true, false));
-  enum class Then { OBSERVED, NOTHING, FIRST_REMOVED, LAST_REMOVED, PLACED };
-  class Reader : public sim::TickObserver {
-   public:
-    void tickEnded(const sim::Simulation& w) override { seen = described(w.events()); }
-    std::vector<std::string> seen;
-  };
-  const int creatures = static_cast<int>(2 * sim::Simulation::PARALLEL_FROM) + 100;
-  for (const unsigned threads : {1u, 3u}) {
-    std::vector<std::string> observed;
-    for (const Then then : {Then::OBSERVED, Then::NOTHING, Then::FIRST_REMOVED, Then::LAST_REMOVED, Then::PLACED}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, case " + std::to_string(static_cast<int>(then)));
-      world->clear();
-      world->setThreads(threads);
-      for (int l = 0; l < 3; ++l) world->placeLamp(static_cast<int16_t>(300 + 700 * l), 500);
-      // Every seventh starts with little energy and dies in the first ticks; the seekers' eyes drive
-      // their motors on and off.
-      for (int i = 0; i < creatures; ++i)
-        place(i % 11 == 0 ? other : seeker, static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
-              static_cast<int16_t>((i * 13) % 360), i % 7 == 0 ? 3 : 1000);
-      Reader reader;
-      world->step();
-      world->step();
-      const std::size_t before = world->creatureCount();
-      world->step(then == Then::OBSERVED ? &reader : nullptr);
-      const std::size_t left = world->creatureCount();
-      if (then == Then::OBSERVED) observed = reader.seen;
-      if (then == Then::FIRST_REMOVED) world->removeCreature(0);
-      if (then == Then::LAST_REMOVED) world->removeCreature(left - 1);
-      if (then == Then::PLACED) place(seeker, 1000, 500);
-      std::vector<std::string> read = described(world->events());
-      if (then == Then::PLACED) {
-        ASSERT_FALSE(read.empty());
-        EXPECT_EQ(world->events().back().kind, sim::Event::Kind::BIRTH);
-        read.pop_back();
-      }
-      EXPECT_EQ(read, observed);
-      const auto count = [&](sim::Event::Kind kind) {
-        return std::count_if(world->events().begin(), world->events().end(), [&](const sim::Event& e) { return e.kind == kind; });
-      };
-      const auto deaths = static_cast<std::size_t>(count(sim::Event::Kind::DEATH));
-      EXPECT_GT(deaths, 100u);
-      EXPECT_EQ(left + deaths, before);
-      EXPECT_GT(count(sim::Event::Kind::ACTOR), 100);
-    }
   }
 }
 
@@ -522,6 +456,32 @@ TEST_F(EnergyTest, PlacingNumbersTheCreaturesAndCountsBirths) {
   const sim::Placed outside = world->placeCreature(s, 2001, 10, 0);
   EXPECT_EQ(outside.record, nullptr);
   EXPECT_FALSE(outside.problem.empty());
+}
+
+// A changed program rebuilds its creatures' world data from their own species, also beside a species
+// whose name begins with the same word (GLEICH takes "MY BUG" and "MY CAT" for one), whichever of
+// them the library holds first.
+TEST_F(EnergyTest, AChangedProgramRebuildsFromTheCreaturesOwnSpecies) {
+  for (const bool catFirst : {false, true}) {
+    SCOPED_TRACE(catFirst);
+    world->clear();
+    Net bug;
+    bug.name = catFirst ? "MY BUG X" : "MY BUG";
+    bug.neurodes = {{0, 0, 0}};
+    Net cat;
+    cat.name = catFirst ? "MY CAT X" : "MY CAT";
+    cat.neurodes = {{0, 3, 2}};
+    cat.items = {{ARTEN::LICH, "LAMPE", 3, 3, 0, 359}, {ARTEN::DIODE, "AUGE", 5, 5, 0, 90}};
+    cat.arrows = {{3, 2, 3, 3}};
+    if (catFirst) species(cat);
+    STAMMZ b = species(bug);
+    if (!catFirst) species(cat);
+    POSITZ r = place(b, 100, 100);
+    world->programChanged(b);
+    EXPECT_EQ(countList(state->LICHT.BEWEGT), 0) << "a lamp of the other species came with the rebuild";
+    EXPECT_EQ(countList(r->PULSZAHLER), 0) << "a counter of the other species came with the rebuild";
+    EXPECT_EQ(world->creature(0).species->species, b);
+  }
 }
 
 // ---- The classic vehicles ----

@@ -1,14 +1,21 @@
 // World files: statements, refusals with their line, species read beside the world, writing back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "model/mutation_fields.h"
 #include "model/text.h"
 #include "platform/cp437.h"
+#include "simulation/species_files.h"
 #include "simulation/world_file.h"
 #include "species/species_library.h"
 #include "support/simulation_fixture.h"
@@ -245,6 +252,117 @@ TEST_F(WorldFileTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
   ASSERT_TRUE(load().problem.none()) << load().problem.message();
   ASSERT_EQ(world->creatureCount(), 1u);
   EXPECT_EQ(countList(state->STAMM), 1);
+}
+
+// The mutants' name is a name too: quoted when it holds a blank, a quote or a #, and read back whole;
+// the old unquoted form of a single word still reads.
+TEST_F(WorldFileTest, TheMutantsNameIsWrittenSoThatItReadsBack) {
+  const struct {
+    const char* name;
+    const char* written;
+  } cases[] = {{"EV Q", "wert EVQRBNAME \"EV Q\"\n"},
+               {"EV#Q", "wert EVQRBNAME \"EV#Q\"\n"},
+               {"EV\"Q", "wert EVQRBNAME \"EV\"\"Q\"\n"},
+               {"MUT", "wert EVQRBNAME MUT\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setMutationStartValues(state->MUTATIONVAR);
+    state->MUTATIONVAR.EVQRBNAME = c.name;
+    const std::string text = sim::worldFileText(*world);
+    EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    writeWorld(text);
+    state->MUTATIONVAR.EVQRBNAME = "ANDERS";
+    const sim::WorldMade made = load();
+    EXPECT_TRUE(made.problem.none()) << made.problem.message() << "\n" << text;
+    EXPECT_EQ(state->MUTATIONVAR.EVQRBNAME.str(), c.name);
+  }
+}
+
+// A world refused at a later line counts none of its placings as births; a world made again from
+// its text (F5 entered again, the world put back after a refused file) counts none for the species
+// the library had, and counts those it read from their files.
+TEST_F(WorldFileTest, OnlyAWorldMadeCountsItsPlacingsAsBirths) {
+  STAMMZ own = species(walker("AMEISE"));
+  writeSpecies("KAEFER.QRB", walker("KAEFER"));
+  writeWorld("grenzen 0 0 100 100\nquorb AMEISE 10 10\nquorb AMEISE 20 20\nquorb AMEISE 101 50\n");
+  EXPECT_EQ(utf8FromCp437(load().problem.message()), "Zeile 4: Die Stelle 101,50 liegt außerhalb der Welt");
+  EXPECT_EQ(own->BEWERTUNG, 0);
+  writeWorld("quorb AMEISE 10 10\nquorb AMEISE 20 20\nquorb KAEFER 30 30\n");
+  ASSERT_TRUE(load().problem.none());
+  EXPECT_EQ(own->BEWERTUNG, 2);
+  EXPECT_EQ(librarySpecies(*state, "KAEFER")->BEWERTUNG, 1);
+  const std::string text = sim::worldFileText(*world);
+  world->clear();
+  dropSpecies(*state, librarySpecies(*state, "KAEFER"), world->networks());
+  sim::WorldDescription again;
+  ASSERT_TRUE(sim::parseWorld(text, again).none());
+  const sim::WorldMade made = sim::makeWorld(*world, again, sim::speciesFilesIn(world->files(), ""), true);
+  ASSERT_TRUE(made.problem.none()) << made.problem.message();
+  EXPECT_EQ(world->creatureCount(), 3u);
+  EXPECT_EQ(own->BEWERTUNG, 2);
+  EXPECT_EQ(librarySpecies(*state, "KAEFER")->BEWERTUNG, 1);
+}
+
+// ---- The examples of world lines in the help text and the README ----
+
+std::string sourceFile(const std::string& name) {
+  std::ifstream in(std::string(QUORB_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const std::regex STATEMENT("^(grenzen|zufall|wert|lampe|quorb|taste|byte|port) .*");
+
+// The help page of world files shows its examples indented by two blanks, several on a line three
+// blanks apart.
+std::vector<std::string> helpExamples() {
+  std::vector<std::string> examples;
+  bool onPage = false;
+  for (const std::string& line : linesOf(sourceFile("data/quorb-hilfe.txt"))) {
+    if (line.starts_with("@seite ")) onPage = line.ends_with(" weltdatei");
+    if (!onPage || !line.starts_with("  ")) continue;
+    static const std::regex apart(" {3,}");
+    for (std::sregex_token_iterator piece(line.begin() + 2, line.end(), apart, -1), end; piece != end; ++piece)
+      examples.push_back(*piece);
+  }
+  return examples;
+}
+
+// The README's block of world lines, and every statement it quotes in backticks.
+std::vector<std::string> readmeExamples() {
+  std::vector<std::string> examples;
+  const std::vector<std::string> lines = linesOf(sourceFile("README.md"));
+  auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("A world file holds") != std::string::npos; });
+  if (at != lines.end()) ++at;
+  while (at != lines.end() && at->empty()) ++at;
+  for (; at != lines.end() && at->starts_with("    "); ++at) examples.push_back(at->substr(4));
+  static const std::regex quoted("`([^`]*)`");
+  for (const std::string& line : lines)
+    for (std::sregex_iterator m(line.begin(), line.end(), quoted), end; m != end; ++m)
+      if (std::regex_match((*m)[1].str(), STATEMENT)) examples.push_back((*m)[1]);
+  return examples;
+}
+
+TEST(DocumentedWorldLines, EveryExampleReads) {
+  for (const auto& [file, examples] : {std::pair{"help", helpExamples()}, std::pair{"README", readmeExamples()}}) {
+    std::set<std::string> keywords;
+    for (const std::string& example : examples) {
+      SCOPED_TRACE(std::string(file) + ": " + example);
+      EXPECT_TRUE(std::regex_match(example, STATEMENT));
+      keywords.insert(example.substr(0, example.find(' ')));
+      sim::WorldDescription read;
+      const sim::WorldProblem problem = sim::parseWorld(example, read);
+      EXPECT_TRUE(problem.none()) << utf8FromCp437(problem.message());
+    }
+    // Every kind of statement is shown, so that none is left unchecked.
+    EXPECT_EQ(keywords.size(), 8u) << file;
+  }
 }
 
 TEST(NameRule, PlainQuotedAndCompared) {
