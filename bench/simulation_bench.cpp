@@ -375,7 +375,6 @@ void threads(STAMMZ s) {
   constexpr int TURNS = 10, TURN = 5;
   double seconds[std::size(COUNTS)] = {};
   CoreTime used[std::size(COUNTS)] = {};
-  sim::Simulation::TickTimes parts[std::size(COUNTS)] = {};
   std::vector<int64_t> turned;
   {
     sim::Simulation world;
@@ -384,14 +383,9 @@ void threads(STAMMZ s) {
       for (std::size_t k = 0; k < std::size(COUNTS); ++k) {
         world.setThreads(COUNTS[k]);
         const auto before = coreTimes();
-        const sim::Simulation::TickTimes partsBefore = world.tickTimes();
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < TURN; ++i) world.step();
         seconds[k] += since(start) / (TURNS * TURN);
-        const sim::Simulation::TickTimes& partsAfter = world.tickTimes();
-        parts[k].sensing += (partsAfter.sensing - partsBefore.sensing) / (TURNS * TURN);
-        parts[k].acting += (partsAfter.acting - partsBefore.acting) / (TURNS * TURN);
-        parts[k].inOrder += (partsAfter.inOrder - partsBefore.inOrder) / (TURNS * TURN);
         const CoreTime turn = usedSince(before);
         used[k].ran += turn.ran / (TURNS * TURN);
         used[k].waited += turn.waited / (TURNS * TURN);
@@ -405,12 +399,10 @@ void threads(STAMMZ s) {
   for (int i = 0; i < TURNS * TURN * static_cast<int>(std::size(COUNTS)); ++i) world.step();
   const bool same = stateOf(world) == turned;
   for (std::size_t k = 0; k < std::size(COUNTS); ++k)
-    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s; a tick %.1f ms (sensing %.2f ms, "
-                "%.2f x; acting %.2f ms, %.2f x; in world order %.2f ms), its threads ran %.1f ms and waited %.1f ms "
-                "for a core\n", COUNTS[k], 1 / seconds[k], seconds[0] / seconds[k],
+    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s; a tick %.1f ms, its threads ran "
+                "%.1f ms and waited %.1f ms for a core\n", COUNTS[k], 1 / seconds[k], seconds[0] / seconds[k],
                 k == 0 ? "" : same ? ", the same world as on one" : ", A DIFFERENT WORLD", seconds[k] * 1e3,
-                parts[k].sensing * 1e3, parts[0].sensing / parts[k].sensing, parts[k].acting * 1e3,
-                parts[0].acting / parts[k].acting, parts[k].inOrder * 1e3, used[k].ran * 1e3, used[k].waited * 1e3);
+                used[k].ran * 1e3, used[k].waited * 1e3);
   double load[3] = {};
   getloadavg(load, 3);
   std::printf("threads: %u cores on this machine, load average %.1f; sensing, firing and acting on itself run on them\n",

@@ -37,13 +37,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// A cell without its blanks and the quotes a spreadsheet may put around it.
-std::string_view cellText(std::string_view text) {
-  text = trimmed(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trimmed(text.substr(1, text.size() - 2));
-  return text;
-}
-
 std::string atLine(std::size_t number, std::string_view what) { return "Zeile " + std::to_string(number) + ": " + std::string(what); }
 
 std::string quoted(std::string_view text) { return std::string("»"_cp) + std::string(text) + std::string("«"_cp); }
@@ -66,14 +59,31 @@ std::string groupProblem(const std::vector<LearningGroup>& groups, const NAMEN& 
   return "";
 }
 
-std::vector<std::string_view> splitCells(std::string_view text, char separator) {
-  std::vector<std::string_view> list;
-  for (;;) {
-    const auto pos = text.find(separator);
-    list.push_back(cellText(text.substr(0, pos)));
-    if (pos == std::string_view::npos) return list;
-    text.remove_prefix(pos + 1);
+// The cells of a line, each without the blanks around it. A cell in double quotes, as a spreadsheet
+// writes one, may hold the separator; what follows its closing quote belongs to it.
+std::vector<std::string> splitCells(std::string_view text, char separator) {
+  std::vector<std::string> list;
+  for (std::size_t at = 0;;) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::string cell;
+    if (at < text.size() && text[at] == '"') readQuoted(text, at, cell);  // an open quote runs to the end
+    const std::size_t end = std::min(text.find(separator, at), text.size());
+    cell += text.substr(at, end - at);
+    list.emplace_back(trimmed(cell));
+    if (end == text.size()) return list;
+    at = end + 1;
   }
+}
+
+// A semicolon separates the cells of a header that has no comma outside quotes.
+char separatorOf(std::string_view header) {
+  bool quoted = false, semicolon = false;
+  for (const char c : header) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ',') return ',';
+    semicolon = semicolon || (!quoted && c == ';');
+  }
+  return semicolon ? ';' : ',';
 }
 
 bool isHex(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
@@ -84,9 +94,11 @@ std::string readHeader(std::string_view text, char separator, const STAMMBIBLIOT
                        std::vector<LearningColumn*>& columns) {
   const std::vector<LearningGroup> groups = learningGroups(species);
   std::vector<std::pair<bool, std::size_t>> places;  // input or output, index in its list
-  for (const std::string_view cell : splitCells(text, separator)) {
-    const auto slash = cell.find('/');
-    const NAMEN name = trimmed(cell.substr(0, slash));
+  for (const std::string& cell : splitCells(text, separator)) {
+    // The mask follows the last slash, unless the whole cell is a group's name (which may hold one).
+    const bool whole = cell.size() <= NAMENSLAENGE && findGroup(groups, NAMEN(cell)) != nullptr;
+    const auto slash = whole ? std::string::npos : cell.rfind('/');
+    const NAMEN name = trimmed(std::string_view(cell).substr(0, slash));
     if (name.empty()) return "eine Spalte ohne Gruppennamen";
     const LearningGroup* g = findGroup(groups, name);
     const std::string problem = groupProblem(groups, name, g == nullptr || g->input, species.NAME);
@@ -94,7 +106,7 @@ std::string readHeader(std::string_view text, char separator, const STAMMBIBLIOT
     LearningColumn column;
     column.name = g->name;
     if (slash != std::string_view::npos) {
-      const std::string_view mask = trimmed(cell.substr(slash + 1));
+      const std::string_view mask = trimmed(std::string_view(cell).substr(slash + 1));
       if (g->input) return "die Eingabe " + quoted(name) + " hat keine Maske";
       if (!readValue(mask, column.mask)) return "die Maske " + quoted(mask) + " ist kein Byte";
     }
@@ -107,13 +119,13 @@ std::string readHeader(std::string_view text, char separator, const STAMMBIBLIOT
 }
 
 std::string readRow(std::string_view text, char separator, const std::vector<LearningColumn*>& columns) {
-  const std::vector<std::string_view> values = splitCells(text, separator);
+  const std::vector<std::string> values = splitCells(text, separator);
   if (values.size() != columns.size())
     return std::to_string(values.size()) + " Werte statt " + std::to_string(columns.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     uint8_t value = 0;
     if (!readValue(values[i], value))
-      return "der Wert " + quoted(values[i]) + " von " + columns[i]->name.str() + " ist kein Byte (0 bis 255)";
+      return "der Wert " + quoted(std::string_view(values[i])) + " von " + columns[i]->name.str() + " ist kein Byte (0 bis 255)";
     columns[i]->values.push_back(value);
     columns[i]->hex = columns[i]->hex || isHex(values[i]);
   }
@@ -205,7 +217,7 @@ std::string readGroups(LERNENTYPZ group, std::vector<LearningColumn>& columns) {
 std::string headerCell(const LearningColumn& s, bool output) {
   std::string cell = utf8FromCp437(s.name.view());
   if (output && s.mask != 255) cell += "/" + valueText(s.mask, true);
-  return cell;
+  return csvCell(cell);
 }
 
 }  // namespace
@@ -327,7 +339,7 @@ TableReading readLrn(std::string_view text, const STAMMBIBLIOTHEK& species) {
     const std::string line = cp437FromUtf8(trimmed(nextLine(text)));
     if (line.empty()) continue;
     if (atHeader) {
-      if (line.find(';') != std::string::npos && line.find(',') == std::string::npos) separator = ';';
+      separator = separatorOf(line);
       reading.problem = readHeader(line, separator, species, reading.table, columns);
       atHeader = false;
     } else if (reading.table.rows() >= LEARNING_ROW_LIMIT) {

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int LIST_LIMIT = 65535;    // records of one list, as the creature file counts them
 constexpr uint16_t INPUT_LIMIT = 255;  // inputs of one kind on a neurode, as its record counts them
-constexpr int SEARCH_RINGS = 16;               // rings of cells searched for a free cell
 constexpr int ARROW_TRIES = 16;                // draws for a new arrow between cells not yet joined
 constexpr uint32_t FED_ACTOR_ODDS = 4;         // an actor that has an arrow is drawn one time in so many
 constexpr uint8_t NEW_THRESHOLD = 1;        // a new neurode passes on its one input
@@ -103,12 +102,13 @@ bool coinFlip(RandomSource& random) { return random.below(2) == 0; }
 
 // A cell on which nothing stands and no arrow ends, as close to the given one as there is, within
 // the editor's grid: the nearest ring of cells around it that has one, a random cell of that ring.
+// Each ring passed is full, so the rings searched are no larger than the network.
 std::optional<Place> freeCellNear(const NetworkPicture& picture, Place centre, RandomSource& random) {
-  for (int r = 1; r <= SEARCH_RINGS; ++r) {
+  for (int r = 1; r <= GRID_LIMIT; ++r) {
     std::vector<Place> freeCells;
     for (int dy = -r; dy <= r; ++dy) {
-      for (int dx = -r; dx <= r; ++dx) {
-        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+      const int step = dy == -r || dy == r ? 1 : 2 * r;  // the top and bottom rows whole, else the two ends
+      for (int dx = -r; dx <= r; dx += step) {
         const int x = centre.x + dx, y = centre.y + dy;
         if (x < 0 || y < 0 || x > GRID_LIMIT || y > GRID_LIMIT || picture.occupied(x, y)) continue;
         freeCells.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});

@@ -69,6 +69,30 @@ TEST_F(LearningTest, SpreadsheetFormsAreRead) {
   }
 }
 
+// Group names holding a comma, a quote or a slash are written so that the table reads back: in
+// double quotes (a quote inside doubled), the mask after the name's last slash.
+TEST_F(LearningTest, GroupNamesWithACommaAQuoteOrASlashReadBack) {
+  addBitGroup("C,D", ARTEN::BYT, 0, 4);
+  addBitGroup("Q\"R", ARTEN::BYT, 0, 6);
+  addBitGroup("S/T", ARTEN::BYT, 0, 8);
+  addBitGroup("U/V", ARTEN::BYTAUS, 12, 8);
+  LearningTable table;
+  table.species = species->NAME;
+  table.inputs = {{"C,D", false, 255, {1, 2}}, {"Q\"R", true, 255, {3, 4}}, {"S/T", false, 255, {5, 6}}};
+  table.outputs = {{"U/V", false, 0x03, {1, 0}}, {"Y", false, 255, {7, 8}}};
+  const std::string text = writeLrn(table);
+  EXPECT_EQ(text, "\"C,D\",\"Q\"\"R\",S/T,U/V/0x03,Y\r\n1,0x03,5,1,7\r\n2,0x04,6,0,8\r\n");
+  const TableReading reading = readLrn(text, *species);
+  ASSERT_EQ(utf8FromCp437(reading.problem), "");
+  EXPECT_EQ(writeLrn(reading.table), text);
+  ASSERT_EQ(reading.table.outputs.size(), 2u);
+  EXPECT_EQ(reading.table.outputs[0].mask, 0x03);
+  // As a spreadsheet writes the cells: each in quotes, separated by semicolons.
+  const TableReading sheet = readLrn("\"C,D\";\"Q\"\"R\";\"S/T\";\"U/V/0x03\";\"Y\"\n1;0x03;5;1;7\n2;0x04;6;0;8\n", *species);
+  ASSERT_EQ(utf8FromCp437(sheet.problem), "");
+  EXPECT_EQ(writeLrn(sheet.table), text);
+}
+
 TEST_F(LearningTest, AWrongTableIsRefusedWithItsLine) {
   std::string tooLong = "A,Y\n";
   for (int i = 0; i < 256; ++i) tooLong += "1,1\n";

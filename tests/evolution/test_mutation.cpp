@@ -367,6 +367,36 @@ TEST_F(MutationTest, AKindThatCannotApplyLeavesTheChangeToTheOthers) {
   }
 }
 
+// A kind that can apply always applies, however far the nearest free cell lies.
+TEST_F(MutationTest, AKindThatCanApplyAlwaysMakesItsChange) {
+  struct Case {
+    const char* what;
+    std::function<void()> network;
+    MutationKind kind;
+    std::function<void()> check;
+    uint64_t seeds = 60;
+  } cases[] = {
+      {"the arrow starts amid 35 x 35 neurodes: a neurode 18 cells away",
+       [&] {
+         newSpecies("BLOCK", false);
+         for (int16_t y = 0; y < 35; ++y)
+           for (int16_t x = 0; x < 35; ++x) addNeurode(x, y, 1);
+         addArrow(17, 17, 18, 17);
+       },
+       MutationKind::NEUNEUROD, [&] { EXPECT_EQ(countList(state->EDITIERE.NEURODEN), 35 * 35 + 1); }, 4},
+  };
+  for (const Case& f : cases) {
+    for (uint64_t seed = 1; seed <= f.seeds; ++seed) {
+      SCOPED_TRACE(testing::Message() << f.what << ", seed " << seed);
+      f.network();
+      TestRandom random(seed);
+      ASSERT_EQ(mutateNetwork(state->EDITIERE, onlyKind(f.kind), random), 1);
+      EXPECT_EQ(networkProblem(state->EDITIERE), "");
+      f.check();
+    }
+  }
+}
+
 TEST_F(MutationTest, ANeurodeNeverGetsAFurtherInputOfAKindItHas255Of) {
   newSpecies("VOLL", false);
   addBitGroup("E", ARTEN::BYT, 0, 0);

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as the learning table (NAME.LRN) of a program species with the input
-// groups A (byte), T (keys), P (port) and the output groups Y (byte) and Q (port). A table that is
-// read must become LERN records and back, and be written, read again and written the same.
+// groups A and C,D (bytes), T (keys), P (port) and the output groups Y and U/V"W (bytes) and Q
+// (port). A table that is read must become LERN records and back, and be written, read again and
+// written the same.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ struct Program {
   STAMMBIBLIOTHEK species;
   Program() {
     const std::pair<const char*, ARTEN> groups[] = {
-        {"A", ARTEN::BYT}, {"T", ARTEN::TASTE}, {"P", ARTEN::POR}, {"Y", ARTEN::BYTAUS}, {"Q", ARTEN::PORTAUS}};
+        {"A", ARTEN::BYT},     {"T", ARTEN::TASTE},  {"P", ARTEN::POR},          {"Y", ARTEN::BYTAUS},
+        {"Q", ARTEN::PORTAUS}, {"C,D", ARTEN::BYT},  {"U/V\"W", ARTEN::BYTAUS}};
     for (const auto& [name, kind] : groups)
       for (int bit = 0; bit < 8; ++bit) {
         IOTEXT item;
