@@ -237,23 +237,86 @@ std::optional<ArrowChoice> chooseArrow(const EDITTYP& network, const NetworkPict
 }
 
 // A cell that a new arrow may join: not its own start (a neurode that feeds itself only holds itself
-// on), not joined from there yet, and an actor that has an arrow (whose arrow the new one takes the
-// place of, undoing what led to it) a quarter as often as the other targets.
-bool mayJoin(const NetworkPicture& picture, Place from, Place to, bool otherTargets, RandomSource& random) {
-  if ((from.x == to.x && from.y == to.y) || picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y))) return false;
-  const NetworkPicture::CellContent* end = picture.at(to.x, to.y);
-  return end->neurode != nullptr || !end->fed || !otherTargets || random.below(FED_ACTOR_ODDS) == 0;
+// on) and not joined from there yet.
+bool joinable(const NetworkPicture& picture, Place from, Place to) {
+  return (from.x != to.x || from.y != to.y) && !picture.joined(cellOf(from.x, from.y), cellOf(to.x, to.y));
 }
 
+// An actor that has an arrow (whose arrow the new one takes the place of, undoing what led to it) is
+// taken a quarter as often as the other targets.
+uint32_t targetWeight(const NetworkPicture& picture, Place to, bool otherTargets) {
+  const NetworkPicture::CellContent* end = picture.at(to.x, to.y);
+  return end->neurode != nullptr || !end->fed || !otherTargets ? FED_ACTOR_ODDS : 1;
+}
+
+struct Join {
+  Place from, to;
+};
+
+// A few draws of a source and a target, each kept with the odds of its target.
+std::optional<Join> drawnJoin(const NetworkPicture& picture, const std::vector<Place>& from, const std::vector<Place>& to,
+                              RandomSource& random) {
+  for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
+    const Place a = pick(from, random), b = pick(to, random);
+    if (!joinable(picture, a, b)) continue;
+    if (targetWeight(picture, b, to.size() > 1) == FED_ACTOR_ODDS || random.below(FED_ACTOR_ODDS) == 0) return Join{a, b};
+  }
+  return std::nullopt;
+}
+
+// A draw of large odds from small ones: a uniform 32-bit draw, or for odds beyond it three 16-bit ones
+// (whose slight bias needs a network of billions of possible arrows).
+uint64_t drawBelow(RandomSource& random, uint64_t n) {
+  if (n <= UINT32_MAX) return random.below(static_cast<uint32_t>(n));
+  uint64_t r = 0;
+  for (int i = 0; i < 3; ++i) r = r << 16 | random.below(1u << 16);
+  return r % n;
+}
+
+// When the draws missed: a pick among every pair that may be joined, with the odds the draws give
+// (a target by its odds times the sources that may join it, then one of those sources), in time
+// linear in the network.
+std::optional<Join> anyJoin(const EDITTYP& network, const NetworkPicture& picture, const std::vector<Place>& from,
+                            const std::vector<Place>& to, RandomSource& random) {
+  std::unordered_set<Cell> sources;
+  for (const Place a : from) sources.insert(cellOf(a.x, a.y));
+  std::unordered_map<Cell, uint64_t> taken;  // per target, the sources that may not join it
+  for (const Place b : to) taken[cellOf(b.x, b.y)] = sources.count(cellOf(b.x, b.y));
+  std::unordered_set<uint64_t> counted;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER) {
+    const Cell start = cellOf(p->XANFANG, p->YANFANG), end = cellOf(p->XENDE, p->YENDE);
+    const auto target = taken.find(end);
+    if (start != end && target != taken.end() && sources.count(start) != 0 && counted.insert(connectionKey(start, end)).second)
+      ++target->second;
+  }
+  std::vector<uint64_t> odds;
+  uint64_t sum = 0;
+  for (const Place b : to) {
+    sum += (from.size() - taken[cellOf(b.x, b.y)]) * targetWeight(picture, b, to.size() > 1);
+    odds.push_back(sum);
+  }
+  if (sum == 0) return std::nullopt;
+  const Place b = to[static_cast<std::size_t>(std::upper_bound(odds.begin(), odds.end(), drawBelow(random, sum)) - odds.begin())];
+  uint64_t which = random.below(static_cast<uint32_t>(from.size() - taken[cellOf(b.x, b.y)]));
+  for (const Place a : from)
+    if (joinable(picture, a, b) && which-- == 0) return Join{a, b};
+  return std::nullopt;
+}
+
+// A new arrow of a kind chosen at random, or of the other kind when no arrow of the first can be made.
 bool newArrow(EDITTYP& network, RandomSource& random, const ItemFilter& eligible) {
   if (!fitsInList(countList(network.PFEILE), 1)) return false;
   const NetworkPicture picture(network);
-  const std::optional<ArrowChoice> choice = chooseArrow(network, picture, random, eligible);
-  if (!choice) return false;
-  for (int attempt = 0; attempt < ARROW_TRIES; ++attempt) {
-    const Place a = pick(choice->from, random), b = pick(choice->to, random);
-    if (!mayJoin(picture, a, b, choice->to.size() > 1, random)) continue;
-    feed(network, picture, a, b, choice->exciting);
+  const std::vector<Place> from = arrowSources(network, eligible);
+  if (from.empty()) return false;
+  const bool exciting = coinFlip(random);
+  for (const bool kind : {exciting, !exciting}) {
+    const std::vector<Place> to = arrowTargets(network, picture, kind, eligible);
+    if (to.empty()) continue;
+    std::optional<Join> join = kind == exciting ? drawnJoin(picture, from, to, random) : std::nullopt;
+    if (!join) join = anyJoin(network, picture, from, to, random);
+    if (!join) continue;
+    feed(network, picture, join->from, join->to, kind);
     return true;
   }
   return false;

@@ -367,7 +367,8 @@ TEST_F(MutationTest, AKindThatCannotApplyLeavesTheChangeToTheOthers) {
   }
 }
 
-// A kind that can apply always applies, however far the nearest free cell lies.
+// A kind that can apply always applies, however few of the network's pairs of cells it may join and
+// however far the nearest free cell lies.
 TEST_F(MutationTest, AKindThatCanApplyAlwaysMakesItsChange) {
   struct Case {
     const char* what;
@@ -376,6 +377,44 @@ TEST_F(MutationTest, AKindThatCanApplyAlwaysMakesItsChange) {
     std::function<void()> check;
     uint64_t seeds = 60;
   } cases[] = {
+      {"eyes wired straight to the motors: only crossed arrows, into fed actors",
+       [&] {
+         newSpecies("VEHIKEL", true);
+         addFieldItem(ARTEN::DIODE, "LAUGE", 0, 0, 0, 90);
+         addFieldItem(ARTEN::DIODE, "RAUGE", 0, 4, 270, 0);
+         addItem(ARTEN::MOTOR, "LINKS", 6, 0);
+         addItem(ARTEN::MOTOR, "RECHTS", 6, 4);
+         addArrow(0, 0, 6, 0);
+         addArrow(0, 4, 6, 4);
+       },
+       MutationKind::NEUPFEIL,
+       [&] {
+         const NetworkPicture after = pictureOf(state->EDITIERE);
+         ASSERT_EQ(after.arrows.size(), 2u);
+         int crossed = 0;
+         for (const auto& arrow : after.arrows) crossed += (std::get<1>(arrow) == 0) != (std::get<3>(arrow) == 0);
+         EXPECT_EQ(crossed, 1);
+       }},
+      {"one source of nine not joined to the one neurode",
+       [&] {
+         newSpecies("FAST", false);
+         addBitGroup("E", ARTEN::BYT, 0, 0);
+         addNeurode(3, 3, 1);
+         for (int16_t x = 0; x < 7; ++x) addArrow(x, 0, 3, 3);
+       },
+       MutationKind::NEUPFEIL,
+       [&] {
+         EXPECT_EQ(state->EDITIERE.PFEILE->XANFANG, 7);
+         EXPECT_EQ(state->EDITIERE.PFEILE->XENDE, 3);
+       }},
+      {"the one neurode has 255 exciting inputs: an inhibiting one",
+       [&] {
+         newSpecies("VOLL", false);
+         addBitGroup("E", ARTEN::BYT, 0, 0);
+         addNeurode(3, 3, 1);
+         for (int i = 0; i < 255; ++i) addArrow(static_cast<int16_t>(i % 7), 0, 3, 3, true);
+       },
+       MutationKind::NEUPFEIL, [&] { EXPECT_FALSE(state->EDITIERE.PFEILE->ANREGEND); }},
       {"the arrow starts amid 35 x 35 neurodes: a neurode 18 cells away",
        [&] {
          newSpecies("BLOCK", false);
