@@ -1,6 +1,7 @@
 #include "modules/learning_screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,11 @@ class LearningScreen {
   bool isOutput(std::size_t i) const { return i >= table_.inputs.size(); }
   void openTable();
   void keepTable();
-  void keepNewTableFile();
+  void keepTableFile();
   bool writeTableFile();
+  std::optional<std::vector<uint8_t>> tableFile() const;
+  bool fileHoldsTheTable(const std::vector<uint8_t>& bytes) const;
+  void noteTableFile() { fileSeen_ = tableFile(); }
 
   // ---- Drawing ----
   void bar();
@@ -92,6 +96,7 @@ class LearningScreen {
   std::string result_;  // the last run's outcome, shown below the table
   std::vector<uint32_t> curve_;  // GENAU after each pass of the run, from pass 0
   bool graphics_ = false;
+  std::optional<std::vector<uint8_t>> fileSeen_;  // NAME.LRN as this screen last read or wrote it
 };
 
 void LearningScreen::run() {
@@ -104,14 +109,31 @@ void LearningScreen::run() {
     if (!command(readKeyPress())) break;
   }
   keepTable();
-  keepNewTableFile();
+  keepTableFile();
 }
 
-// A table with rows goes to NAME.LRN when the screen is left and no file of that name is there, so
-// that a typed table outlives the program; a file that is there is replaced only by F4.
-void LearningScreen::keepNewTableFile() {
-  if (table_.rows() == 0 || world_.files().exists(lrnFileName(species_->NAME))) return;
-  if (checkLearningTable(table_, *species_).empty()) writeTableFile();
+// A table with rows goes to NAME.LRN when the screen is left, so that a typed table outlives the
+// program; a file there that holds another table is replaced only when the user says so.
+void LearningScreen::keepTableFile() {
+  if (table_.rows() == 0 || !checkLearningTable(table_, *species_).empty()) return;
+  const std::string file = lrnFileName(species_->NAME);
+  if (const auto there = tableFile()) {
+    if (fileHoldsTheTable(*there) || !askToReplace("Tabelle sichern", file + std::string(" enthält eine andere Tabelle."_cp))) return;
+  }
+  writeTableFile();
+}
+
+// NAME.LRN as it is now; nothing when there is none or it cannot be read.
+std::optional<std::vector<uint8_t>> LearningScreen::tableFile() const {
+  std::vector<uint8_t> bytes;
+  if (world_.files().readFile(lrnFileName(species_->NAME), bytes, LRN_MOST_BYTES) != doserror::NONE) return std::nullopt;
+  return bytes;
+}
+
+// Whether the file's table is the one on the screen, however its lines are written.
+bool LearningScreen::fileHoldsTheTable(const std::vector<uint8_t>& bytes) const {
+  const TableReading reading = readLrnFile(bytes, *species_);
+  return reading.problem.empty() && writeLrn(reading.table) == writeLrn(table_);
 }
 
 // The table in LERN when it belongs to the species, else its NAME.LRN when there is one, else a
@@ -125,8 +147,12 @@ void LearningScreen::openTable() {
   }
   if (!world_.files().exists(lrnFileName(species_->NAME))) return;
   const std::string problem = loadLrn(q_, world_.files(), *species_);
-  if (!problem.empty()) showError(problem);
-  else table_ = tableFromRecords(*q_.LERN).table;
+  if (!problem.empty()) {
+    showError(problem);
+    return;
+  }
+  table_ = tableFromRecords(*q_.LERN).table;
+  noteTableFile();
 }
 
 // LERN holds the table when the screen is left (the old learning data goes).
@@ -298,15 +324,21 @@ void LearningScreen::load() {
     return;
   }
   table_ = tableFromRecords(*q_.LERN).table;
+  noteTableFile();
   result_ = " " + file + " geladen.";
 }
 
+// The file is replaced without a question when it is the one this screen read or wrote.
 void LearningScreen::save() {
   const std::string problem = checkLearningTable(table_, *species_);
   if (!problem.empty()) {
     showError("Die Tabelle ist so nicht zu sichern: " + problem + ".");
     return;
   }
+  const std::string file = lrnFileName(species_->NAME);
+  if (const auto there = tableFile(); there && there != fileSeen_ && !fileHoldsTheTable(*there) &&
+                                      !askToReplace("Sichern", file + std::string(" enthält eine andere Tabelle."_cp)))
+    return;
   keepTable();
   if (writeTableFile()) result_ = " " + lrnFileName(species_->NAME) + " gesichert.";
 }
@@ -316,6 +348,7 @@ bool LearningScreen::writeTableFile() {
   const std::string file = lrnFileName(species_->NAME);
   const int error = saveLrn(q_, world_.files());
   if (error != doserror::NONE) showError(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
+  else noteTableFile();
   return error == doserror::NONE;
 }
 

@@ -55,14 +55,16 @@ bool storedFile(const sim::Simulation& world, STAMMZ species, std::vector<uint8_
   return keptFile(world.state(), creatureFileName(species->NAME), bytes);
 }
 
+bool sameFile(const DosFiles& files, const std::optional<std::string>& dosPath, const std::string& other) {
+  const auto one = dosPath ? files.locate(*dosPath) : std::nullopt;
+  const auto two = files.locate(other);
+  std::error_code ec;
+  return one && two && std::filesystem::equivalent(*one, *two, ec);
+}
+
 // Whether the species' own file is `file` of the current directory.
 bool ownFileIsHere(const sim::Simulation& world, STAMMZ species, const std::string& file) {
-  const std::optional<std::string> own = ownFile(world, species);
-  const auto here = world.files().locate(file);
-  if (!own || !here) return false;
-  const auto there = world.files().locate(*own);
-  std::error_code ec;
-  return there && std::filesystem::equivalent(*here, *there, ec);
+  return sameFile(world.files(), ownFile(world, species), file);
 }
 
 // The species' network as a creature file: as the world holds it, else its stored file, which goes
@@ -142,9 +144,26 @@ CreatureFiles speciesFiles(const sim::Simulation& world, const CreatureFiles& be
 
 }  // namespace
 
-CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
+namespace {
+
+// Whether the kept world may find the species in the file of its name in the start directory: one
+// is there, and the species came from the library (read from there, or to be), or the world made it
+// and the file is its own (saved there) or holds its network. A mutant's name on another creature's
+// file, which came after its birth, is no place for it.
+bool servedInTheStartDirectory(const sim::Simulation& world, STAMMZ species, const std::string& file) {
+  const std::string there = keptFilePath(file);
   // A look-up by name: the directory's names are read once, however many species there are.
-  return speciesFiles(world, before, [&](STAMMZ, const std::string& file) { return !world.files().locate(keptFilePath(file)); });
+  if (!world.files().locate(there)) return false;
+  if (!world.evolved(species) || sameFile(world.files(), speciesFileNoted(world.state(), species->NAME), there)) return true;
+  const auto held = heldFile(world, species);
+  std::vector<uint8_t> bytes;
+  return held && world.files().readFile(there, bytes, CREATURE_FILE_MOST_BYTES) == doserror::NONE && bytes == *held;
+}
+
+}  // namespace
+
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
+  return speciesFiles(world, before, [&](STAMMZ species, const std::string& file) { return !servedInTheStartDirectory(world, species, file); });
 }
 
 std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world) {

@@ -26,7 +26,8 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
 std::string savingSummary(const SpeciesSaving& saving);
 
 // The creature files that the world's species with creatures lack in the start directory, where the
-// lines of its world text look for them when it is kept; the edited species apart, whose file the
+// lines of its world text look for them when it is kept (a file there of another creature under the
+// name of a species the world made is none of its own); the edited species apart, whose file the
 // editor writes. A species whose network the world does not hold keeps the file `before` holds for
 // it (a species of the world as it was left before).
 CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before);

@@ -133,14 +133,20 @@ void readKeptWorld() {
 void writeKeptWorld() {
   const QUORBBIB& q = quorbbib();
   if (q.LETZTEWELT.empty() || !startDirectoryTakes(KEPT_WORLD_FILE, "die Welt der Simulation")) return;
-  constexpr std::string_view SPECIES = "eine Art der Welt der Simulation";
+  constexpr std::string_view SPECIES = "eine Art der Welt der Simulation", WORLD = "die Welt der Simulation";
+  std::string elsewhere;  // the files of other creatures its lines would find
   for (const auto& [file, bytes] : q.keptSpeciesFiles) {
     const std::optional<int> error = writeUnlessOther(keptFilePath(file), bytes, CREATURE_FILE_MOST_BYTES);
     if (!error) noteNotWritten(file, SPECIES, "eine andere Datei dieses Namens ist schon da");
     else if (*error != doserror::NONE) noteNotWritten(file, SPECIES, failureReason(*error));
+    if (!error) elsewhere += (elsewhere.empty() ? "" : ", ") + file;
+  }
+  if (!elsewhere.empty()) {
+    noteNotWritten(KEPT_WORLD_FILE, WORLD, std::string("sie fände eine andere Art in "_cp) + elsewhere);
+    return;
   }
   const int error = machine().files.replaceFile(keptFilePath(KEPT_WORLD_FILE), std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
-  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, "die Welt der Simulation", failureReason(error));
+  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, WORLD, failureReason(error));
 }
 
 std::string keepLastWorldAside() {

@@ -32,7 +32,8 @@ std::string keptNameRefusal(std::string_view dosPath);
 
 void readKeptWorld();
 // At the end: the creature files, never over another file, then QUORB.WLT; a file not written is
-// named on standard error, and nothing is written when the start directory is gone.
+// named on standard error. QUORB.WLT is not written when the start directory is gone, nor when a
+// file of another creature holds the name of one of its species: its line would find that one.
 void writeKeptWorld();
 
 // The last world could not be made again: its text is written beside QUORB.WLT as QUORBALT.WLT,

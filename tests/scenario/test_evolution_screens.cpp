@@ -833,25 +833,41 @@ TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
 
 // At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
 // user's, of another species), and a write that fails is named on standard error as the world's own.
+// The kept world is then not written where its line would find the user's file: neither when the file
+// came at the main menu nor when it came in the world and saving every species kept it.
 TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
   const std::vector<uint8_t> users = usersEvqrb1();
+  const std::vector<std::string> otherFile = {
+      "EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da",
+      "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: sie fände eine andere Art in EVQRB1.QRB"};
   const struct {
     const char* name;
+    std::function<void()> inTheWorld;  // keys; those that save every species write FAHRER as edited
     std::function<void()> atTheMainMenu;
     std::vector<std::string> named;
+    bool fahrerSaved;
   } cases[] = {
-      {"a file of its name came", [&] { writeFile("EVQRB1.QRB", users); },
-       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da"}},
-      {"the disk is full", [&] { machine->files.limitDeviceSpace(0); },
+      {"a file of its name came", [] {}, [&] { writeFile("EVQRB1.QRB", users); }, otherFile, false},
+      {"a file of its name came and saving every species kept it",
+       [&] {
+         then([&] { writeFile("EVQRB1.QRB", users); });
+         press(key::F10);
+         host.type("a").type("n").key(key::ENTER);
+       },
+       [] {}, otherFile, true},
+      {"the disk is full", [] {}, [&] { machine->files.limitDeviceSpace(0); },
        {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?",
-        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?"}}};
+        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?"},
+       false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.reset();
     state = std::make_unique<QUORBBIB>();
     for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    writeFile("FAHRER.QRB", creatureFileOf(driver()));
     const std::size_t noticesBefore = machine->runTime.notices().size();
     evolveOnce();
+    c.inTheWorld();
     host.key(key::ESC);
     then(c.atTheMainMenu);
     host.key(key::ESC).type("J");
@@ -859,9 +875,11 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
     machine->files.limitDeviceSpace(std::nullopt);
     const auto& notices = machine->runTime.notices();
     EXPECT_EQ(std::vector<std::string>(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end()), c.named);
-    EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));
+    if (!c.fahrerSaved) EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));
     if (fs::exists(directory / "EVQRB1.QRB")) {
       EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
+      const auto kept = fileBytes("QUORB.WLT");
+      EXPECT_EQ(std::string(kept.begin(), kept.end()).find("\nquorb EVQRB1 "), std::string::npos);
     }
   }
 }
@@ -1022,26 +1040,82 @@ TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   EXPECT_EQ(state->LERN->MAXEINAUS, 4);
 }
 
-// A typed table goes to NAME.LRN when the learning screen is left, where no such file is; a file
-// that is there is replaced only by F4.
-TEST_F(EvolutionScreenTest, ATypedTableGoesToANewLrnFileWhenTheScreenIsLeft) {
+// A typed table goes to NAME.LRN when the learning screen is left; a file there that holds another
+// table (here the one the screen opened, before a row was typed) is replaced only when J answers the
+// question, and a file that holds the table is left without one.
+TEST_F(EvolutionScreenTest, ATypedTableGoesToItsLrnFileWhenTheScreenIsLeft) {
   const std::string there = "EIN,AUS\r\n1,1\r\n";
-  for (const bool fileThere : {false, true}) {
-    SCOPED_TRACE(fileThere);
+  const struct {
+    const char* name;
+    bool fileThere;
+    const char* answer;  // nothing: no question
+    std::string kept;
+  } cases[] = {{"no file", false, nullptr, "EIN,AUS\r\n2,1\r\n"},
+               {"the file kept", true, "n", there},
+               {"the file replaced", true, "j", "EIN,AUS\r\n1,1\r\n2,1\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     state.reset();
     state = std::make_unique<QUORBBIB>();
     fs::remove(directory / "UND.LRN");
-    if (fileThere) writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
+    if (c.fileThere) writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
+    std::string asked;
     openLearning();
     press(key::F5);
     host.key(key::ENTER).type("2").key(key::ENTER);
     press(key::RIGHT);
     host.key(key::ENTER).type("1").key(key::ENTER);
     host.key(key::ESC);
+    then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
+    if (c.answer != nullptr) host.type(c.answer);
+    // Opened again, the screen has the table as it was left, and leaving asks nothing more.
+    press(key::F10);
+    host.type("l").key(key::ENTER).key(key::ESC);
+    if (c.answer != nullptr) host.type("n");
     leave();
     EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(asked.find("UND.LRN enthält eine andere Tabelle.") != std::string::npos, c.answer != nullptr) << asked;
     const auto bytes = fileBytes("UND.LRN");
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), fileThere ? there : "EIN,AUS\r\n2,1\r\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept);
+  }
+}
+
+// F4 replaces without a question the file the screen read or wrote; one that holds another table
+// (the screen opened the table kept from its last visit) only when J answers the question.
+TEST_F(EvolutionScreenTest, F4AsksBeforeReplacingALrnFileWithAnotherTable) {
+  const std::string there = "EIN,AUS\r\n1,1\r\n", typed = "EIN,AUS\r\n1,1\r\n2,1\r\n";
+  const struct {
+    const char* name;
+    bool visitedBefore;
+    const char* answer;  // nothing: no question
+    std::string kept;
+  } cases[] = {{"the file read", false, nullptr, typed}, {"kept", true, "n", there}, {"replaced", true, "j", typed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
+    std::string asked;
+    openLearning();
+    press(key::F5);
+    host.key(key::ENTER).type("2").key(key::ENTER);
+    press(key::RIGHT);
+    host.key(key::ENTER).type("1").key(key::ENTER);
+    if (c.visitedBefore) {
+      host.key(key::ESC).type("n");
+      press(key::F10);
+      host.type("l").key(key::ENTER);
+    }
+    press(key::F4);
+    then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
+    if (c.answer != nullptr) host.type(c.answer);
+    host.key(key::ESC);
+    if (c.answer != nullptr && *c.answer == 'n') host.type("n");
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(asked.find("UND.LRN enthält eine andere Tabelle.") != std::string::npos, c.answer != nullptr) << asked;
+    const auto bytes = fileBytes("UND.LRN");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept);
   }
 }
 
@@ -1155,6 +1229,61 @@ TEST_F(EvolutionScreenTest, LearningFindsTheAndTableAndTheResultIsKeptOrDropped)
     }
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(state->GENAU, 4);
+  }
+}
+
+// The learned network kept in the species while the heap has little room left: whether it fits or
+// not, the world and its creatures of the species go on, the network and the program agree, and the
+// typed table is kept in its file when the screen is left.
+TEST_F(EvolutionScreenTest, ALearnedNetworkKeptInTheSpeciesWithTheHeapNearlyFullLeavesTheWorldWhole) {
+  for (const uint32_t heapLeft : {0u, 64u, 512u, 4096u, 16384u}) {
+    SCOPED_TRACE(heapLeft);
+    startAfresh();
+    writeFile("UND.QRB", andProgramFile());
+    fs::remove(directory / "UND.LRN");
+    std::vector<HeapBlock> records;
+    std::string result, before, after, box;
+    std::vector<uint8_t> program;
+    host.extended(key::F5);
+    for (int i = 0; i < 3; ++i) {
+      host.key(key::ENTER);
+      press(key::RIGHT, 5);
+    }
+    then([&] { before = row(3, 12, 27); });
+    press(key::F10);
+    host.type("l").key(key::ENTER);
+    typeAndTable(host);
+    press(key::F2);
+    host.idle(3000);
+    then([&] {
+      records = fillHeap(machine->heap);
+      const auto left = std::find_if(records.begin(), records.end(), [&](const HeapBlock& b) { return b.bytes == heapLeft; });
+      if (left == records.end()) return;
+      machine->heap.giveBack(left->address, left->bytes);
+      records.erase(left);
+    });
+    host.type("J");
+    then([&] {
+      box = rowTrimmed(2) + rowTrimmed(11);
+      giveBackAll(machine->heap, records);
+    });
+    press(key::UP);  // closes a box, if one came, else moves the cursor
+    then([&] { result = row(23); });
+    host.key(key::ESC);
+    press(key::F2);
+    host.idle(20);
+    then([&] {
+      after = row(3, 12, 27);
+      program = programOf(*state->EDITIERE.STAMM);
+    });
+    leave();
+    EXPECT_EQ(runQuorb({"UND"}), 0);
+    EXPECT_EQ(before, "  Quorbs     3  Arten     1");
+    EXPECT_EQ(after, before) << box;
+    const auto bytes = fileBytes("UND.LRN");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "EIN,AUS/0x01\r\n0,0\r\n1,0\r\n2,0\r\n3,1\r\n") << box;
+    // The program the world ran is the translation of the network the species held (saved at the end).
+    EXPECT_EQ(reopen("UND").program, program);
   }
 }
 
