@@ -13,6 +13,7 @@
 #include "model/state.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "simulation/species_files.h"
 #include "species/species_library.h"
@@ -343,7 +344,15 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     refuse(made, world, before, {line, BOUNDS_THE_WRONG_WAY});
     return made;
   }
-  for (const auto& l : d.lamps) world.placeLamp(l.x, l.y, l.start, l.end, l.power);
+  for (const auto& l : d.lamps) {
+    // A lamp the heap cannot hold refuses the world at its line, as a creature does.
+    try {
+      world.placeLamp(l.x, l.y, l.start, l.end, l.power);
+    } catch (const HeapFull&) {
+      refuse(made, world, before, {l.line, "Der Speicher ist voll"});
+      return made;
+    }
+  }
   // Placing counts as a birth once the world is made, and not again when a world is made again.
   const BirthCounts counts = countsBefore(species.ofCreature, made);
   for (std::size_t i = 0; i < d.creatures.size(); ++i) {

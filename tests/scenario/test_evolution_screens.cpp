@@ -90,6 +90,19 @@ class EvolutionScreenTest : public SimulationScreenFixture {
     press(key::F10);
     host.type("l").key(key::ENTER);
   }
+  // On the learning screen: a row after the cursor's, EIN 2 and AUS 1.
+  void typeRowTwoOne() {
+    press(key::F5);
+    host.key(key::ENTER).type("2").key(key::ENTER);
+    press(key::RIGHT);
+    host.key(key::ENTER).type("1").key(key::ENTER);
+  }
+  // Whether the box (rows 11 and 12) asked before replacing UND.LRN, and what the file holds.
+  void expectLrnQuestionAndFile(const std::string& box, bool asked, const std::string& kept) const {
+    EXPECT_EQ(box.find("UND.LRN enthält eine andere Tabelle.") != std::string::npos, asked) << box;
+    const auto bytes = fileBytes("UND.LRN");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kept);
+  }
   // Sets fields on the MUTATIONVAR page (F10, M) of the world view, in page order.
   void mutationValues(std::initializer_list<std::pair<std::string_view, const char*>> values) {
     press(key::F10);
@@ -831,6 +844,49 @@ TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
   }
 }
 
+// A world file whose lamps the heap cannot hold once its species was read (the user's EVQRB1.QRB
+// beside it): F8 refuses it, and the species read for it leaves the library again.
+TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesInTheLibrary) {
+  std::string world = "quorb EVQRB1 10 10\n";
+  for (int i = 0; i < 6000; ++i) world += "lampe " + std::to_string(i % 1000) + " " + std::to_string(i / 1000 * 10) + "\n";
+  writeFile("LAMPEN.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+  writeFile("EVQRB1.QRB", usersEvqrb1());
+  for (const uint32_t heapLeft : {2048u, 8192u, 16384u, 32768u}) {
+    SCOPED_TRACE(heapLeft);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    fs::remove(directory / "QUORB.WLT");
+    std::vector<HeapBlock> records;
+    std::string said, before, after;
+    bool inTheLibrary = true;
+    host.extended(key::F5).key(key::ENTER);
+    then([&] {
+      before = row(3, 12, 27);
+      records = fillHeap(machine->heap);
+      // The smallest blocks go back until `heapLeft` bytes are free.
+      std::sort(records.begin(), records.end(), [](const HeapBlock& a, const HeapBlock& b) { return a.bytes > b.bytes; });
+      for (uint32_t free = 0; free < heapLeft && !records.empty(); records.pop_back()) {
+        machine->heap.giveBack(records.back().address, records.back().bytes);
+        free += records.back().bytes;
+      }
+    });
+    press(key::F8);
+    host.type("LAMPEN").key(key::ENTER);
+    then([&] {
+      said = rowTrimmed(2);
+      inTheLibrary = species("EVQRB1") != nullptr;
+      giveBackAll(machine->heap, records);
+    });
+    host.key(key::ENTER);
+    then([&] { after = row(3, 12, 27); });
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_NE(said.find("peicher ist voll"), std::string::npos) << said;
+    EXPECT_FALSE(inTheLibrary) << said;
+    EXPECT_EQ(after, before);
+  }
+}
+
 // At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
 // user's, of another species), and a write that fails is named on standard error as the world's own.
 // The kept world is then not written where its line would find the user's file: neither when the file
@@ -1061,10 +1117,7 @@ TEST_F(EvolutionScreenTest, ATypedTableGoesToItsLrnFileWhenTheScreenIsLeft) {
     if (c.fileThere) writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
     std::string asked;
     openLearning();
-    press(key::F5);
-    host.key(key::ENTER).type("2").key(key::ENTER);
-    press(key::RIGHT);
-    host.key(key::ENTER).type("1").key(key::ENTER);
+    typeRowTwoOne();
     host.key(key::ESC);
     then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
     if (c.answer != nullptr) host.type(c.answer);
@@ -1074,9 +1127,7 @@ TEST_F(EvolutionScreenTest, ATypedTableGoesToItsLrnFileWhenTheScreenIsLeft) {
     if (c.answer != nullptr) host.type("n");
     leave();
     EXPECT_EQ(runQuorb({"UND"}), 0);
-    EXPECT_EQ(asked.find("UND.LRN enthält eine andere Tabelle.") != std::string::npos, c.answer != nullptr) << asked;
-    const auto bytes = fileBytes("UND.LRN");
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept);
+    expectLrnQuestionAndFile(asked, c.answer != nullptr, c.kept);
   }
 }
 
@@ -1097,10 +1148,7 @@ TEST_F(EvolutionScreenTest, F4AsksBeforeReplacingALrnFileWithAnotherTable) {
     writeFile("UND.LRN", std::vector<uint8_t>(there.begin(), there.end()));
     std::string asked;
     openLearning();
-    press(key::F5);
-    host.key(key::ENTER).type("2").key(key::ENTER);
-    press(key::RIGHT);
-    host.key(key::ENTER).type("1").key(key::ENTER);
+    typeRowTwoOne();
     if (c.visitedBefore) {
       host.key(key::ESC).type("n");
       press(key::F10);
@@ -1113,9 +1161,7 @@ TEST_F(EvolutionScreenTest, F4AsksBeforeReplacingALrnFileWithAnotherTable) {
     if (c.answer != nullptr && *c.answer == 'n') host.type("n");
     leave();
     EXPECT_EQ(runQuorb({"UND"}), 0);
-    EXPECT_EQ(asked.find("UND.LRN enthält eine andere Tabelle.") != std::string::npos, c.answer != nullptr) << asked;
-    const auto bytes = fileBytes("UND.LRN");
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept);
+    expectLrnQuestionAndFile(asked, c.answer != nullptr, c.kept);
   }
 }
 
