@@ -1,6 +1,7 @@
 #include "evolution/mutant_species.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "model/creature_file.h"
@@ -93,7 +94,10 @@ void noteBirth(STAMMZ species) {
   if (species->BEWERTUNG < UINT16_MAX) ++species->BEWERTUNG;
 }
 
-bool hasCreatureFile(DosFiles& files, STAMMZ species) { return files.exists(creatureFileName(species->NAME)); }
+bool hasCreatureFile(const QUORBBIB& q, DosFiles& files, STAMMZ species) {
+  const std::optional<std::string> saved = speciesFileNoted(q, species->NAME);
+  return saved && files.fileExists(*saved);
+}
 
 void removeExtinct(QUORBBIB& q, STAMMZ species) {
   const NAMEN name = species->NAME, parent = species->VORFAHREN[1];

@@ -32,8 +32,9 @@ STAMMZ makeMutantSpecies(QUORBBIB& q, DosFiles& files, STAMMZ parent, STAMMZ cop
 // A creature of the species was born or placed: BEWERTUNG counts it, up to 65535.
 void noteBirth(STAMMZ species);
 
-// Whether the species' creature file is in the current directory of `files`.
-bool hasCreatureFile(DosFiles& files, STAMMZ species);
+// Whether the species was saved as a creature file that is still there (where it was saved, whatever
+// directory is current); a file of its name that is another's does not count.
+bool hasCreatureFile(const QUORBBIB& q, DosFiles& files, STAMMZ species);
 
 // Removes the species through DELQUORBSTAMM, its caller knowing that no creature of it lives, that
 // it is not the edited species and that it has no creature file. Its name leaves its parent's

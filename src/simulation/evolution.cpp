@@ -120,7 +120,7 @@ void Simulation::retireIfExtinct(STAMMZ species) {
   if (networks_.isEdited(species)) return;
   const SpeciesProgram* run = programOf(species);
   if (run != nullptr && run->living > 0) return;
-  if (hasCreatureFile(files_, species)) return;
+  if (hasCreatureFile(state_, files_, species)) return;
   dropRecordsOf(species);
   removeExtinct(state_, species);
 }

@@ -844,6 +844,37 @@ TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
   }
 }
 
+// A mutant whose creatures all die stays in the library only when it was saved: a file of its name
+// that is the user's, kept when saving every species asked, does not count.
+TEST_F(EvolutionScreenTest, AnExtinctMutantStaysInTheLibraryOnlyWhenItWasSaved) {
+  const struct {
+    const char* name;
+    const char* answer;
+    bool stays;
+  } cases[] = {{"saved", "j", true}, {"the user's file of its name kept", "n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAfresh();
+    writeFile("FAHRER.QRB", creatureFileOf(driver()));
+    bool inTheLibrary = !c.stays;
+    std::string status;
+    evolveOnce();
+    then([&] { writeFile("EVQRB1.QRB", usersEvqrb1()); });  // came after its birth
+    press(key::F10);
+    host.type("a").type(c.answer).key(key::ENTER);
+    mutationValues({{"ENERGIEVERLOREN", "30000"}});
+    press(key::F3);
+    then([&] {
+      status = row(3, 12, 27);
+      inTheLibrary = species("EVQRB1") != nullptr;
+    });
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_EQ(status, "  Quorbs     0  Arten     0");
+    EXPECT_EQ(inTheLibrary, c.stays);
+  }
+}
+
 // A world file whose lamps the heap cannot hold once its species was read (the user's EVQRB1.QRB
 // beside it): F8 refuses it, and the species read for it leaves the library again.
 TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesInTheLibrary) {

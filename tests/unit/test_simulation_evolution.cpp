@@ -409,6 +409,7 @@ TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
   // The second mutant is saved, so it stays in the library when its creature dies.
   const STAMMZ saved = world->creature(3).species->species;
   writeFile(creatureFileName(saved->NAME), *world->networks().fileOf(saved));
+  noteSpeciesFile(*state, saved->NAME, (directory / creatureFileName(saved->NAME)).string());
   state->MUTATIONVAR.ENERGIEVERLOREN = 60;
   run(1);
   EXPECT_EQ(world->creatureCount(), 0u);
@@ -438,7 +439,7 @@ TEST_F(EvolvingWorld, AnExtinctMutantLeavesTheLibraryAndTheHeap) {
 }
 
 // A species leaves the library when its last creature is gone only when it was made by evolution
-// and has no creature file.
+// and has no creature file it was saved to.
 TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGoneAndItsFileIsNot) {
   state->MUTATIONVAR.VERANDHAUFIG = 1;
   STAMMZ parent = species(beetle());
@@ -454,6 +455,7 @@ TEST_F(EvolvingWorld, AMutantStaysInTheLibraryUntilItsLastCreatureIsGoneAndItsFi
   EXPECT_EQ(parent->NACHKOMMEN[1].str(), "EVQRB1");
   const std::string file = creatureFileName(mutant->NAME);
   writeFile(file, {0});
+  noteSpeciesFile(*state, mutant->NAME, (directory / file).string());  // saved there
   world->removeCreature(1);
   EXPECT_TRUE(inLibrary());
   world->removeCreature(0);
