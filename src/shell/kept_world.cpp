@@ -98,7 +98,11 @@ bool startDirectoryTakes(const std::string& file, std::string_view what) {
 void noteStartDirectory() {
   startHeld().holdCurrent();
   const std::string held = startHeld().path();
-  quorbbib().startDirectory = held.empty() ? machine().files.currentDirectory() : held;
+  const auto reached = held.empty() ? std::nullopt : machine().files.locate(held);
+  std::error_code ec;
+  // Without a descriptor that reaches it (no /proc), by its name.
+  const bool byDescriptor = reached && std::filesystem::is_directory(*reached, ec);
+  quorbbib().startDirectory = byDescriptor ? held : machine().files.currentDirectory();
 }
 
 std::string keptDirectory() {
