@@ -107,6 +107,79 @@ int waitFor(pid_t child) {
   return status;
 }
 
+// A new directory of a unique name beside `executable`, removed with whatever it holds; an empty
+// path when it cannot be made (errno says why).
+struct BuildDirectory {
+  explicit BuildDirectory(const std::filesystem::path& executable) {
+    std::string name = (executable.parent_path() / ("." + executable.filename().string() + ".XXXXXX")).string();
+    if (::mkdtemp(name.data()) != nullptr) path = name;
+  }
+  ~BuildDirectory() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  BuildDirectory(const BuildDirectory&) = delete;
+  BuildDirectory& operator=(const BuildDirectory&) = delete;
+  std::filesystem::path path;
+};
+
+// Runs the compiler `command` on `source` into `output`; its verdict, messages and status go to `run`.
+void compile(CompilerRun& run, const std::vector<std::string>& command, const std::filesystem::path& source,
+             const std::filesystem::path& output, const BuildProgress& progress) {
+  std::vector<std::string> argv = arguments(command, source, output);
+  std::vector<std::string> env = compilerEnvironment();
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    run.messages = std::strerror(errno);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+  // A process group of its own, so that the compiler's own children end with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t child = 0;
+  std::vector<char*> args = pointers(argv), envp = pointers(env);
+  const int error = ::posix_spawn(&child, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  if (error != 0) {
+    ::close(pipe[0]);
+    run.messages = run.compiler + ": " + std::strerror(error);
+    return;
+  }
+  Collected collected = Collected::ENDED;
+  try {
+    collected = collect(pipe[0], run.messages, progress);
+  } catch (...) {
+    // The program ends (a signal while the box polls the keyboard): the compiler's group with it.
+    ::close(pipe[0]);
+    ::kill(-child, SIGKILL);
+    waitFor(child);
+    throw;
+  }
+  ::close(pipe[0]);
+  // Whatever of the group is left, a child that outlived the driver included, ends now.
+  ::kill(-child, SIGKILL);
+  if (collected == Collected::TOO_LONG)
+    run.messages = run.compiler + ": no end after " + std::to_string(LONGEST_BUILD.count()) + " s\n" + run.messages;
+  const int status = waitFor(child);
+  if (collected == Collected::CANCELLED) {
+    run.verdict = CompilerRun::Verdict::CANCELLED;
+    return;
+  }
+  if (collected == Collected::ENDED && status >= 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  // A warning fails the build, should the compiler not have taken -Werror.
+  if (run.exitStatus == 0 && run.messages.empty()) run.verdict = CompilerRun::Verdict::BUILT;
+}
+
+
 }  // namespace
 
 std::vector<std::string> compilerCommand(std::string& lookedFor) {
@@ -132,58 +205,19 @@ CompilerRun buildProgram(const std::filesystem::path& source, const std::filesys
     run.messages = executable.filename().string() + " ist ein Verzeichnis\n";
     return run;
   }
-  std::vector<std::string> argv = arguments(command, source, executable);
-  std::vector<std::string> env = compilerEnvironment();
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) {
-    run.messages = std::strerror(errno);
+  // The compiler writes into a directory of its own beside the executable, which replaces the old
+  // one only once it is built: a failed or cancelled build leaves the old one as it was.
+  const BuildDirectory directory(executable);
+  if (directory.path.empty()) {
+    run.messages = executable.filename().string() + ": " + std::strerror(errno) + "\n";
     return run;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
-  // A process group of its own, so that the compiler's own children end with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t child = 0;
-  std::vector<char*> args = pointers(argv), envp = pointers(env);
-  const int error = ::posix_spawn(&child, args[0], &actions, &attributes, args.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  if (error != 0) {
-    ::close(pipe[0]);
-    run.messages = run.compiler + ": " + std::strerror(error);
-    return run;
+  const std::filesystem::path built = directory.path / executable.filename();
+  compile(run, command, source, built, progress);
+  if (run.verdict == CompilerRun::Verdict::BUILT && ::rename(built.c_str(), executable.c_str()) != 0) {
+    run.verdict = CompilerRun::Verdict::FAILED;
+    run.messages = executable.filename().string() + ": " + std::strerror(errno) + "\n";
   }
-  Collected collected = Collected::ENDED;
-  try {
-    collected = collect(pipe[0], run.messages, progress);
-  } catch (...) {
-    // The program ends (a signal while the box polls the keyboard): the compiler's group with it.
-    ::close(pipe[0]);
-    ::kill(-child, SIGKILL);
-    waitFor(child);
-    throw;
-  }
-  ::close(pipe[0]);
-  // Whatever of the group is left, a child that outlived the driver included, ends now.
-  ::kill(-child, SIGKILL);
-  if (collected == Collected::TOO_LONG)
-    run.messages = run.compiler + ": no end after " + std::to_string(LONGEST_BUILD.count()) + " s\n" + run.messages;
-  const int status = waitFor(child);
-  if (collected == Collected::CANCELLED) {
-    run.verdict = CompilerRun::Verdict::CANCELLED;
-    return run;
-  }
-  if (collected == Collected::ENDED && status >= 0 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  // A warning fails the build, should the compiler not have taken -Werror.
-  if (run.exitStatus == 0 && run.messages.empty()) run.verdict = CompilerRun::Verdict::BUILT;
   return run;
 }
-
 }  // namespace quorb::gen

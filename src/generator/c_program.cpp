@@ -22,6 +22,9 @@ using sim::FlatProgram;
 using sim::NO_WIRE;
 
 constexpr uint16_t LEAST_PAUSE_MS = 10;
+// The mark's check: the FNV-1a hash of the whole text but its own digits, in hexadecimal.
+constexpr std::string_view CHECK_OPENING = " (check ";
+constexpr std::size_t CHECK_DIGITS = 16;
 // Neurodes per function and input terms per line: no function or line grows without bound.
 constexpr std::size_t NEURODES_PER_FUNCTION = 256;
 constexpr std::size_t TERMS_PER_LINE = 12;
@@ -142,7 +145,7 @@ class Writer {
   void header() {
     const std::string call = "./" + cCommentText(programBaseName(s_.species->NAME));
     out_ << "/* " << speciesName() << ": the program of the Quorb species " << speciesName()
-         << ", " << GENERATOR_MARK << ".\n"
+         << ", " << GENERATOR_MARK << CHECK_OPENING << std::string(CHECK_DIGITS, '0') << ").\n"
             " *\n"
             " * In a terminal:      " << call << " [--in NAME=VALUE] [--port N=VALUE]\n"
             " *   the keys go to the network, its texts appear on the screen; Esc twice ends it.\n"
@@ -328,9 +331,39 @@ class Writer {
   std::string name_;
 };
 
+// Where the digits of the mark's check stand in the first line of the text; npos without them.
+std::size_t checkDigitsAt(std::string_view text) {
+  const std::string_view first = text.substr(0, text.find('\n'));
+  const std::string opening = std::string(GENERATOR_MARK) + std::string(CHECK_OPENING);
+  const std::size_t mark = first.rfind(opening);
+  if (mark == std::string_view::npos) return mark;
+  const std::size_t digits = mark + opening.size();
+  if (first.size() <= digits + CHECK_DIGITS || first[digits + CHECK_DIGITS] != ')') return std::string_view::npos;
+  return digits;
+}
+
+// The check of the text whose digits stand at `digits`, in hexadecimal.
+std::string checkOf(std::string_view text, std::size_t digits) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const std::string_view part : {text.substr(0, digits), text.substr(digits + CHECK_DIGITS)})
+    for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  char hex[CHECK_DIGITS + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
 }  // namespace
 
-std::string cProgramText(const ProgramSource& source) { return Writer(source).text(); }
+std::string cProgramText(const ProgramSource& source) {
+  std::string text = Writer(source).text();
+  const std::size_t digits = checkDigitsAt(text);
+  return text.replace(digits, CHECK_DIGITS, checkOf(text, digits));
+}
+
+bool writtenByTheGenerator(std::string_view text) {
+  const std::size_t digits = checkDigitsAt(text);
+  return digits != std::string_view::npos && text.substr(digits, CHECK_DIGITS) == checkOf(text, digits);
+}
 
 std::string programBaseName(const NAMEN& speciesName) {
   std::string base = DosFiles::localFileName(speciesName.view().substr(0, 8));

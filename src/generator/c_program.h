@@ -28,8 +28,11 @@ struct ProgramSource {
 std::string cProgramText(const ProgramSource& source);
 
 // The words of the first line of every generated source, which the executable holds as well: the
-// mark of a file the program generator may replace.
+// mark of a file the program generator may replace. In the source a check of the whole text follows.
 inline constexpr std::string_view GENERATOR_MARK = "written by Quorb's program generator";
+
+// Whether the text is a source as cProgramText wrote it, unchanged since: its mark's check holds.
+bool writtenByTheGenerator(std::string_view text);
 
 // The program's file names in the current directory: the first 8 characters of the species name,
 // made a local file name as a creature file's is ("NAME.C"); an empty name gives "PROGRAMM".

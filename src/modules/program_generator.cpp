@@ -38,17 +38,21 @@ std::vector<gen::Cell> neurodeCells(const sim::FlatProgram& program) {
 }
 
 // Whether the file that a generated program would replace may go: none is there (in any case of
-// its name), F8 wrote it (its mark), or the user says so.
-bool mayReplace(const std::string& fileName) {
+// its name), F8 wrote it (the source: unchanged since, as its check says; the executable: its mark),
+// or the user says so.
+bool mayReplace(const std::string& fileName, bool source) {
   const auto found = machine().files.locate(fileName);
   std::error_code ec;
   // A directory is not replaced: the build says so.
   if (!found || std::filesystem::is_directory(*found, ec)) return true;
   std::vector<uint8_t> bytes;
-  if (DosFiles::readHostFile(*found, bytes, MOST_PROGRAM_BYTES) == doserror::NONE &&
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(gen::GENERATOR_MARK) != std::string_view::npos)
-    return true;
-  return askToReplace("Programm", DosFiles::dosNameOf(found->filename()) + " gibt es schon, nicht vom Programmgenerator.");
+  const bool read = DosFiles::readHostFile(*found, bytes, MOST_PROGRAM_BYTES) == doserror::NONE;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), read ? bytes.size() : 0);
+  const bool marked = text.find(gen::GENERATOR_MARK) != std::string_view::npos;
+  if (marked && (!source || gen::writtenByTheGenerator(text))) return true;
+  const std::string name = DosFiles::dosNameOf(found->filename());
+  return askToReplace("Programm", marked ? name + std::string(" ist seit dem Programmgenerator geändert."_cp)
+                                         : name + " gibt es schon, nicht vom Programmgenerator.");
 }
 
 // The command that starts the program, quoted for the shell where its name needs it.
@@ -157,7 +161,7 @@ void MACHEPROGRAMM() {
                             static_cast<uint32_t>(std::max<int32_t>(q.MUTATIONVAR.ALARM, 0))};
   const std::string text = gen::cProgramText(source);
   const std::string fileName = gen::sourceFileName(species->NAME);
-  if (!mayReplace(fileName) || !mayReplace(gen::programBaseName(species->NAME))) {
+  if (!mayReplace(fileName, true) || !mayReplace(gen::programBaseName(species->NAME), false)) {
     showError("Es ist nichts geschrieben.");
     return;
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,12 +73,7 @@ class ProgramGeneratorScenario : public SimulationFixture {
     host.key(key::ESC).type("J");
     EXPECT_EQ(QUORB({"ZAHL"}), 0);
   }
-  fs::path script(const std::string& name, const std::string& body) const {
-    const fs::path p = directory / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    fs::permissions(p, fs::perms::owner_all);
-    return p;
-  }
+  fs::path script(const std::string& name, const std::string& body) const { return fakeCompiler(directory, name, body); }
 };
 
 TEST_F(ProgramGeneratorScenario, F8TranslatesTheEditedNetworkWritesAndBuildsTheProgram) {
@@ -128,7 +124,11 @@ TEST_F(ProgramGeneratorScenario, TheHeadOfTheProgramNamesTheSpeciesAndItsCallAsT
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line) && lines.size() < 14;) lines.push_back(line);
   ASSERT_EQ(lines.size(), 14u);
-  EXPECT_EQ(lines[0], "/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator.");
+  const std::string head = "/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator (check ";
+  EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].size(), head.size() + 18) << lines[0];
+  EXPECT_EQ(lines[0].find_first_not_of("0123456789abcdef", head.size()), head.size() + 16) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(")."));
   EXPECT_EQ(lines[2].rfind(" * In a terminal:      ./ZAHL [--in NAME=VALUE]", 0), 0u) << lines[2];
   EXPECT_EQ(lines[4].rfind(" * Without a terminal: ./ZAHL --ticks N", 0), 0u) << lines[4];
   const auto end = std::find(lines.begin(), lines.end(), " */");
@@ -175,10 +175,14 @@ TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeave
   small.rlim_cur = 64;
   setrlimit(RLIMIT_FSIZE, &small);
   std::string message;
-  f8([&] {
+  // Marked but without its check: F8 asks first.
+  host.idle(1).extended(key::F8).until([this] { return row(12).find("Ersetzen (J/N)?") != std::string::npos; }).type("J");
+  host.until([this] { return row(1).find("Fehler") != std::string::npos; }).then([&] {
     message = rowTrimmed(2);
     setrlimit(RLIMIT_FSIZE, &before);
-  }, [this] { return row(1).find("Fehler") != std::string::npos; });
+  });
+  host.type("x").key(key::ESC).type("J");
+  EXPECT_EQ(QUORB({"ZAHL"}), 0);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(message, "║ ZAHL.C kann nicht geschrieben werden (E/A-Fehler 101); die alte bleibt.      ║");
@@ -186,48 +190,66 @@ TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeave
   EXPECT_FALSE(fs::exists(directory / "ZAHL"));
 }
 
+// F8 replaces without asking only what it wrote itself, unchanged since: the source as its check
+// says, the executable by its mark.
 TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGivesUp) {
-  const fs::path content = script("zufrieden", "exit 0\n");
+  const fs::path content = script("zufrieden", "echo neu > \"$out\"\n");
   ScopedEnvironment cc("CC", content.c_str());
+  f8([] {});
+  const std::string written = textOf(directory / "ZAHL.C");
+  const std::string notes = "eigene Notizen\n", edited = written + "/* meine eigene Arbeit */\n";
+  // The first line as earlier builds wrote it, without the check.
+  const std::string older = std::regex_replace(written, std::regex(" \\(check [0-9a-f]{16}\\)"), "");
+  ASSERT_NE(older, written);
+  const std::vector<std::string> foreign = {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"},
+                                 changed = {"║ ZAHL.C ist seit dem Programmgenerator geändert.", "║ Ersetzen (J/N)?"},
+                                 built = {"║ ZAHL.C ist übersetzt: das Programm ZAHL.", "║ Aufruf: ./ZAHL", "║", "║ Weiter mit"};
   struct Case {
-    std::string name, answer;
+    std::string name, text, answer;
     std::vector<std::string> question;
     bool replaced;
   };
   const Case cases[] = {
-      {"zahl.c", "n", {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, false},
-      {"Zahl", "N", {"║ ZAHL gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, false},
-      {"zahl.c", "j", {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, true},
+      {"zahl.c", notes, "n", foreign, false},
+      {"Zahl", notes, "N", {"║ ZAHL gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"}, false},
+      {"zahl.c", notes, "j", foreign, true},
+      {"ZAHL.C", edited, "N", changed, false},
+      {"ZAHL.C", edited, "J", changed, true},
+      {"ZAHL.C", older, "n", changed, false},
+      {"ZAHL.C", written, "", built, true},
+      {"ZAHL", "altes Programm, written by Quorb's program generator\n", "", built, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " " + c.answer);
+    SCOPED_TRACE(c.name + " " + c.answer + " " + c.text.substr(0, 20));
     restart();
-    fs::remove_all(directory / "zahl.c");
-    fs::remove_all(directory / "Zahl");
-    fs::remove_all(directory / "ZAHL.C");
-    std::ofstream(directory / c.name) << "eigene Notizen\n";
+    for (const char* name : {"zahl.c", "Zahl", "ZAHL.C", "ZAHL"}) fs::remove_all(directory / name);
+    std::ofstream(directory / c.name, std::ios::binary) << c.text;
     std::vector<std::string> question;
     std::string after;
-    host.idle(1).extended(key::F8).until([this] { return row(12).find("Ersetzen (J/N)?") != std::string::npos; });
-    host.then([&] { question = boxLines(); }).type(c.answer);
-    host.until([this] { return row(1).find("Fehler") != std::string::npos || verdictShown(); });
+    host.idle(1).extended(key::F8).until([this] { return row(12).find("Ersetzen (J/N)?") != std::string::npos || verdictShown(); });
+    host.then([&] { question = boxLines(); });
+    if (!c.answer.empty()) host.type(c.answer).until([this] { return row(1).find("Fehler") != std::string::npos || verdictShown(); });
     host.then([&] { after = screenText(); }).type("x").key(key::ESC).type("J");
     EXPECT_EQ(QUORB({"ZAHL"}), 0);
     ASSERT_EQ(question.size(), c.question.size());
     for (std::size_t i = 0; i < question.size(); ++i) EXPECT_EQ(question[i].rfind(c.question[i], 0), 0u) << question[i];
     const std::string now = textOf(directory / c.name);
-    if (c.replaced) {
-      EXPECT_EQ(now.rfind("/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator.", 0), 0u);
-      EXPECT_FALSE(fs::exists(directory / "ZAHL.C")) << "the file of the other case was replaced, not a second one made";
-    } else {
-      EXPECT_EQ(now, "eigene Notizen\n");
+    if (!c.replaced) {
+      EXPECT_EQ(now, c.text);
       EXPECT_EQ(std::count_if(fs::directory_iterator(directory), fs::directory_iterator(),
-                              [](const fs::directory_entry& e) {
+                              [&](const fs::directory_entry& e) {
                                 const std::string name = e.path().filename().string();
-                                return name.starts_with("ZAHL") && name != "ZAHL.QRB";
+                                return name.starts_with("ZAHL") && name != "ZAHL.QRB" && name != c.name;
                               }),
                 0);
       EXPECT_NE(after.find("Es ist nichts geschrieben."), std::string::npos) << after;
+    } else if (c.name == "ZAHL") {
+      EXPECT_EQ(now, "neu\n");
+      EXPECT_EQ(textOf(directory / "ZAHL.C"), written);
+    } else {
+      EXPECT_EQ(now, written);
+      if (c.name != "ZAHL.C")
+        EXPECT_FALSE(fs::exists(directory / "ZAHL.C")) << "the file of the other case was replaced, not a second one made";
     }
   }
 }
@@ -274,9 +296,12 @@ TEST_F(ProgramGeneratorScenario, NamesThatMakeNoFileNameAndNeurodesWithTooManyIn
   }
 }
 
-TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildren) {
-  const fs::path hanging = script("haengt", "sleep 1000 &\necho $! > kind.pid\nwait\n");
+// The compiler has emptied its output when it says it started: the old program stays all the same.
+TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildrenAndKeepsTheOldProgram) {
+  const fs::path hanging = script("haengt", ": > \"$out\"\nsleep 1000 &\necho $! > kind.pid\nwait\n");
   ScopedEnvironment cc("CC", hanging.c_str());
+  const std::string old = "altes Programm, written by Quorb's program generator\n";
+  std::ofstream(directory / "ZAHL") << old;
   std::vector<std::string> progress, verdict;
   host.idle(1).extended(key::F8).until([this] { return fs::exists(directory / "kind.pid"); });
   host.then([&] { progress = boxLines(); }).key(key::ESC);
@@ -288,6 +313,9 @@ TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildren) {
   EXPECT_EQ(progress[1].rfind("║ Esc bricht ab.", 0), 0u);
   ASSERT_FALSE(verdict.empty());
   EXPECT_EQ(verdict[0].rfind("║ ZAHL.C ist geschrieben; die Übersetzung ist abgebrochen.", 0), 0u) << verdict[0];
+  EXPECT_EQ(textOf(directory / "ZAHL"), old);
+  for (const fs::directory_entry& e : fs::directory_iterator(directory))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".ZAHL")) << e.path() << " is left";
   std::string pid;
   std::ifstream(directory / "kind.pid") >> pid;
   std::ifstream stat("/proc/" + pid + "/stat");
@@ -300,7 +328,7 @@ TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildren) {
 }
 
 TEST_F(ProgramGeneratorScenario, TheCallIsQuotedForTheShellWhenTheNameNeedsIt) {
-  const fs::path content = script("zufrieden", "exit 0\n");
+  const fs::path content = script("zufrieden", "echo neu > \"$out\"\n");
   ScopedEnvironment cc("CC", content.c_str());
   host.idle(1).then([&] { renameSpecies(*state, state->EDITIERE.STAMM, "ZAHL 'X"); });
   std::vector<std::string> box;

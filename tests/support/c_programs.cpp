@@ -77,6 +77,13 @@ std::string textOf(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::filesystem::path fakeCompiler(const std::filesystem::path& directory, const std::string& name, const std::string& body) {
+  const std::filesystem::path p = directory / name;
+  std::ofstream(p) << "#!/bin/sh\nout=\nfor a in \"$@\"; do [ \"$before\" = -o ] && out=$a; before=$a; done\n" << body;
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  return p;
+}
+
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) previous_ = old;
   if (value != nullptr) {

@@ -24,6 +24,10 @@ bool buildStrictly(const std::filesystem::path& source, const std::filesystem::p
 
 std::string textOf(const std::filesystem::path& file);
 
+// A stand-in for the C compiler: the shell script `directory`/`name` that runs `body` with the
+// operand of -o in $out.
+std::filesystem::path fakeCompiler(const std::filesystem::path& directory, const std::string& name, const std::string& body);
+
 // The value of an environment variable for the life of a scope.
 class ScopedEnvironment {
  public:

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -281,6 +282,43 @@ TEST_F(ProgramGeneratorTest, TheCodeShowsEachNeurodeWithItsCellAndThreshold) {
   EXPECT_NE(text.find("#define DEFAULT_TICKS 5UL"), std::string::npos);
 }
 
+// A program whose key bit 0 sounds the loudspeaker.
+Net keyAndSound(const char* name) {
+  Net net;
+  net.name = name;
+  net.creature = false;
+  net.items = {{ARTEN::TASTE, "0T", 0, 0}, {ARTEN::LAUT, "TON", 2, 0, 0, 359, 440}};
+  net.arrows = {{0, 0, 2, 0}};
+  return net;
+}
+
+using GeneratedSourceTest = SimulationFixture;
+
+// The mark's check holds for the text as written and for no change of it, however small.
+TEST_F(GeneratedSourceTest, TheCheckOfTheMarkHoldsOnlyForTheTextAsWritten) {
+  STAMMZ s = species(keyAndSound("ZEIGE"));
+  const sim::DecodedProgram decoded = sim::decodeProgram(*s);
+  const std::string text = gen::cProgramText({s, &decoded.program, {}, 100, 5});
+  EXPECT_TRUE(gen::writtenByTheGenerator(text));
+  const std::size_t check = text.find("(check ") + 7, middle = text.size() / 2;
+  ASSERT_LT(check, text.find('\n'));
+  const auto changed = [&](std::size_t at, char c) { return std::string(text).replace(at, 1, 1, c); };
+  const struct {
+    const char* change;
+    std::string text;
+  } cases[] = {
+      {"a line added", text + "/* meine eigene Arbeit */\n"},
+      {"a byte in the middle", changed(middle, text[middle] == 'x' ? 'y' : 'x')},
+      {"the last byte gone", text.substr(0, text.size() - 1)},
+      {"a digit of the check", changed(check, text[check] == '0' ? '1' : '0')},
+      {"the name before the mark", changed(3, 'X')},
+      {"no check, as earlier builds wrote it", std::string(text).erase(check - 8, 8 + 17)},
+      {"only the first line", text.substr(0, text.find('\n') + 1)},
+      {"nothing", ""},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(gen::writtenByTheGenerator(c.text)) << c.change;
+}
+
 TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
   Net net;
   net.name = "3 K\x8E" "FER";
@@ -307,12 +345,7 @@ TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
 }
 
 TEST_F(ProgramGeneratorTest, ItsUsageErrorsNameTheOptionAndTheValue) {
-  Net net;
-  net.name = "RUF";
-  net.creature = false;
-  net.items = {{ARTEN::TASTE, "0T", 0, 0}, {ARTEN::LAUT, "TON", 2, 0, 0, 359, 440}};
-  net.arrows = {{0, 0, 2, 0}};
-  const fs::path program = generateAndBuild(species(net), "RUF");
+  const fs::path program = generateAndBuild(species(keyAndSound("RUF")), "RUF");
   const struct {
     std::vector<std::string> arguments;
     std::string message;
@@ -363,28 +396,32 @@ namespace {
 
 class CompilerRunTest : public MachineFixture {
  protected:
-  fs::path script(const std::string& name, const std::string& body) const {
-    const fs::path p = directory / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body;
-    fs::permissions(p, fs::perms::owner_all);
-    return p;
-  }
+  fs::path script(const std::string& name, const std::string& body) const { return fakeCompiler(directory, name, body); }
   fs::path source(const std::string& text) const {
     std::ofstream(directory / "P.C") << text;
     return directory / "P.C";
   }
+  // The names in the test's directory that begin with `prefix`.
+  std::vector<std::string> namesBeginning(const std::string& prefix) const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(directory))
+      if (e.path().filename().string().starts_with(prefix)) names.push_back(e.path().filename().string());
+    return names;
+  }
 };
 
 TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
-  const fs::path complaining = script("meckert", "echo \"$@\"\necho 'P.C:1: error: kaputt' >&2\nexit 1\n");
+  const fs::path complaining = script("meckert", "echo halb > \"$out\"\necho \"$@\"\necho 'P.C:1: error: kaputt' >&2\nexit 1\n");
   const fs::path silent = script("stumm", "exit 3\n");
-  const fs::path content = script("zufrieden", "exit 0\n");
-  const fs::path warning = script("warnt", "echo 'P.C:1: warning: unused' >&2\nexit 0\n");
+  const fs::path content = script("zufrieden", "echo neu > \"$out\"\n");
+  const fs::path warning = script("warnt", "echo neu > \"$out\"\necho 'P.C:1: warning: unused' >&2\nexit 0\n");
+  const fs::path nothing = script("nichts", "exit 0\n");
   const struct {
     std::string cc;
     gen::CompilerRun::Verdict verdict;
     int status;
     std::string message;
+    std::string program = "alt";  // P afterwards: the old one stays unless the build succeeds
   } cases[] = {
       {complaining.string(), gen::CompilerRun::Verdict::FAILED, 1, "P.C:1: error: kaputt"},
       {complaining.string() + " -m64", gen::CompilerRun::Verdict::FAILED, 1,
@@ -392,17 +429,21 @@ TEST_F(CompilerRunTest, TheVerdictOfTheCompilerNamedInCcWithItsMessages) {
       // A warning fails the build even where the compiler did not take -Werror.
       {warning.string(), gen::CompilerRun::Verdict::FAILED, 0, "P.C:1: warning: unused"},
       {silent.string(), gen::CompilerRun::Verdict::FAILED, 3, ""},
-      {content.string(), gen::CompilerRun::Verdict::BUILT, 0, ""},
+      {content.string(), gen::CompilerRun::Verdict::BUILT, 0, "", "neu\n"},
+      {nothing.string(), gen::CompilerRun::Verdict::FAILED, 0, "P: No such file or directory"},
       {"kein-solcher-compiler", gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
       {(directory / "fehlt" / "cc").string(), gen::CompilerRun::Verdict::NO_COMPILER, -1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cc);
     ScopedEnvironment cc("CC", c.cc.c_str());
+    std::ofstream(directory / "P") << "alt";
     const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P");
     EXPECT_EQ(run.verdict, c.verdict);
     EXPECT_EQ(run.exitStatus, c.status);
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+    EXPECT_EQ(textOf(directory / "P"), c.program);
+    EXPECT_EQ(namesBeginning(".P"), std::vector<std::string>{}) << "the compiler's directory is left";
   }
 }
 
@@ -410,11 +451,14 @@ TEST_F(CompilerRunTest, ANameThatLooksLikeAnOptionReachesTheCompilerAsAFile) {
   const fs::path echo = script("zeigt", "echo \"$@\"\n");
   ScopedEnvironment cc("CC", echo.c_str());
   const gen::CompilerRun run = gen::buildProgram("-P.C", "-P");
-  EXPECT_EQ(run.messages, "-std=c99 -Wall -Wextra -pedantic -Werror -O2 -o ./-P -x c ./-P.C\n");
+  // The program is built in a directory of its own beside it.
+  EXPECT_TRUE(std::regex_match(run.messages, std::regex("-std=c99 -Wall -Wextra -pedantic -Werror -O2 "
+                                                        "-o \\./\\.-P\\.[A-Za-z0-9]{6}/-P -x c \\./-P\\.C\n")))
+      << run.messages;
 }
 
 TEST_F(CompilerRunTest, ADirectoryWhereTheProgramGoesIsNamedAsTheReason) {
-  const fs::path content = script("zufrieden", "exit 0\n");
+  const fs::path content = script("zufrieden", "echo neu > \"$out\"\n");
   ScopedEnvironment cc("CC", content.c_str());
   fs::create_directory(directory / "P");
   const gen::CompilerRun run = gen::buildProgram(source("int main(void) { return 0; }\n"), directory / "P");
@@ -437,11 +481,13 @@ bool ended(const std::string& pid) {
 
 TEST_F(CompilerRunTest, ACancelledOrAbandonedBuildEndsTheCompilerWithItsChildren) {
   // A compiler whose own child runs on, as cc1 does under the driver.
-  const fs::path hanging = script("haengt", "sleep 1000 &\necho $! > kind.pid\nwait\n");
+  // It has emptied its output when it says it started; the old program stays all the same.
+  const fs::path hanging = script("haengt", ": > \"$out\"\nsleep 1000 &\necho $! > kind.pid\nwait\n");
   ScopedEnvironment cc("CC", hanging.c_str());
   for (const bool thrown : {false, true}) {
     SCOPED_TRACE(thrown ? "the program ends while it waits" : "Esc");
     fs::remove(directory / "kind.pid");
+    std::ofstream(directory / "P") << "alt";
     int calls = 0;
     const auto progress = [&](int) {
       ++calls;
@@ -460,6 +506,8 @@ TEST_F(CompilerRunTest, ACancelledOrAbandonedBuildEndsTheCompilerWithItsChildren
     std::ifstream(directory / "kind.pid") >> pid;
     ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(ended(pid)) << "the compiler's child " << pid << " still runs";
+    EXPECT_EQ(textOf(directory / "P"), "alt");
+    EXPECT_EQ(namesBeginning(".P"), std::vector<std::string>{}) << "the compiler's directory is left";
   }
 }
 
