@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -74,6 +75,16 @@ class ProgramGeneratorScenario : public SimulationFixture {
     EXPECT_EQ(QUORB({"ZAHL"}), 0);
   }
   fs::path script(const std::string& name, const std::string& body) const { return fakeCompiler(directory, name, body); }
+  // The files of the program ZAHL in the directory, in any case of their names.
+  std::vector<fs::path> programFiles() const {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(directory)) {
+      std::string name = e.path().filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+      if (name.starts_with("ZAHL") && name != "ZAHL.QRB") files.push_back(e.path());
+    }
+    return files;
+  }
 };
 
 TEST_F(ProgramGeneratorScenario, F8TranslatesTheEditedNetworkWritesAndBuildsTheProgram) {
@@ -222,7 +233,8 @@ TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGive
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.answer + " " + c.text.substr(0, 20));
     restart();
-    for (const char* name : {"zahl.c", "Zahl", "ZAHL.C", "ZAHL"}) fs::remove_all(directory / name);
+    // What an earlier case left, in any case of its letters.
+    for (const fs::path& left : programFiles()) fs::remove_all(left);
     std::ofstream(directory / c.name, std::ios::binary) << c.text;
     std::vector<std::string> question;
     std::string after;
@@ -236,12 +248,7 @@ TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGive
     const std::string now = textOf(directory / c.name);
     if (!c.replaced) {
       EXPECT_EQ(now, c.text);
-      EXPECT_EQ(std::count_if(fs::directory_iterator(directory), fs::directory_iterator(),
-                              [&](const fs::directory_entry& e) {
-                                const std::string name = e.path().filename().string();
-                                return name.starts_with("ZAHL") && name != "ZAHL.QRB" && name != c.name;
-                              }),
-                0);
+      EXPECT_EQ(programFiles(), std::vector<fs::path>{directory / c.name});
       EXPECT_NE(after.find("Es ist nichts geschrieben."), std::string::npos) << after;
     } else if (c.name == "ZAHL") {
       EXPECT_EQ(now, "neu\n");
