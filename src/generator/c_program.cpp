@@ -1,5 +1,7 @@
 #include "generator/c_program.h"
 
+#include <nettle/sha2.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -22,9 +24,9 @@ using sim::FlatProgram;
 using sim::NO_WIRE;
 
 constexpr uint16_t LEAST_PAUSE_MS = 10;
-// The mark's check: the FNV-1a hash of the whole text but its own digits, in hexadecimal.
+// The mark's check: the SHA-256 digest of the whole text but its own digits, in hexadecimal.
 constexpr std::string_view CHECK_OPENING = " (check ";
-constexpr std::size_t CHECK_DIGITS = 16;
+constexpr std::size_t CHECK_DIGITS = 2 * SHA256_DIGEST_SIZE;
 // Neurodes per function and input terms per line: no function or line grows without bound.
 constexpr std::size_t NEURODES_PER_FUNCTION = 256;
 constexpr std::size_t TERMS_PER_LINE = 12;
@@ -344,11 +346,14 @@ std::size_t checkDigitsAt(std::string_view text) {
 
 // The check of the text whose digits stand at `digits`, in hexadecimal.
 std::string checkOf(std::string_view text, std::size_t digits) {
-  uint64_t hash = 0xcbf29ce484222325u;
+  sha256_ctx context;
+  sha256_init(&context);
   for (const std::string_view part : {text.substr(0, digits), text.substr(digits + CHECK_DIGITS)})
-    for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  char hex[CHECK_DIGITS + 1];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    sha256_update(&context, part.size(), reinterpret_cast<const uint8_t*>(part.data()));
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  std::string hex;
+  for (const uint8_t byte : digest) hex += {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 15]};
   return hex;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -137,8 +138,8 @@ TEST_F(ProgramGeneratorScenario, TheHeadOfTheProgramNamesTheSpeciesAndItsCallAsT
   ASSERT_EQ(lines.size(), 14u);
   const std::string head = "/* ZAHL: the program of the Quorb species ZAHL, written by Quorb's program generator (check ";
   EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
-  EXPECT_EQ(lines[0].size(), head.size() + 18) << lines[0];
-  EXPECT_EQ(lines[0].find_first_not_of("0123456789abcdef", head.size()), head.size() + 16) << lines[0];
+  EXPECT_EQ(lines[0].size(), head.size() + 66) << lines[0];
+  EXPECT_EQ(lines[0].find_first_not_of("0123456789abcdef", head.size()), head.size() + 64) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(")."));
   EXPECT_EQ(lines[2].rfind(" * In a terminal:      ./ZAHL [--in NAME=VALUE]", 0), 0u) << lines[2];
   EXPECT_EQ(lines[4].rfind(" * Without a terminal: ./ZAHL --ticks N", 0), 0u) << lines[4];
@@ -193,8 +194,9 @@ TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeave
     setrlimit(RLIMIT_FSIZE, &before);
   });
   host.type("x").key(key::ESC).type("J");
+  // The limit ends with the run, should the run end by an exception.
+  const std::unique_ptr<rlimit, void (*)(rlimit*)> restore(&before, [](rlimit* limit) { setrlimit(RLIMIT_FSIZE, limit); });
   EXPECT_EQ(QUORB({"ZAHL"}), 0);
-  setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(message, "║ ZAHL.C kann nicht geschrieben werden (E/A-Fehler 101); die alte bleibt.      ║");
   EXPECT_EQ(textOf(directory / "ZAHL.C"), old);
@@ -210,8 +212,8 @@ TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGive
   const std::string written = textOf(directory / "ZAHL.C");
   const std::string notes = "eigene Notizen\n", edited = written + "/* meine eigene Arbeit */\n";
   // The first line as earlier builds wrote it, without the check.
-  const std::string older = std::regex_replace(written, std::regex(" \\(check [0-9a-f]{16}\\)"), "");
-  ASSERT_NE(older, written);
+  const std::string older = std::regex_replace(written, std::regex(" \\(check [0-9a-f]{64}\\)"), "");
+  EXPECT_TRUE(older != written) << "the first line holds a check";
   const std::vector<std::string> foreign = {"║ ZAHL.C gibt es schon, nicht vom Programmgenerator.", "║ Ersetzen (J/N)?"},
                                  changed = {"║ ZAHL.C ist seit dem Programmgenerator geändert.", "║ Ersetzen (J/N)?"},
                                  built = {"║ ZAHL.C ist übersetzt: das Programm ZAHL.", "║ Aufruf: ./ZAHL", "║", "║ Weiter mit"};

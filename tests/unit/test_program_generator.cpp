@@ -312,7 +312,7 @@ TEST_F(GeneratedSourceTest, TheCheckOfTheMarkHoldsOnlyForTheTextAsWritten) {
       {"the last byte gone", text.substr(0, text.size() - 1)},
       {"a digit of the check", changed(check, text[check] == '0' ? '1' : '0')},
       {"the name before the mark", changed(3, 'X')},
-      {"no check, as earlier builds wrote it", std::string(text).erase(check - 8, 8 + 17)},
+      {"no check, as earlier builds wrote it", std::string(text).erase(check - 8, 8 + 65)},
       {"only the first line", text.substr(0, text.find('\n') + 1)},
       {"nothing", ""},
   };
