@@ -43,6 +43,7 @@ ReferenceWorld::ReferenceWorld(const sim::Simulation& world) : degrees_(sim::deg
   neu_.assign(wires, 0);
   light_.assign(x_.size(), 0);
   handedOut_.assign(x_.size(), 0);
+  carrierOffers_.assign(x_.size(), 0);
   reached_.assign(x_.size() + 1, 0);
   const auto addLamp = [&](const LAMPE& l, uint32_t carrier, int64_t power) {
     lampX_.push_back(l.X);
@@ -149,14 +150,17 @@ void ReferenceWorld::sense(uint32_t c) {
   }
 }
 
-// Each lamp hands out at most its power; a carrier pays what its lamps handed out.
+// Each lamp hands out at most its power, the lamps of one carrier together at most its energy; a
+// carrier pays what its lamps handed out.
 void ReferenceWorld::share() {
+  std::fill(carrierOffers_.begin(), carrierOffers_.end(), 0);
+  for (std::size_t l = fixed_; l < lampX_.size(); ++l) carrierOffers_[carrier_[l]] += offers_[l];
   for (std::size_t l = 0; l < lampX_.size(); ++l) {
-    const double offered = static_cast<double>(offers_[l]) / OFFER_UNIT;
     const bool carried = carrier_[l] != FIXED;
+    const double offered = static_cast<double>(carried ? carrierOffers_[carrier_[l]] : offers_[l]) / OFFER_UNIT;
     const double power = static_cast<double>(carried ? std::max<int64_t>(0, energy_[carrier_[l]]) : power_[l]);
     share_[l] = offered > power ? power / offered : 1;
-    if (carried) handedOut_[carrier_[l]] += std::min(offered, power);
+    if (carried) handedOut_[carrier_[l]] = std::min(offered, power);
   }
 }
 

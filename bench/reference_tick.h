@@ -35,6 +35,7 @@ class ReferenceWorld {
   std::vector<double> x_, y_, light_, handedOut_;
   std::vector<int> heading_;
   std::vector<int64_t> energy_;
+  std::vector<int64_t> carrierOffers_;  // what each creature's lamps offered in this tick
   std::vector<uint32_t> wires_, counters_;  // each creature's first wire and first counter
   std::vector<uint8_t> alt_, neu_;
   std::vector<double> count_;

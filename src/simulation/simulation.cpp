@@ -636,18 +636,21 @@ void Simulation::senseLight(Creature& c, std::size_t index, double* diodeLight, 
   c.reachedTo = static_cast<uint32_t>(reached.used);
 }
 
-// A lamp hands out no more than its power: a fixed lamp's KRAFT, a carried lamp's carrier's energy
-// as the tick began. When its offers add up to more, each is scaled down alike; its carrier pays
-// what it handed out.
+// A lamp hands out no more than its power: a fixed lamp's KRAFT; the lamps of one carrier together
+// no more than its energy as the tick began. When the offers add up to more, each is scaled down
+// alike; the carrier pays what its lamps handed out. The sums are in fixed point: in any order the same.
 void Simulation::shareLight() {
   scarceLamps_.clear();
+  for (std::size_t l = fixedLamps_; l < lamps_.size(); ++l) creatures_[lamps_[l].carrier].offered = 0;
+  for (std::size_t l = fixedLamps_; l < lamps_.size(); ++l) creatures_[lamps_[l].carrier].offered += offers_[l];
   for (std::size_t l = 0; l < lamps_.size(); ++l) {
     Lamp& lamp = lamps_[l];
-    const double offered = static_cast<double>(offers_[l]) / OFFER_UNIT;
-    const double power = lamp.carried ? std::max(0, creatures_[lamp.carrier].record->ENERGIE) : lamp.power;
+    Creature* carrier = lamp.carried ? &creatures_[lamp.carrier] : nullptr;
+    const double offered = static_cast<double>(carrier != nullptr ? carrier->offered : offers_[l]) / OFFER_UNIT;
+    const double power = carrier != nullptr ? std::max(0, carrier->record->ENERGIE) : lamp.power;
     lamp.share = offered > power ? power / offered : 1;
     if (lamp.share < 1) scarceLamps_.push_back(l);
-    if (lamp.carried) creatures_[lamp.carrier].handedOut += std::min(offered, power);
+    if (carrier != nullptr) carrier->handedOut = std::min(offered, power);
   }
 }
 

@@ -71,6 +71,7 @@ struct Creature {
   double x = 0, y = 0;              // the position in floating point
   double light = 0;                 // the light at its position, as the tick began
   double handedOut = 0;             // the energy its lamps handed out in this tick
+  int64_t offered = 0;              // what its lamps offered in this tick, in fixed point
   // Its wires (the program's wireCount() in each wire arena: after the previous tick, and those
   // being made) and its photodiode counters (one per diode, in diode order), by place in the arenas.
   uint32_t wires = 0, counters = 0;

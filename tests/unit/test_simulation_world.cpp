@@ -291,6 +291,48 @@ TEST_F(EnergyTest, CarriedLampsArePaidForByTheirCarriers) {
   EXPECT_EQ(rich->ENERGIE, 1000 - 2 + 2 - 100);
 }
 
+// A carrier whose lamps are always on, the lamps on the cells round its neurode.
+Net carrierOf(int lamps) {
+  Net net;
+  net.name = "LAMPEN" + std::to_string(lamps);
+  net.neurodes = {{0, 3, 2}};
+  const int16_t cells[][2] = {{3, 3}, {4, 2}, {2, 2}};
+  for (int l = 0; l < lamps; ++l) {
+    net.items.push_back({ARTEN::LICH, "LAMPE" + std::to_string(l + 1), cells[l][0], cells[l][1], 0, 359});
+    net.arrows.push_back({3, 2, cells[l][0], cells[l][1]});
+  }
+  return net;
+}
+
+// All the lamps of one carrier together hand out no more than the energy it had as the tick began:
+// beside a creature without lamps, each lamp offers it 100.
+TEST_F(EnergyTest, ACarrierWithSeveralLampsHandsOutNoMoreThanItHas) {
+  const struct {
+    int lamps;
+    int32_t energy;  // the carrier's as the tick begins
+    int32_t gained;  // by the creature beside it
+  } cases[] = {{1, 1000, 100}, {2, 1000, 200}, {3, 1000, 300}, {1, 30, 30}, {2, 30, 30}, {3, 30, 30},
+               {2, 150, 150}, {3, 299, 299}, {3, 301, 300}, {2, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lamps << " lamps, " << c.energy << " energy");
+    world->clear();
+    state->MUTATIONVAR.ENERGIEVERLOREN = 0;
+    POSITZ carrier = place(species(carrierOf(c.lamps)), 1000, 500, 0, 1000);
+    POSITZ beside = place(species(wheels(false, false)), 1000, 505, 0, 1000);
+    run(1);  // the lamps go on
+    ASSERT_EQ(beside->ENERGIE, 1000);
+    carrier->ENERGIE = c.energy;
+    run(1);
+    EXPECT_EQ(beside->ENERGIE, 1000 + c.gained);
+    // It pays what it handed out, and dies when that was all it had.
+    const bool lives = c.energy > c.gained;
+    ASSERT_EQ(world->creatureCount(), lives ? 2u : 1u);
+    if (lives) {
+      EXPECT_EQ(carrier->ENERGIE, c.energy - c.gained);
+    }
+  }
+}
+
 TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
   state->MUTATIONVAR.ENERGIEVERLOREN = 1;
   state->MUTATIONVAR.ABWANNTEILEN = 30000;
