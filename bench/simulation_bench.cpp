@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -323,11 +324,79 @@ void scaling(STAMMZ s) {
               highest, ROUNDS);
 }
 
+// Carriers spread over a square of side `side` from the origin, the world's bounds set to it.
+void populateSquare(sim::Simulation& world, STAMMZ s, int creatures, int side) {
+  MUTATIONSTYP& m = quorbbib().MUTATIONVAR;
+  m.GRENZELINKS = m.GRENZEOBEN = 0;
+  m.GRENZERECHTS = m.GRENZEUNTEN = static_cast<int16_t>(side);
+  std::mt19937 random(1994);
+  for (int i = 0; i < creatures; ++i)
+    world.placeCreature(s, static_cast<int16_t>(random() % (side + 1)), static_cast<int16_t>(random() % (side + 1)),
+                        static_cast<int16_t>(random() % 360), 1'000'000);
+}
+
+// What a world of carriers ends as: every creature's position, heading, light and energy.
+std::vector<double> carriersState(const sim::Simulation& world) {
+  std::vector<double> state;
+  for (std::size_t i = 0; i < world.creatureCount(); ++i) {
+    const sim::Creature& c = world.creature(i);
+    for (const double v : {c.x, c.y, double(c.heading), c.light, double(c.record->ENERGIE)}) state.push_back(v);
+  }
+  return state;
+}
+
+// Carriers at a constant density, in squares of growing side: the least time of five-tick turns
+// over a few rounds (each a world of each size in turn, so that other work on the machine weighs on
+// each alike), and one world of each size run with every lamp looked at, which must end the same.
+void carriersAtDensity(STAMMZ s) {
+  constexpr std::pair<int, int> SIZES[] = {{2000, 16000}, {4000, 22627}, {8000, 32000}};
+  constexpr int ROUNDS = 3, TURNS = 3, TURN = 5, PLAIN_TICKS = 10;
+  double least[std::size(SIZES)] = {1e9, 1e9, 1e9};
+  for (int round = 0; round < ROUNDS; ++round) {
+    for (std::size_t k = 0; k < std::size(SIZES); ++k) {
+      sim::Simulation world;
+      world.setThreads(1);
+      populateSquare(world, s, SIZES[k].first, SIZES[k].second);
+      world.step();
+      for (int t = 0; t < TURNS; ++t) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < TURN; ++i) world.step();
+        least[k] = std::min(least[k], since(start) / TURN);
+      }
+    }
+  }
+  double previousPlain = 0;
+  for (std::size_t k = 0; k < std::size(SIZES); ++k) {
+    const auto [creatures, side] = SIZES[k];
+    std::vector<double> ends[2];
+    double plain = 0;
+    for (const bool everyLamp : {false, true}) {
+      sim::Simulation world;
+      world.setThreads(1);
+      if (everyLamp) world.setPlainLightUpTo(std::numeric_limits<std::size_t>::max());
+      populateSquare(world, s, creatures, side);
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < PLAIN_TICKS; ++i) world.step();
+      plain = since(start) / PLAIN_TICKS;
+      ends[everyLamp] = carriersState(world);
+    }
+    std::printf("tick: %d lamp carriers in a square of side %d (about 25 lamps in reach of each): %.2f ms a tick%s; "
+                "every lamp looked at: %.1f ms%s; %s\n", creatures, side, least[k] * 1e3,
+                k == 0 ? "" : (", " + std::to_string(least[k] / least[k - 1]).substr(0, 4) + " x the time of half as many (goal <= 2.2 x)").c_str(),
+                plain * 1e3, k == 0 ? "" : (", " + std::to_string(plain / previousPlain).substr(0, 4) + " x").c_str(),
+                ends[0] == ends[1] ? "the same world" : "A DIFFERENT WORLD");
+    previousPlain = plain;
+  }
+}
+
 void lampCarriers(STAMMZ s) {
   // Within 700 x 700 units every creature is in range of every other.
   const TickFigures f = measureTicks(s, 1000, 0, 100, 700);
   std::printf("tick: 1,000 lamp carriers seeing each other: %.1f ticks/s; reference loop %.1f: %.2f x its time, %s\n",
               1 / f.core, 1 / f.reference, f.core / f.reference, f.identical ? "bit-identical" : "DIFFERENT");
+  const MUTATIONSTYP kept = quorbbib().MUTATIONVAR;
+  carriersAtDensity(s);
+  quorbbib().MUTATIONVAR = kept;
 }
 
 std::vector<int64_t> stateOf(const sim::Simulation& world) {

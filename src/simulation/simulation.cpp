@@ -483,6 +483,7 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
 // light in fixed point, so the sums do not depend on how the creatures are shared out.
 void Simulation::senseAndFire() {
   std::fill(offers_.begin(), offers_.end(), 0);
+  indexLamps();
   int64_t* offers = offers_.data();
   const std::size_t lamps = offers_.size();
   const unsigned threads = tickThreads_;
@@ -570,7 +571,7 @@ void Simulation::sense(Creature& c, std::size_t index, int64_t* offers, ReachedL
   c.light = 0;
   c.handedOut = 0;
   c.reachedFrom = c.reachedTo = static_cast<uint32_t>(reached.used);
-  if (c.body) senseLight(c, index, light, offers, reached);
+  if (c.body) (nearLampsOnly_ ? senseNearLight(c, index, light, offers, reached) : senseLight(c, index, light, offers, reached));
   double* const counters = counters_.data() + c.counters;
   uint8_t* const neu = neuWires_.data() + c.wires;
   std::size_t diode = 0;
@@ -598,6 +599,19 @@ int64_t fixedOffer(double intensity) { return roundedHalfAway(100 * intensity * 
 
 }  // namespace
 
+// How a lamp lights a creature at (x, y): +0 when it is unlit, the creature's own, out of reach or
+// the creature outside its field; (dx, dy) the way from the creature to the lamp.
+template <bool CARRIED, class L>
+[[gnu::always_inline]] inline Simulation::LampOn Simulation::lampOn(const L& lamp, std::size_t index, double x, double y) {
+  const double dx = lamp.x - x, dy = y - lamp.y;
+  const double squared = dx * dx + dy * dy;
+  const Turned fromLamp = CARRIED ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
+  const bool here = (dx == 0) & (dy == 0);
+  const bool reaches = lamp.lit & (!CARRIED | (lamp.carrier != index)) & (squared <= RANGE * RANGE) &
+                       (here | lamp.field.holds(fromLamp.x, fromLamp.y));
+  return {dx, dy, keptIf(reaches, lightAtSquared(squared)), reaches, here};
+}
+
 // The light of every lamp that reaches the creature: at its position (c.light), on each diode whose
 // field of view holds the lamp, as the lamp's offer of energy, and lamp by lamp in `reached`. Every
 // lamp is reckoned, one that is unlit, its own or out of reach as light 0: no branch to guess.
@@ -613,20 +627,13 @@ void Simulation::senseLight(Creature& c, std::size_t index, double* diodeLight, 
   // The fixed lamps first, then the carried ones, which turn with their carriers and never light them.
   const auto pass = [&]<bool CARRIED>(std::size_t from, std::size_t to) {
     for (std::size_t l = from; l < to; ++l) {
-      const Lamp& lamp = lamps_[l];
-      const double dx = lamp.x - x, dy = y - lamp.y;
-      const double squared = dx * dx + dy * dy;
-      const Turned fromLamp = CARRIED ? seenFrom(-dx, -dy, lamp.cosine, lamp.sine) : Turned{-dx, -dy};
-      const bool here = (dx == 0) & (dy == 0);
-      const bool reaches = lamp.lit & (!CARRIED | (lamp.carrier != index)) & (squared <= RANGE * RANGE) &
-                           (here | lamp.field.holds(fromLamp.x, fromLamp.y));
-      const double intensity = keptIf(reaches, lightAtSquared(squared));
-      light += intensity;
-      offers[l] += fixedOffer(intensity);
-      *kept = {static_cast<uint32_t>(l), intensity};
-      kept += reaches;
-      const Turned seen = seenFrom(dx, dy, cosine, sine);
-      for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(here | fields[k].holds(seen.x, seen.y), intensity);
+      const LampOn on = lampOn<CARRIED>(lamps_[l], index, x, y);
+      light += on.intensity;
+      offers[l] += fixedOffer(on.intensity);
+      *kept = {static_cast<uint32_t>(l), 0, on.intensity};
+      kept += on.reaches;
+      const Turned seen = seenFrom(on.dx, on.dy, cosine, sine);
+      for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(on.here | fields[k].holds(seen.x, seen.y), on.intensity);
     }
   };
   pass.template operator()<false>(0, fixedLamps_);
@@ -634,6 +641,74 @@ void Simulation::senseLight(Creature& c, std::size_t index, double* diodeLight, 
   reached.used = static_cast<std::size_t>(kept - reached.entries.data());
   c.light = light;
   c.reachedTo = static_cast<uint32_t>(reached.used);
+}
+
+// The same light from the lit lamps near the creature alone: those within reach of its position
+// (a unit beyond, for what rounding may let in) are picked from their positions first, then
+// reckoned; the ones that reach it are added up in the order of the lamps, as above, so that the
+// sums are the same to the last bit.
+void Simulation::senseNearLight(Creature& c, std::size_t index, double* diodeLight, int64_t* offers,
+                                ReachedLights& reached) const {
+  const double x = c.x, y = c.y;
+  ReachedLight* const first = reached.room(nearLamps_.size());
+  ReachedLight* picked = first;
+  constexpr double PICKED = (RANGE + 1) * (RANGE + 1);
+  lampIndex_.near(x, y, RANGE + 1, [&](uint32_t from, uint32_t to) {
+    for (uint32_t p = from; p < to; ++p) {
+      const double dx = nearX_[p] - x, dy = y - nearY_[p];
+      picked->place = p;
+      picked += dx * dx + dy * dy <= PICKED;
+    }
+  });
+  ReachedLight* kept = first;
+  for (const ReachedLight* r = first; r != picked; ++r) {
+    const uint32_t p = r->place;
+    const NearLamp& lamp = nearLamps_[p];
+    const LampOn on = lamp.carried ? lampOn<true>(lamp, index, x, y) : lampOn<false>(lamp, index, x, y);
+    offers[lamp.lamp] += fixedOffer(on.intensity);
+    *kept = {lamp.lamp, p, on.intensity};
+    kept += on.reaches;
+  }
+  const auto byLamp = [](const ReachedLight& a, const ReachedLight& b) { return a.lamp < b.lamp; };
+  if (!std::is_sorted(first, kept, byLamp)) std::sort(first, kept, byLamp);
+  const FieldTest* fields = c.species->program.diodeFields.data();
+  const std::size_t diodes = c.species->program.diodeFields.size();
+  const DegreeTable& degrees = degreeTable();
+  const double cosine = degrees.cosine[c.heading], sine = degrees.sine[c.heading];
+  double light = 0;
+  for (const ReachedLight* r = first; r != kept; ++r) {
+    light += r->light;
+    const double dx = nearX_[r->place] - x, dy = y - nearY_[r->place];
+    const bool here = (dx == 0) & (dy == 0);
+    const Turned seen = seenFrom(dx, dy, cosine, sine);
+    for (std::size_t k = 0; k < diodes; ++k) diodeLight[k] += keptIf(here | fields[k].holds(seen.x, seen.y), r->light);
+  }
+  reached.used = static_cast<std::size_t>(kept - reached.entries.data());
+  c.light = light;
+  c.reachedTo = static_cast<uint32_t>(reached.used);
+}
+
+// The lit lamps into the index, where they stood as the tick began, when there are enough of them,
+// far enough apart, to be worth it; what a creature reads of them laid out cell by cell.
+void Simulation::indexLamps() {
+  lampIndex_.clear();
+  for (std::size_t l = 0; l < lamps_.size(); ++l)
+    if (lamps_[l].lit) lampIndex_.add(static_cast<uint32_t>(l), lamps_[l].x, lamps_[l].y);
+  nearLampsOnly_ = false;
+  if (lampIndex_.size() <= plainUpTo_) return;
+  lampIndex_.build();
+  if (lampIndex_.cells() < NEAR_FROM_CELLS) return;
+  nearLampsOnly_ = true;
+  const std::span<const uint32_t> order = lampIndex_.order();
+  nearLamps_.resize(order.size());
+  nearX_.resize(order.size());
+  nearY_.resize(order.size());
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const Lamp& lamp = lamps_[order[p]];
+    nearLamps_[p] = {lamp.x, lamp.y, lamp.cosine, lamp.sine, lamp.field, lamp.carrier, order[p], lamp.carried};
+    nearX_[p] = lamp.x;
+    nearY_[p] = lamp.y;
+  }
 }
 
 // A lamp hands out no more than its power: a fixed lamp's KRAFT; the lamps of one carrier together

@@ -21,6 +21,7 @@
 #include "model/records.h"
 #include "simulation/creature_numbers.h"
 #include "simulation/flat_program.h"
+#include "simulation/lamp_index.h"
 #include "simulation/geometry.h"
 #include "simulation/random.h"
 #include "simulation/species_networks.h"
@@ -91,6 +92,7 @@ struct Creature {
 // The light of one lamp on one creature in a tick, kept from sensing for the sharing out.
 struct ReachedLight {
   uint32_t lamp;
+  uint32_t place;  // sensing's own: where the lamp lies in the lamp index
   double light;
 };
 
@@ -231,6 +233,11 @@ class Simulation {
   // value, means one for every core. Results are the same for any number.
   static constexpr std::size_t PARALLEL_FROM = 2048;
   void setThreads(unsigned threads) { threads_ = threads; }
+  // Up to this many lit lamps every creature looks at every lamp; with more, only at the lamps near
+  // it. The light is the same either way. Lamps that lie in fewer cells of the index than a creature
+  // and its neighbours cover many times over are all looked at too.
+  static constexpr std::size_t PLAIN_LIGHT_UP_TO = 32, NEAR_FROM_CELLS = 16;
+  void setPlainLightUpTo(std::size_t lamps) { plainUpTo_ = lamps; }
   unsigned threads() const;
   // Called for every living creature after its energy was reckoned: the place of division and
   // mutation. A creature placed from here is ticked from the next tick on.
@@ -272,6 +279,15 @@ class Simulation {
     int32_t power = 0;             // a fixed lamp's KRAFT
     double share = 1;              // of each offer that it hands out in this tick, 0..1
   };
+  // What sensing reads of a lit lamp, laid out in the order of the lamp index.
+  struct NearLamp {
+    double x, y, cosine, sine;
+    FieldTest field;
+    std::size_t carrier;
+    uint32_t lamp;                 // its place in lamps_
+    bool carried;
+    static constexpr bool lit = true;
+  };
   SpeciesProgram* programFor(STAMMZ species);
   void decode(SpeciesProgram& run);
   Placed place(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy, uint16_t parent);
@@ -306,7 +322,16 @@ class Simulation {
   // The threads for a phase over every creature: each gets a share worth starting it for.
   unsigned threadsForTick() const;
   void senseAndFire();
+  struct LampOn {
+    double dx, dy, intensity;
+    bool reaches, here;
+  };
+  template <bool CARRIED, class L>
+  static LampOn lampOn(const L& lamp, std::size_t index, double x, double y);
+  // Every lamp looked at, or the lit lamps near the creature from the index: the same light.
   void senseLight(Creature& c, std::size_t index, double* diodeLight, int64_t* offers, ReachedLights& reached) const;
+  void senseNearLight(Creature& c, std::size_t index, double* diodeLight, int64_t* offers, ReachedLights& reached) const;
+  void indexLamps();
   void shareLight();
   // Steps 3 and 4 in two parts: what each creature does to itself (motion, energy, its records),
   // on the threads, then in world order what reaches beyond it (events, outputs, division).
@@ -356,6 +381,11 @@ class Simulation {
   std::vector<Lamp> lamps_;                 // the fixed lamps, then the carried ones
   std::size_t fixedLamps_ = 0;
   std::vector<int64_t> offers_;             // per lamp and one more: the offers of this tick, in fixed point
+  LampIndex lampIndex_;                     // the lit lamps of this tick by where they stand
+  std::vector<NearLamp> nearLamps_;         // in the index's order, and their positions apart
+  std::vector<double> nearX_, nearY_;
+  std::size_t plainUpTo_ = PLAIN_LIGHT_UP_TO;
+  bool nearLampsOnly_ = false;              // this tick looks up the lamps in the index
   // What one thread keeps in a tick, on cache lines of its own: threads that wrote to one line would
   // take it from each other at every creature.
   // An event of a creature acting on itself, made an Event once the world's order gave it its slot.

@@ -1,9 +1,12 @@
 // Light, fields, motion, edges, energy and death in the world, and the classic vehicles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +350,22 @@ TEST_F(EnergyTest, InAnEvolvingWorldUpkeepGrowsWithAge) {
   }
 }
 
+// Every creature's position, heading, light, energy, record and active wires.
+std::vector<int64_t> worldState(const sim::Simulation& world) {
+  std::vector<int64_t> state;
+  for (std::size_t c = 0; c < world.creatureCount(); ++c) {
+    const sim::Creature& k = world.creature(c);
+    for (const double v : {k.x, k.y, k.light, k.handedOut}) state.push_back(std::llround(v * 1e9));
+    const POSITIONSBIBLIOTHEK& r = *k.record;
+    for (const int64_t v : {int64_t{k.heading}, int64_t{r.ENERGIE}, int64_t{r.X}, int64_t{r.Y}, int64_t{r.WINKEL},
+                            int64_t{r.QUORBNUMMER}, int64_t{k.divisions}})
+      state.push_back(v);
+    for (const double v : world.counters(k)) state.push_back(std::llround(v * 1e12));
+    for (const uint16_t w : world.activeWires(c)) state.push_back(w);
+  }
+  return state;
+}
+
 // Sensing, firing and each creature's own motion, energy and records run on the threads; events,
 // outputs, divisions and mutations follow in world order.
 TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
@@ -394,15 +413,7 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
         run.mutations += e.kind == sim::Event::Kind::MUTATION;
       }
     }
-    for (std::size_t c = 0; c < world->creatureCount(); ++c) {
-      const sim::Creature& k = world->creature(c);
-      for (const double v : {k.x, k.y, k.light, k.handedOut}) run.state.push_back(std::llround(v * 1e9));
-      const POSITIONSBIBLIOTHEK& r = *k.record;
-      for (const int64_t v : {int64_t{k.heading}, int64_t{r.ENERGIE}, int64_t{r.X}, int64_t{r.Y}, int64_t{r.WINKEL},
-                              int64_t{r.QUORBNUMMER}, int64_t{k.divisions}})
-        run.state.push_back(v);
-      for (const uint16_t w : world->activeWires(c)) run.state.push_back(w);
-    }
+    run.state = worldState(*world);
     runs.push_back(run);
   }
   // The run divided, mutated and died in every tick's part, so the order of those events was tested.
@@ -412,6 +423,65 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
   for (std::size_t r = 1; r < runs.size(); ++r) {
     EXPECT_EQ(runs[0].events, runs[r].events) << r + 1 << " threads";
     EXPECT_EQ(runs[0].state, runs[r].state) << r + 1 << " threads";
+  }
+}
+
+// With many lamps lit a creature looks only at the lamps near it, and the world goes on as when it
+// looks at every lamp, to the last bit: carriers that move, turn and put their lamps on and off
+// among fixed lamps of small power with fields of their own, creatures at exactly a lamp's reach,
+// and in a wide world lamps and creatures at its far corners too (the index's cells grow wider).
+TEST_F(EnergyTest, LampsLookedUpNearbyLightAsEveryLampDoes) {
+  MUTATIONSTYP& m = state->MUTATIONVAR;
+  m.GRENZELINKS = -32000;
+  m.GRENZEOBEN = -30000;
+  m.GRENZERECHTS = 32000;
+  m.GRENZEUNTEN = 30000;
+  m.ENERGIEVERLOREN = 1;
+  Net net = test::vehicle(true, false);
+  net.name = "TRAEGER";
+  net.items.push_back({ARTEN::LICH, "LAMPE", 2, 2, 0, 180});
+  net.arrows.push_back({0, 0, 2, 2});  // the left eye lights it
+  const STAMMZ carrier = species(net);
+  const STAMMZ seeker = species(test::vehicle(false, true));
+  for (const bool corners : {false, true}) {
+    SCOPED_TRACE(corners ? "with the far corners" : "near the middle");
+    std::vector<std::vector<int64_t>> runs;
+    int switched = 0;
+    for (const std::size_t plainUpTo : {std::numeric_limits<std::size_t>::max(), std::size_t{0}}) {
+      world->clear();
+      actorLog.clear();
+      world->setPlainLightUpTo(plainUpTo);
+      std::mt19937 random(19);
+      const auto at = [&](int from, int to) { return static_cast<int16_t>(from + static_cast<int>(random() % (to - from + 1))); };
+      for (int l = 0; l < 60; ++l) {
+        const int16_t x = at(0, 6000), y = at(0, 4000), start = at(0, 359);
+        world->placeLamp(x, y, start, static_cast<int16_t>((start + at(30, 359)) % 360), at(20, 400));
+      }
+      for (int i = 0; i < 700; ++i) {
+        const int16_t x = at(-500, 6500), y = at(-500, 4500), heading = at(0, 359);
+        place(i % 3 == 0 ? seeker : carrier, x, y, heading, at(50, 3000));
+      }
+      for (int i = 0; i < 8; ++i) place(seeker, static_cast<int16_t>(1000 * i), 4000, 90, 1000);  // 1000 apart
+      if (corners) {
+        world->placeLamp(-32000, -30000);
+        world->placeLamp(32000, 30000, 90, 270);
+        for (const int16_t x : {-32000, -31000, 31000, 32000})
+          for (const int16_t y : {-30000, -29000, 29000, 30000}) place(carrier, x, y, 0, 1000);
+      }
+      std::vector<int64_t> states;
+      for (int t = 0; t < 12; ++t) {
+        run(5);
+        const std::vector<int64_t> now = worldState(*world);
+        states.insert(states.end(), now.begin(), now.end());
+      }
+      switched = static_cast<int>(std::count_if(actorLog.begin(), actorLog.end(),
+                                                [](const std::string& e) { return e.find(" LAMPE ") != std::string::npos; }));
+      runs.push_back(states);
+    }
+    // Lamps went on and off on the way, so the index was built from changing lamps.
+    EXPECT_GT(switched, 200);
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_TRUE(runs[0] == runs[1]);
   }
 }
 
