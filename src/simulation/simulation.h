@@ -234,9 +234,9 @@ class Simulation {
   static constexpr std::size_t PARALLEL_FROM = 2048;
   void setThreads(unsigned threads) { threads_ = threads; }
   // Up to this many lit lamps every creature looks at every lamp; with more, only at the lamps near
-  // it. The light is the same either way. Lamps that lie in fewer cells of the index than a creature
-  // and its neighbours cover many times over are all looked at too.
-  static constexpr std::size_t PLAIN_LIGHT_UP_TO = 32, NEAR_FROM_CELLS = 16;
+  // it. The light is the same either way. Lamps in fewer than NEAR_FROM_CELLS cells of the index,
+  // where the cells round a creature hold most of them, are all looked at too.
+  static constexpr std::size_t PLAIN_LIGHT_UP_TO = 8, NEAR_FROM_CELLS = 16;
   void setPlainLightUpTo(std::size_t lamps) { plainUpTo_ = lamps; }
   unsigned threads() const;
   // Called for every living creature after its energy was reckoned: the place of division and
