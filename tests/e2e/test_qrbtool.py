@@ -210,6 +210,20 @@ class QrbtoolSimTest(unittest.TestCase):
         self.assertEqual(events, ["1,1,LINKS,1"])
         self.assertEqual(rows[2].split(",")[3:6], ["702", "500", "350"])
 
+    def test_the_lamps_of_a_carrier_hand_out_together_no_more_than_it_has(self):
+        # Two lamps always on beside a creature without lamps: each offers it 100 a tick from the
+        # second tick on, and the carrier has 150 as that tick begins.
+        lamps = [("LAMPE1", 3, 3, 0, word(0) + word(359)), ("LAMPE2", 4, 2, 0, word(0) + word(359))]
+        self.write_species("ZWEILAMP", neurodes=[(0, 3, 2)], arrows=[(3, 2, 3, 3, True), (3, 2, 4, 2, True)],
+                           items=lamps)
+        self.write_species("OHNE", neurodes=[(0, 0, 0)])
+        for energy, rows in ((150, ["2,1,ZWEILAMP,1000,500,0,0,1", "2,2,OHNE,1000,505,0,1150,0"]),
+                             (1000, ["2,1,ZWEILAMP,1000,500,0,800,0", "2,2,OHNE,1000,505,0,1200,0"])):
+            result = self.sim("wert ENERGIEVERLOREN 0\nquorb ZWEILAMP 1000 500 0 %d\nquorb OHNE 1000 505 0 1000\n" % energy,
+                              "--ticks", "2")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout.splitlines()[-2:], rows)
+
     def test_a_neurode_with_too_many_inputs_is_refused_with_its_cell_and_count(self):
         # 256 exciting arrows end on the neurode on 2,0: its record could not count them.
         arrows = [(10 + i, 50, 2, 0, True) for i in range(256)] + [(2, 0, 4, 0, True)]
