@@ -34,6 +34,8 @@
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
 #include "species/species_library.h"
+#include "toolkit/info.h"
+#include "toolkit/keys.h"
 #include "world/world.h"
 
 using namespace quorb;
@@ -228,10 +230,43 @@ STAMMZ byteMutant(QUORBBIB& q, STAMMZ parent) {
   return makeMutantSpecies(q, machine().files, parent, copy);
 }
 
+// Seconds per call of `action`, over `calls` calls.
+template <class Action>
+double perCall(int calls, Action action) {
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < calls; ++i) action();
+  return since(start) / calls;
+}
+
+// What the user does to a library of mutants: an earlier version of the edited species removed as
+// a creature file is loaded (LOSCHUNNOTIG), the Info box opened and closed (INFOH), and the newest
+// species renamed to the name of the oldest and back.
+void libraryUserActions(QUORBBIB& q, ScriptedHost& host, const std::deque<STAMMZ>& living, std::size_t size) {
+  static double first[3] = {};
+  constexpr int CALLS = 2000;
+  const double removal = perCall(CALLS, [&] {
+    linkSpecies(q, newSpeciesRecord(q.PICKVA.QUORB));
+    LOSCHUNNOTIG();
+  });
+  for (int i = 0; i < CALLS; ++i) host.key(key::ENTER);
+  const double info = perCall(CALLS, INFOH);
+  const STAMMZ newest = living.back();
+  const NAMEN own = newest->NAME, shared = living.front()->NAME;
+  const double rename = perCall(CALLS, [&] {
+    renameSpecies(q, newest, shared);
+    renameSpecies(q, newest, own);
+  });
+  if (first[0] == 0) first[0] = removal, first[1] = info, first[2] = rename;
+  std::printf("library: %5zu species: an earlier version of the edited species removed (LOSCHUNNOTIG) in %.2f us, "
+              "%.2f x the time at 1,000; the Info box (its species counted) in %.2f us, %.2f x; the newest species "
+              "renamed to the oldest's name and back in %.2f us, %.2f x\n",
+              size, removal * 1e6, removal / first[0], info * 1e6, info / first[1], rename * 1e6, rename / first[2]);
+}
+
 // Mutant species made and lost in a library of 1,000 to 60,000 species, as an evolving world makes
 // and loses them: each new name looked up, each extinct species unlinked with its byte record and
 // its parent found; and a creature of the species linked first made again from it (STERBE).
-void library(STAMMZ parent) {
+void library(STAMMZ parent, ScriptedHost& host) {
   QUORBBIB& q = quorbbib();
   std::deque<STAMMZ> living;
   double firstEvent = 0, firstRebirth = 0, firstInput = 0;
@@ -273,6 +308,7 @@ void library(STAMMZ parent) {
                 "%.2f us, %.2f x; a free name looked up by a walk over the library: %.0f us (%zu found)\n",
                 size, event * 1e6, event / firstEvent, rebirth * 1e6, rebirth / firstRebirth, input * 1e6,
                 input / firstInput, walk * 1e6, taken);
+    libraryUserActions(q, host, living, size);
   }
   for (const STAMMZ s : living) removeExtinct(q, s);
 }
@@ -560,7 +596,7 @@ int main(int argc, char** argv) {
   const STAMMZ loving = seeker();
   const STAMMZ carrier = lampCarrier();
   if (wanted("memory")) loading();
-  if (wanted("library")) library(plain);
+  if (wanted("library")) library(plain, host);
   if (wanted("tick")) ticks(plain, loving);
   if (wanted("scaling")) scaling(plain);
   if (wanted("carriers")) lampCarriers(carrier);
