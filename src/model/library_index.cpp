@@ -8,10 +8,10 @@ namespace quorb {
 
 namespace {
 
-template <class Groups>
-auto joinAtHead(Groups& groups, const std::string& key, STAMMZ species) {
-  auto& group = groups[key];
-  return group.insert(group.end(), species);
+// A species linked last goes at the end in O(1) amortised, one renamed where it belongs.
+template <class Group>
+auto join(Group& group, uint64_t linked, STAMMZ species) {
+  return group.emplace_hint(group.end(), linked, species);
 }
 
 template <class Groups, class Place>
@@ -63,50 +63,44 @@ std::string LibraryIndex::fileKey(const NAMEN& name) { return cutAfterFirstBlank
 
 STAMMZ LibraryIndex::first(const Groups& groups, const std::string& key) {
   const auto found = groups.find(key);
-  return found == groups.end() ? nullptr : found->second.back();
+  return found == groups.end() ? nullptr : found->second.rbegin()->second;
 }
 
-void LibraryIndex::enterKeys(STAMMZ species, Entry& entry, const NAMEN& name, bool renamed) {
+std::vector<STAMMZ> LibraryIndex::inLibraryOrder(const Group& group) {
+  std::vector<STAMMZ> species;
+  species.reserve(group.size());
+  for (auto member = group.rbegin(); member != group.rend(); ++member) species.push_back(member->second);
+  return species;
+}
+
+std::vector<STAMMZ> LibraryIndex::fileNamed(const NAMEN& name) const {
+  const auto found = byFileName_.find(fileKey(name));
+  return found == byFileName_.end() ? std::vector<STAMMZ>() : inLibraryOrder(found->second);
+}
+
+void LibraryIndex::enterKeys(STAMMZ species, Entry& entry, const NAMEN& name) {
   entry.name = nameKey(name);
   entry.equal = equalKey(name);
   entry.file = fileKey(name);
-  ++byFileName_[entry.file];
-  if (renamed) {
-    entry.inName = enterRenamed(byName_, species, &Entry::name, &Entry::inName);
-    entry.inEqual = enterRenamed(byEqualName_, species, &Entry::equal, &Entry::inEqual);
-    return;
-  }
-  entry.inName = joinAtHead(byName_, entry.name, species);
-  entry.inEqual = joinAtHead(byEqualName_, entry.equal, species);
-}
-
-// Its name shared, the species goes in front of the member nearest behind it in the library.
-LibraryIndex::Group::iterator LibraryIndex::enterRenamed(Groups& groups, STAMMZ species, std::string Entry::*key,
-                                                         Group::iterator Entry::*at) {
-  const std::string& value = entries_.at(species).*key;
-  Group& group = groups[value];
-  if (!group.empty()) {
-    for (STAMMZ behind = species->WEITER; behind != nullptr; behind = behind->WEITER) {
-      const Entry& other = entries_.at(behind);
-      if (other.*key == value) return group.insert(std::next(other.*at), species);
-    }
-  }
-  return group.insert(group.begin(), species);
+  entry.inName = join(byName_[entry.name], entry.linked, species);
+  entry.inEqual = join(byEqualName_[entry.equal], entry.linked, species);
+  entry.inFile = join(byFileName_[entry.file], entry.linked, species);
 }
 
 void LibraryIndex::leave(const Entry& entry) {
   leaveGroup(byName_, entry.name, entry.inName);
   leaveGroup(byEqualName_, entry.equal, entry.inEqual);
-  const auto file = byFileName_.find(entry.file);
-  if (--file->second == 0) byFileName_.erase(file);
+  leaveGroup(byFileName_, entry.file, entry.inFile);
 }
 
 void LibraryIndex::setPrevious(const STAMMBIBLIOTHEK* species, STAMMZ previous) {
   if (const auto found = entries_.find(species); found != entries_.end()) found->second.previous = previous;
 }
 
-void LibraryIndex::count(Entry& entry, const STAMMBIBLIOTHEK& species) {
-  for (IOZ item = species.SENSOREN; item != nullptr; item = item->WEITER) {
+void LibraryIndex::count(Entry& entry, STAMMZ species) {
+  entry.program = !species->QUORBART;
+  if (entry.program) entry.inPrograms = join(programs_, entry.linked, species);
+  for (IOZ item = species->SENSOREN; item != nullptr; item = item->WEITER) {
     if (!isBitKind(item->ART) || item->BYTEHAND == nullptr) continue;
     entry.bytes.push_back(item->BYTEHAND);
     ++byteUsers_[item->BYTEHAND];
@@ -118,6 +112,8 @@ void LibraryIndex::count(Entry& entry, const STAMMBIBLIOTHEK& species) {
 }
 
 void LibraryIndex::uncount(Entry& entry) {
+  if (entry.program) programs_.erase(entry.inPrograms);
+  entry.program = false;
   for (const BYTETYP* record : entry.bytes) {
     const auto users = byteUsers_.find(record);
     if (--users->second == 0) byteUsers_.erase(users);
@@ -142,9 +138,10 @@ std::vector<BYTEZ> LibraryIndex::inputBytes(const NAMEN& commonName) const {
 bool LibraryIndex::linked(STAMMZ species, STAMMZ next) {
   const auto [place, fresh] = entries_.try_emplace(species);
   if (!fresh) return false;
+  place->second.linked = linkedSoFar_++;
   setPrevious(next, species);
-  enterKeys(species, place->second, species->NAME, false);
-  count(place->second, *species);
+  enterKeys(species, place->second, species->NAME);
+  count(place->second, species);
   return true;
 }
 
@@ -163,14 +160,14 @@ void LibraryIndex::renamed(STAMMZ species, const NAMEN& name) {
   const auto found = entries_.find(species);
   if (found == entries_.end()) return;
   leave(found->second);
-  enterKeys(species, found->second, name, true);
+  enterKeys(species, found->second, name);
 }
 
 void LibraryIndex::recount(STAMMZ species) {
   const auto found = entries_.find(species);
   if (found == entries_.end()) return;
   uncount(found->second);
-  count(found->second, *species);
+  count(found->second, species);
 }
 
 void LibraryIndex::clear() {
@@ -178,6 +175,7 @@ void LibraryIndex::clear() {
   byName_.clear();
   byEqualName_.clear();
   byFileName_.clear();
+  programs_.clear();
   byteUsers_.clear();
   inputsByName_.clear();
   byteRecords_.clear();

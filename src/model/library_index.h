@@ -1,14 +1,16 @@
 // The species library's look-ups: by name (sameName), by name as GLEICH compares it, by the part of
 // the name that names a creature file (its first 8 characters, GLEICH), each species' predecessor
-// in the list, and which byte records the bit items of its species refer to. linkSpecies,
-// unlinkSpecies and renameSpecies are the only ways a species enters, leaves or is renamed in the
-// library (QUORBBIB::STAMM), and keep it in step; each costs O(1) amortised, a rename to a name
-// other species share a walk to the next of them behind it.
+// in the list, which species are programs, and which byte records the bit items of its species
+// refer to. linkSpecies, unlinkSpecies and renameSpecies are the only ways a species enters, leaves
+// or is renamed in the library (QUORBBIB::STAMM), and keep it in step. A species joins the library
+// only at its head, so the library runs from the species linked last to the one linked first, and
+// the species of one key are kept by when they were linked. Entering and leaving cost O(1)
+// amortised, a rename to a name k other species share O(log k).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,8 +47,8 @@ class LibraryIndex {
   std::optional<STAMMZ> unlinked(STAMMZ species);
   // `species` is named `name` from now on.
   void renamed(STAMMZ species, const NAMEN& name);
-  // The byte records `species` refers to are taken as its bit items have them now (the edited
-  // species gains and loses items while it is in the library).
+  // The byte records `species` refers to and its kind (QUORBART) are taken as they are now (the
+  // edited species gains and loses items, and changes its kind, while it is in the library).
   void recount(STAMMZ species);
   void clear();
 
@@ -58,6 +60,10 @@ class LibraryIndex {
   STAMMZ equalNamed(const NAMEN& name) const { return first(byEqualName_, equalKey(name)); }
   // Whether a species' name has the first 8 characters of `name` (GLEICH).
   bool fileNameTaken(const NAMEN& name) const { return byFileName_.contains(fileKey(name)); }
+  // The species whose names have the first 8 characters of `name` (GLEICH), in library order.
+  std::vector<STAMMZ> fileNamed(const NAMEN& name) const;
+  // The species that are programs (not QUORBART), as last counted, in library order.
+  std::vector<STAMMZ> programs() const { return inLibraryOrder(programs_); }
   // Whether a bit item of a species in the library refers to the byte record, as last counted.
   bool byteRecordUsed(const BYTETYP* record) const { return byteUsers_.contains(record); }
   // The byte records of the input bytes (BYT items) whose common name, the name without its bit
@@ -67,13 +73,16 @@ class LibraryIndex {
   ByteRecordLinks& byteRecords() { return byteRecords_; }
 
  private:
-  // The species of one key, the first in the library last.
-  using Group = std::list<STAMMZ>;
+  // Species by when they were linked: the first in the library last.
+  using Group = std::map<uint64_t, STAMMZ>;
   using Groups = std::unordered_map<std::string, Group>;
   struct Entry {
+    uint64_t linked = 0;  // the how-manieth species linked it was
     STAMMZ previous = nullptr;
     std::string name, equal, file;  // the keys it is found by
-    Group::iterator inName, inEqual;
+    Group::iterator inName, inEqual, inFile;
+    bool program = false;  // as counted
+    Group::iterator inPrograms;
     std::vector<const BYTETYP*> bytes;  // the byte records of its bit items, as counted
     std::vector<std::pair<std::string, BYTEZ>> inputs;  // its input bytes by common name, as counted
   };
@@ -81,18 +90,18 @@ class LibraryIndex {
   static std::string equalKey(const NAMEN& name);
   static std::string fileKey(const NAMEN& name);
   static STAMMZ first(const Groups& groups, const std::string& key);
-  // The species joins the group of its key in each of `groups`: at the head of the library, or
-  // (`renamed`) where its place in the library puts it.
-  void enterKeys(STAMMZ species, Entry& entry, const NAMEN& name, bool renamed);
-  Group::iterator enterRenamed(Groups& groups, STAMMZ species, std::string Entry::*key, Group::iterator Entry::*at);
+  static std::vector<STAMMZ> inLibraryOrder(const Group& group);
+  // The species joins the group of each of its keys where its place in the library puts it.
+  void enterKeys(STAMMZ species, Entry& entry, const NAMEN& name);
   void leave(const Entry& entry);
   void setPrevious(const STAMMBIBLIOTHEK* species, STAMMZ previous);
-  void count(Entry& entry, const STAMMBIBLIOTHEK& species);
+  void count(Entry& entry, STAMMZ species);
   void uncount(Entry& entry);
 
   std::unordered_map<const STAMMBIBLIOTHEK*, Entry> entries_;
-  Groups byName_, byEqualName_;
-  std::unordered_map<std::string, uint32_t> byFileName_;  // how many species have that file name
+  Groups byName_, byEqualName_, byFileName_;
+  Group programs_;
+  uint64_t linkedSoFar_ = 0;
   std::unordered_map<const BYTETYP*, uint32_t> byteUsers_;  // how many bit items refer to it
   // Input byte records by common name, with how many input bits refer to each.
   std::unordered_map<std::string, std::unordered_map<BYTEZ, uint32_t>> inputsByName_;

@@ -1,6 +1,7 @@
 #include "species/species_library.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "model/kinds.h"
 #include "model/network.h"
@@ -13,7 +14,17 @@ namespace quorb {
 
 namespace {
 
-NAMEN firstEight(const NAMEN& name) { return name.view().substr(0, 8); }
+std::vector<STAMMZ> speciesInLibrary(const QUORBBIB& q) {
+  std::vector<STAMMZ> species;
+  for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER) species.push_back(s);
+  return species;
+}
+
+// Removes the species in their order but `kept`; GANZ with their creatures.
+void removeAllBut(QUORBBIB& q, const std::vector<STAMMZ>& leaving, STAMMZ kept, bool GANZ) {
+  for (const STAMMZ species : leaving)
+    if (species != kept) DELQUORBSTAMM(q, species, GANZ, false);
+}
 
 }  // namespace
 
@@ -39,18 +50,10 @@ void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed) {
 void LOSCHUNNOTIG() {
   QUORBBIB& q = quorbbib();
   const STAMMZ edited = q.EDITIERE.STAMM;
-  const NAMEN prefix = firstEight(q.PICKVA.QUORB);
-  for (STAMMZ species = q.STAMM; species != nullptr;) {
-    const STAMMZ next = species->WEITER;
-    if (species != edited && GLEICH(firstEight(species->NAME), prefix)) DELQUORBSTAMM(q, species, false, false);
-    species = next;
-  }
+  // Earlier versions: the file name of the edited one's (its first 8 characters).
+  removeAllBut(q, q.libraryIndex.fileNamed(q.PICKVA.QUORB), edited, false);
   const bool editedIsCreature = edited == nullptr || edited->QUORBART;
-  for (STAMMZ species = q.STAMM; species != nullptr;) {
-    const STAMMZ next = species->WEITER;
-    if (species != edited && (!editedIsCreature || !species->QUORBART)) DELQUORBSTAMM(q, species, true, false);
-    species = next;
-  }
+  removeAllBut(q, editedIsCreature ? q.libraryIndex.programs() : speciesInLibrary(q), edited, true);
 }
 
 void DELQUORBSTAMM(STAMMZ AKTSTAMM, bool GANZ, bool LERNEN) { DELQUORBSTAMM(quorbbib(), AKTSTAMM, GANZ, LERNEN); }

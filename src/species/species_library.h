@@ -11,7 +11,8 @@ struct QUORBBIB;
 
 // The forms with a program state work on its library and world; the others on the running program's.
 
-// Removes earlier versions of the edited species, and the species that cannot live beside it.
+// Removes earlier versions of the edited species, and the species that cannot live beside it, in
+// their order in the library. Costs what it removes, whatever the size of the library.
 void LOSCHUNNOTIG();
 // Removes a species; GANZ also removes its creatures from the world. Without LERNEN, learning data of
 // its name goes and the edited species stays.

@@ -7,6 +7,7 @@
 #include "model/creature_file.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
+#include "species/species_library.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -280,6 +281,33 @@ TEST_F(FileDialogTest, CancellingAfterTheUntitledNameKeepsTheNameFromBefore) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(state->PICKVA.QUORB.str(), before);
   }
+}
+
+// Loading a creature whose earlier version lies deep in a large library: the earlier one goes, its
+// creatures stay, the loaded one is found by the name, and the other species keep their order.
+TEST_F(FileDialogTest, LoadingACreatureReplacesItsEarlierVersionDeepInALargeLibrary) {
+  creatureFile("KAEFER.QRB", "KAEFER");
+  const STAMMZ earlier = linkSpecies(*state, newSpeciesRecord("Kaefer"));
+  std::vector<std::string> expected = {"KAEFER"};
+  for (int i = 0; i < 500; ++i) {
+    const std::string name = "EVQRB" + std::to_string(i);
+    linkSpecies(*state, newSpeciesRecord(name));
+    expected.insert(expected.begin() + 1, name);
+  }
+  expected.push_back("ANT");
+  POSITZ creature = pushFront(state->POSITION, allocate<POSITIONSBIBLIOTHEK>());
+  creature->NAME = "KAEFER";
+  host.key(key::ENTER).key(key::ENTER);
+  bool cancelled = false;
+  ASSERT_TRUE(listing(cancelled));
+  std::vector<std::string> names;
+  for (STAMMZ s = state->STAMM; s != nullptr; s = s->WEITER) names.push_back(s->NAME.str());
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(state->EDITIERE.STAMM, earlier);
+  EXPECT_EQ(librarySpecies(*state, NAMEN("kaefer")), state->EDITIERE.STAMM);
+  EXPECT_EQ(state->libraryIndex.equalNamed(NAMEN("KAEFER")), state->EDITIERE.STAMM);
+  EXPECT_EQ(state->POSITION, creature);
+  EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
 TEST_F(FileDialogTest, TheLoadingWindowIsFramedWhole) {

@@ -80,6 +80,25 @@ TEST_F(InfoTest, NoSpeciesLoaded) {
   EXPECT_EQ(box[2], "│ Es ist 0 Quorb geladen !                 │");
 }
 
+// The figure comes from the library's count, whatever removed the species before.
+TEST_F(InfoTest, ALargeLibraryIsCountedAfterRemovals) {
+  const struct {
+    int linked, removed;
+    const char* shown;
+  } cases[] = {
+      {1, 0, "│ Es sind 2 Quorb geladen !                │"},
+      {3000, 1000, "│ Es sind 2001 Quorb geladen !             │"},
+      {20000, 19999, "│ Es sind 2 Quorb geladen !                │"},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < c.linked; ++i) linkSpecies(*state, newSpeciesRecord("EVQRB" + std::to_string(i)));
+    for (int i = 0; i < c.removed; ++i) DELQUORBSTAMM(*state, state->STAMM->WEITER, false, false);
+    EXPECT_EQ(infoBox(5)[2], c.shown);
+    while (state->STAMM != state->EDITIERE.STAMM || state->STAMM->WEITER != nullptr)
+      DELQUORBSTAMM(*state, state->STAMM == state->EDITIERE.STAMM ? state->STAMM->WEITER : state->STAMM, false, false);
+  }
+}
+
 class GraphicsStartTest : public EditorFixture {};
 
 TEST_F(GraphicsStartTest, AHostThatShowsGraphicsStartsAtOnceAndRemembersTheDirectory) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/species_dialogs.h"
+#include "model/text.h"
 #include "scenario/editor_fixture.h"
 #include "species/species_library.h"
+#include "world/world.h"
 #include "toolkit/keys.h"
 
 namespace quorb::test {
@@ -39,6 +41,104 @@ class SpeciesLibraryTest : public EditorFixture {
   }
 };
 
+// A library filled as a table's case says: species named from `shared` (the first eight characters
+// of the edited one's name, as GLEICH sees them) or from "ART", every so many a program, some with
+// a creature in the world, and the edited species placed among them.
+struct Filling {
+  int species;
+  int sharedEvery, programEvery;  // 0: none
+  int editedAt;                   // species linked before the edited one
+  const char* edited;
+  bool editedProgram;
+  const char* shared;
+};
+
+// What a removal left: the library in order, the creatures' names in order, the heap given back,
+// and whether the learning data of a removed species went.
+struct Outcome {
+  std::size_t had = 0;
+  std::vector<std::string> library, creatures;
+  uint32_t freed = 0;
+  bool learningGone = false;
+  bool operator==(const Outcome&) const = default;
+};
+
+class LibraryFillingTest : public SpeciesLibraryTest {
+ protected:
+  void fill(const Filling& f) {
+    for (int i = 0; i < f.species; ++i) {
+      if (i == f.editedAt) newSpecies(f.edited, !f.editedProgram);
+      const bool shared = f.sharedEvery != 0 && i % f.sharedEvery == 0;
+      const std::string name = (shared ? std::string(f.shared) : std::string("ART")) + std::to_string(i);
+      STAMMZ s = newSpeciesRecord(name);
+      s->QUORBART = f.programEvery == 0 || i % f.programEvery != 1;
+      linkSpecies(*state, s);
+      if (i % 2 == 0) placeCreature(name, static_cast<int16_t>(i), 0);
+    }
+    if (f.editedAt >= f.species) newSpecies(f.edited, !f.editedProgram);
+    state->PICKVA.QUORB = f.edited;
+    state->LERN = allocate<LERNTYP>();
+    state->LERN->NAME = f.sharedEvery != 0 ? std::string(f.shared) + "0" : "ART1";
+  }
+  // The library holds a new edited species ANT alone, the world nothing, and no learning data.
+  void startAnew() {
+    takeDownWhere(*state, [](const POSITIONSBIBLIOTHEK&) { return true; });
+    while (state->STAMM != nullptr) DELQUORBSTAMM(*state, state->STAMM, false, true);
+    LOSCHEALTLERN();
+    newSpecies("ANT");
+  }
+  template <class Removal>
+  Outcome outcome(const Filling& f, Removal removal) {
+    startAnew();
+    fill(f);
+    const std::size_t had = names().size();
+    const uint32_t before = machine->heap.memAvail();
+    removal();
+    Outcome o{had, names(), {}, machine->heap.memAvail() - before, state->LERN == nullptr};
+    for (POSITZ c = state->POSITION; c != nullptr; c = c->WEITER) o.creatures.push_back(c->NAME.str());
+    EXPECT_TRUE(libraryIndexInStep(*state));
+    return o;
+  }
+};
+
+// The removal as a walk over the library does it, for comparison.
+void removedByAWalk() {
+  QUORBBIB& q = quorbbib();
+  const STAMMZ edited = q.EDITIERE.STAMM;
+  const NAMEN prefix = q.PICKVA.QUORB.view().substr(0, 8);
+  for (STAMMZ species = q.STAMM; species != nullptr;) {
+    const STAMMZ next = species->WEITER;
+    if (species != edited && GLEICH(species->NAME.view().substr(0, 8), prefix)) DELQUORBSTAMM(q, species, false, false);
+    species = next;
+  }
+  const bool editedIsCreature = edited == nullptr || edited->QUORBART;
+  for (STAMMZ species = q.STAMM; species != nullptr;) {
+    const STAMMZ next = species->WEITER;
+    if (species != edited && (!editedIsCreature || !species->QUORBART)) DELQUORBSTAMM(q, species, true, false);
+    species = next;
+  }
+}
+
+TEST_F(LibraryFillingTest, LoschunnotigRemovesWhatAWalkOverTheLibraryRemoved) {
+  const Filling cases[] = {
+      {0, 0, 0, 0, "KAEFER", false, ""},
+      {1, 1, 0, 1, "KAEFERXY", false, "KAEFERXY"},
+      {50, 7, 0, 50, "KAEFERXY", false, "KAEFERXY"},
+      {200, 3, 5, 120, "KAEFERXY", false, "kaeferXY"},
+      {200, 0, 4, 200, "PROG", true, ""},
+      {150, 4, 6, 30, "PROGRAMM", true, "programm"},
+      {120, 2, 9, 60, "AB CD", false, "ab xy"},  // the same up to the first blank
+      {120, 5, 3, 0, "VIELENAMEN", false, "VIELENAM"},
+  };
+  for (const Filling& f : cases) {
+    SCOPED_TRACE(std::string(f.edited) + " among " + std::to_string(f.species));
+    const Outcome walked = outcome(f, removedByAWalk);
+    const Outcome removed = outcome(f, LOSCHUNNOTIG);
+    EXPECT_EQ(removed, walked);
+    EXPECT_EQ(removed.library.size() < removed.had, f.species > 0);
+  }
+}
+
 TEST_F(SpeciesLibraryTest, TheKindDialogTogglesOnEveryOtherKey) {
   const struct {
     void (*keys)(ScriptedHost&);
@@ -56,6 +156,32 @@ TEST_F(SpeciesLibraryTest, TheKindDialogTogglesOnEveryOtherKey) {
     EXPECT_EQ(state->EDITIERE.STAMM->QUORBART, c.creature);
     EXPECT_EQ(state->FENST, nullptr);
   }
+}
+
+// The kind dialog in a large library: a creature keeps the creatures' species and takes the
+// programs with their creatures; a program takes all others.
+TEST_F(SpeciesLibraryTest, TheKindDialogInALargeLibrary) {
+  std::vector<std::string> creatureSpecies;
+  for (int i = 0; i < 600; ++i) {
+    STAMMZ s = newSpeciesRecord("ART" + std::to_string(i));
+    s->QUORBART = i % 50 != 7;
+    linkSpecies(*state, s);
+    placeCreature(s->NAME.str(), static_cast<int16_t>(i), 0);
+    if (s->QUORBART) creatureSpecies.insert(creatureSpecies.begin(), s->NAME.str());
+  }
+  newSpecies("NEU");
+  host.key(key::ENTER);
+  ART();
+  creatureSpecies.insert(creatureSpecies.begin(), "NEU");
+  creatureSpecies.push_back("ANT");
+  EXPECT_EQ(names(), creatureSpecies);
+  EXPECT_EQ(creatures(), 600 - 12);
+  EXPECT_TRUE(libraryIndexInStep(*state));
+  host.type("x").key(key::ENTER);
+  ART();
+  EXPECT_EQ(names(), (std::vector<std::string>{"NEU"}));
+  EXPECT_EQ(creatures(), 0);
+  EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
 TEST_F(SpeciesLibraryTest, LoadingANewerVersionReplacesTheOlderOneAndKeepsItsCreatures) {

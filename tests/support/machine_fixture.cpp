@@ -79,7 +79,14 @@ void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks) {
 
 ::testing::AssertionResult libraryIndexInStep(const QUORBBIB& q) {
   std::size_t species = 0;
+  std::vector<STAMMZ> programs;
   for (STAMMZ s = q.STAMM; s != nullptr; s = s->WEITER, ++species) {
+    std::vector<STAMMZ> sameFile;
+    for (STAMMZ other = q.STAMM; other != nullptr; other = other->WEITER)
+      if (GLEICH(other->NAME.view().substr(0, 8), s->NAME.view().substr(0, 8))) sameFile.push_back(other);
+    if (q.libraryIndex.fileNamed(s->NAME) != sameFile)
+      return ::testing::AssertionFailure() << "not all of its file name, in order: " << s->NAME.str();
+    if (!s->QUORBART && s != q.EDITIERE.STAMM) programs.push_back(s);
     STAMMZ first = q.STAMM, equal = q.STAMM;
     while (!sameName(first->NAME, s->NAME)) first = first->WEITER;
     while (!GLEICH(equal->NAME, s->NAME)) equal = equal->WEITER;
@@ -91,6 +98,9 @@ void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks) {
       if (isBitKind(item->ART) && item->BYTEHAND != nullptr && !q.libraryIndex.byteRecordUsed(item->BYTEHAND))
         return ::testing::AssertionFailure() << "byte record not counted: " << s->NAME.str();
   }
+  std::vector<STAMMZ> indexed = q.libraryIndex.programs();
+  std::erase(indexed, q.EDITIERE.STAMM);  // it changes its kind in the dialog, counted when it goes
+  if (indexed != programs) return ::testing::AssertionFailure() << "the programs are not listed in order";
   if (q.libraryIndex.size() != species)
     return ::testing::AssertionFailure() << q.libraryIndex.size() << " indexed, " << species << " in the library";
   return ::testing::AssertionSuccess();

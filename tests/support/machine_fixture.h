@@ -48,7 +48,8 @@ std::vector<HeapBlock> fillHeap(Heap& heap);
 void giveBackAll(Heap& heap, const std::vector<HeapBlock>& blocks);
 
 // Whether the library's index answers as a walk over the library would: every species found by its
-// name as the first of that name, its file name taken, and no species indexed beyond the list.
+// name as the first of that name, the species of its file name listed in library order, the
+// programs in library order, and no species indexed beyond the list.
 ::testing::AssertionResult libraryIndexInStep(const QUORBBIB& q);
 
 // The whole program on the scripted machine; the real QUORB.OVR of the build is found as the

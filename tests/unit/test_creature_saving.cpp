@@ -103,6 +103,28 @@ TEST_F(CreatureSavingTest, AFileThatWasNotReadWholeIsNotReplacedTheCreatureGetsA
   EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
+// The new name is one a species deep in a large library has (its file lies elsewhere): the renamed
+// creature is found by it, as the first in the library, and the other one again once it is gone.
+TEST_F(CreatureSavingTest, ANewNameThatASpeciesDeepInALargeLibraryHas) {
+  writeFile("BIG.QRB", creatureBytes("BIG", 60, false));
+  const STAMMZ deep = linkSpecies(*state, newSpeciesRecord("BIG2"));
+  for (int i = 0; i < 500; ++i) linkSpecies(*state, newSpeciesRecord("EVQRB" + std::to_string(i)));
+  host.type("x");  // closes the box about the damaged file
+  load("BIG");
+  for (int i = 0; i < 20; ++i) host.key(8);
+  host.type("big2").key(key::ENTER);
+  EXPECT_TRUE(SAVEQUORB());
+  const STAMMZ renamed = state->EDITIERE.STAMM;
+  EXPECT_EQ(renamed->NAME.str(), "BIG2");  // typed in capitals
+  EXPECT_EQ(librarySpecies(*state, NAMEN("BIG2")), renamed);
+  EXPECT_EQ(state->libraryIndex.equalNamed(NAMEN("Big2")), renamed);
+  EXPECT_EQ(state->libraryIndex.fileNamed(NAMEN("BIG2")), (std::vector<STAMMZ>{renamed, deep}));
+  EXPECT_TRUE(libraryIndexInStep(*state));
+  DELQUORBSTAMM(*state, renamed, false, true);
+  EXPECT_EQ(librarySpecies(*state, NAMEN("BIG2")), deep);
+  EXPECT_EQ(state->libraryIndex.equalNamed(NAMEN("BIG2")), deep);
+}
+
 // A new name whose file is there is refused with a box that says so, and the name is asked again.
 TEST_F(CreatureSavingTest, ANewNameWhoseFileIsThereIsRefusedWithABox) {
   const auto cut = creatureBytes("BIG", 60, false);
