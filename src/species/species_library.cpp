@@ -50,7 +50,7 @@ void releaseUnusedByteRecords(QUORBBIB& q, STAMMZ removed) {
 void LOSCHUNNOTIG() {
   QUORBBIB& q = quorbbib();
   const STAMMZ edited = q.EDITIERE.STAMM;
-  // Earlier versions: the file name of the edited one's (its first 8 characters).
+  // Earlier versions: the species named for the same creature file (the first 8 characters).
   removeAllBut(q, q.libraryIndex.fileNamed(q.PICKVA.QUORB), edited, false);
   const bool editedIsCreature = edited == nullptr || edited->QUORBART;
   removeAllBut(q, editedIsCreature ? q.libraryIndex.programs() : speciesInLibrary(q), edited, true);
