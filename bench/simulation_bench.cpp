@@ -263,6 +263,25 @@ void libraryUserActions(QUORBBIB& q, ScriptedHost& host, const std::deque<STAMMZ
               size, removal * 1e6, removal / first[0], info * 1e6, info / first[1], rename * 1e6, rename / first[2]);
 }
 
+// The edited species made a program (the kind dialog, then LOSCHUNNOTIG) in a library of its own of
+// 1,000 to 60,000 species, each with a creature in the world: every other species goes, with it.
+void programAlone() {
+  double first = 0;
+  for (const int size : {1000, 10000, 60000}) {
+    QUORBBIB own;
+    for (int i = 0; i < size; ++i) {
+      const STAMMZ s = linkSpecies(own, newSpeciesRecord("ART" + std::to_string(i)));
+      pushFront(own.POSITION, allocate<POSITIONSBIBLIOTHEK>())->NAME = s->NAME;
+    }
+    newSpecies("PROGRAMM")->QUORBART = false;
+    const double removal = perCall(1, LOSCHUNNOTIG);
+    if (first == 0) first = removal;
+    std::printf("library: %5d species with a creature each: all but the edited one, made a program, removed in %.2f ms, "
+                "%.2f x the time at 1,000 (%.0f x the species)%s\n", size, removal * 1e3, removal / first, size / 1000.0,
+                own.STAMM->WEITER == nullptr && own.POSITION == nullptr ? "" : " - NOT ALL REMOVED");
+  }
+}
+
 // Mutant species made and lost in a library of 1,000 to 60,000 species, as an evolving world makes
 // and loses them: each new name looked up, each extinct species unlinked with its byte record and
 // its parent found; and a creature of the species linked first made again from it (STERBE).
@@ -596,7 +615,10 @@ int main(int argc, char** argv) {
   const STAMMZ loving = seeker();
   const STAMMZ carrier = lampCarrier();
   if (wanted("memory")) loading();
-  if (wanted("library")) library(plain, host);
+  if (wanted("library")) {
+    library(plain, host);
+    programAlone();
+  }
   if (wanted("tick")) ticks(plain, loving);
   if (wanted("scaling")) scaling(plain);
   if (wanted("carriers")) lampCarriers(carrier);
