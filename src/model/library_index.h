@@ -71,6 +71,8 @@ class LibraryIndex {
   std::vector<BYTEZ> inputBytes(const NAMEN& commonName) const;
   // The byte records of the library, each listed once at `head` (BYTEHANDLE).
   ByteRecordLinks& byteRecords() { return byteRecords_; }
+  // What GLEICH compares of a name: two names are GLEICH when their keys are the same.
+  static std::string equalKey(const NAMEN& name);
 
  private:
   // Species by when they were linked: the first in the library last.
@@ -87,7 +89,6 @@ class LibraryIndex {
     std::vector<std::pair<std::string, BYTEZ>> inputs;  // its input bytes by common name, as counted
   };
   static std::string nameKey(const NAMEN& name);
-  static std::string equalKey(const NAMEN& name);
   static std::string fileKey(const NAMEN& name);
   static STAMMZ first(const Groups& groups, const std::string& key);
   static std::vector<STAMMZ> inLibraryOrder(const Group& group);

@@ -1,5 +1,6 @@
 #include "species/species_library.h"
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -20,10 +21,19 @@ std::vector<STAMMZ> speciesInLibrary(const QUORBBIB& q) {
   return species;
 }
 
-// Removes the species in their order but `kept`; GANZ with their creatures.
+// Removes the species in their order but `kept`; GANZ with their creatures, taken down together in
+// one walk over the world.
 void removeAllBut(QUORBBIB& q, const std::vector<STAMMZ>& leaving, STAMMZ kept, bool GANZ) {
-  for (const STAMMZ species : leaving)
-    if (species != kept) DELQUORBSTAMM(q, species, GANZ, false);
+  std::unordered_set<std::string> names;
+  for (const STAMMZ species : leaving) {
+    if (species == kept) continue;
+    if (GANZ) names.insert(LibraryIndex::equalKey(species->NAME));
+    DELQUORBSTAMM(q, species, false, false);
+  }
+  if (names.empty()) return;
+  takeDownWhere(q, [&names](const POSITIONSBIBLIOTHEK& creature) {
+    return names.contains(LibraryIndex::equalKey(creature.NAME));
+  });
 }
 
 }  // namespace

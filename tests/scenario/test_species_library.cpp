@@ -42,7 +42,7 @@ class SpeciesLibraryTest : public EditorFixture {
 };
 
 // A library filled as a table's case says: species named from `shared` (the first eight characters
-// of the edited one's name, as GLEICH sees them) or from "ART", every so many a program, some with
+// of the edited one's name, as GLEICH sees them) or from "ART", every so many a program, most with
 // a creature in the world, and the edited species placed among them.
 struct Filling {
   int species;
@@ -69,16 +69,17 @@ class LibraryFillingTest : public SpeciesLibraryTest {
     for (int i = 0; i < f.species; ++i) {
       if (i == f.editedAt) newSpecies(f.edited, !f.editedProgram);
       const bool shared = f.sharedEvery != 0 && i % f.sharedEvery == 0;
-      const std::string name = (shared ? std::string(f.shared) : std::string("ART")) + std::to_string(i);
+      // "ART X1", "ART X11", ... are GLEICH: the creatures of one go with another.
+      const std::string name = (shared ? f.shared : i % 10 == 1 ? "ART X" : "ART") + std::to_string(i);
       STAMMZ s = newSpeciesRecord(name);
       s->QUORBART = f.programEvery == 0 || i % f.programEvery != 1;
       linkSpecies(*state, s);
-      if (i % 2 == 0) placeCreature(name, static_cast<int16_t>(i), 0);
+      if (i % 3 != 2) placeCreature(name, static_cast<int16_t>(i), 0);
     }
     if (f.editedAt >= f.species) newSpecies(f.edited, !f.editedProgram);
     state->PICKVA.QUORB = f.edited;
     state->LERN = allocate<LERNTYP>();
-    state->LERN->NAME = f.sharedEvery != 0 ? std::string(f.shared) + "0" : "ART1";
+    state->LERN->NAME = f.sharedEvery != 0 ? std::string(f.shared) + "0" : "ART X1";
   }
   // The library holds a new edited species ANT alone, the world nothing, and no learning data.
   void startAnew() {
@@ -129,6 +130,7 @@ TEST_F(LibraryFillingTest, LoschunnotigRemovesWhatAWalkOverTheLibraryRemoved) {
       {150, 4, 6, 30, "PROGRAMM", true, "programm"},
       {120, 2, 9, 60, "AB CD", false, "ab xy"},  // the same up to the first blank
       {120, 5, 3, 0, "VIELENAMEN", false, "VIELENAM"},
+      {300, 0, 4, 150, "NEU", false, ""},
   };
   for (const Filling& f : cases) {
     SCOPED_TRACE(std::string(f.edited) + " among " + std::to_string(f.species));
