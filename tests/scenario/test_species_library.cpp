@@ -296,6 +296,37 @@ TEST_F(SpeciesLibraryTest, ARenamedSpeciesIsFoundByItsPlaceInTheLibrary) {
   EXPECT_TRUE(libraryIndexInStep(*state));
 }
 
+// Renames to names others have, wherever they stand in libraries of several fillings: every look-up
+// answers as a walk over the library would, after each rename and after each of ten removals.
+TEST_F(LibraryFillingTest, RenamesToSharedNamesAnswerAsAWalk) {
+  const struct {
+    Filling filling;
+    std::vector<std::pair<int, int>> renames;  // the species at that place takes the name of the other's
+  } cases[] = {
+      {{10, 3, 0, 10, "KAEFERXY", false, "KAEFERXY"}, {{0, 9}, {9, 0}, {5, 6}}},
+      {{200, 7, 11, 100, "KAEFERXY", false, "kaeferxy"}, {{0, 199}, {1, 199}, {150, 3}, {199, 0}, {100, 101}}},
+      {{300, 0, 0, 0, "NEU", false, ""}, {{0, 299}, {299, 1}, {150, 151}, {151, 150}, {2, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filling.species) + " species");
+    startAnew();
+    fill(c.filling);
+    const auto at = [this](int place) {
+      STAMMZ s = state->STAMM;
+      for (int i = 0; i < place; ++i) s = s->WEITER;
+      return s;
+    };
+    for (const auto& [renamed, named] : c.renames) {
+      renameSpecies(*state, at(renamed), at(named)->NAME);
+      ASSERT_TRUE(libraryIndexInStep(*state));
+    }
+    for (int removal = 0; removal < 10; ++removal) {
+      DELQUORBSTAMM(*state, at(static_cast<int>(names().size()) / 2), false, true);
+      ASSERT_TRUE(libraryIndexInStep(*state));
+    }
+  }
+}
+
 // A species in the library already is not linked again: the list would run round in a circle.
 TEST_F(SpeciesLibraryTest, ASpeciesIsLinkedOnce) {
   STAMMZ second = newSpecies("ZWEI");
