@@ -165,10 +165,11 @@ void MACHEPROGRAMM() {
     showError("Es ist nichts geschrieben.");
     return;
   }
+  const bool hadOne = machine().files.locate(fileName).has_value();
   const int error = machine().files.replaceFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
   const auto written = machine().files.locate(fileName);
   if (error != 0 || !written) {
-    showError(fileName + " kann nicht geschrieben werden (E/A-Fehler " + std::to_string(error) + "); die alte bleibt.");
+    showError(fileName + (hadOne ? " ist nicht ersetzt: " : " ist nicht geschrieben: ") + failureReason(error));
     return;
   }
   const std::filesystem::path executable = written->parent_path() / written->stem();

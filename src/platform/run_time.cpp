@@ -27,7 +27,10 @@ void RunTime::catchTerminatingSignals() {
   action.sa_handler = onTerminatingSignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
+  ignoreFileSizeLimit();
 }
+
+void RunTime::ignoreFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void RunTime::checkSignals() {
   if (caughtSignal != 0) throw ProgramEnd{128 + caughtSignal};

@@ -30,7 +30,11 @@ class RunTime {
   void runExitProcedures();
 
   // Installs handlers for hang-up, terminate, interrupt and quit. They only note the signal.
+  // Also ignores the file-size signal (below).
   static void catchTerminatingSignals();
+  // A write past the file-size limit (ulimit -f) then fails as a full disk does, instead of ending
+  // the program with the work unsaved.
+  static void ignoreFileSizeLimit();
   // Ends the program through the normal path when such a signal has come.
   static void checkSignals();
   static int pendingSignal();

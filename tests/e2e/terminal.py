@@ -203,6 +203,14 @@ def children(pid):
     return [int(e) for e in os.listdir("/proc") if e.isdigit() and (f := proc_stat(int(e))) and int(f[1]) == pid]
 
 
+def descendants(pid):
+    """The process and all its children, grandchildren and so on."""
+    found = [pid]
+    for p in found:
+        found.extend(children(p))
+    return found
+
+
 class Session:
     """A private tmux server with one 80 x 25 window, a working directory of its own and a scratch
     directory beside it for what the tests leave there."""
@@ -223,6 +231,9 @@ class Session:
         env = {k: v for k, v in os.environ.items()
                if k not in ("TMUX", "TMUX_PANE", "LC_ALL", "LC_CTYPE", "COLORTERM")}
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        # A rescue copy of a save that fails goes to the home directory: this one goes with the session.
+        (self.scratch / "home").mkdir()
+        env["HOME"] = str(self.scratch / "home")
         env.setdefault("TERM", "xterm")
         self.env = env
         self.pid = None
@@ -269,7 +280,14 @@ class Session:
         return kids[0] if kids else self.pid
 
     def close(self):
+        """Ends the server and waits for the programs of the pane to end before the directories go: a
+        hang-up makes quorb save, and a save into a directory already removed would go to the home
+        directory as a rescue copy."""
+        programs = descendants(self.pid) if self.pid else []
         self.tmux("kill-server", check=False)
+        deadline = time.monotonic() + TIMEOUT
+        while any(process_state(p) not in (None, "Z") for p in programs) and time.monotonic() < deadline:
+            time.sleep(POLL)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def keys(self, *keys):

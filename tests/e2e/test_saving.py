@@ -1,19 +1,25 @@
 """Saving as a user meets it when it cannot go where it belongs: a read-only creature file at the end,
-and a creature from a file that was not read whole when a signal ends the program. Nothing is lost:
-a rescue copy lands in the home directory and standard error names it."""
+a creature from a file that was not read whole when a signal ends the program, and a file past the
+file-size limit. Nothing is lost: a rescue copy lands in the home directory and standard error names
+it."""
 import os
 import signal
 import unittest
 
 from terminal import QuorbTestCase, quorb_executable
+from test_program_generator import BILD, TASTE, screen_text
 from test_qrbtool import creature_file
 
 
 class SaveRescue(QuorbTestCase):
-    def start_with_home(self, *args):
+    def start_with_home(self, *args, file_size_limit=None):
+        """quorb with a home of its own; with file_size_limit (in KB, as ulimit -f takes it) no file
+        may grow past that size."""
         self.home = self.session.root / "home"
         self.home.mkdir()
-        self.start("HOME=%s" % self.home, quorb_executable(), *args, executable="env", shell=True)
+        limit = "ulimit -f %d && " % file_size_limit if file_size_limit else ""
+        self.start("-c", limit + 'exec env HOME="$0" "$@"', self.home, quorb_executable(), *args,
+                   executable="sh", shell=True)
 
     def place_a_neurode(self):
         s = self.session
@@ -61,6 +67,27 @@ class SaveRescue(QuorbTestCase):
         self.assertTrue((self.home / "BIG-gerettet.QRB").exists())
         self.assertEqual(len((self.work / "QUORB.PCK").read_bytes()), 108)
         self.assertEqual(int(s.wait_file("status.txt")), 2)
+
+    def test_a_file_past_the_size_limit_fails_as_on_a_full_disk_and_the_work_is_saved_at_the_end(self):
+        s = self.session
+        original = creature_file(arrows=[(0, 2, 4, 2, True)],
+                                 items=[("0T", 0, 2, TASTE, b""), ("TEXT", 4, 2, BILD, screen_text(0, 0, "A", 7))],
+                                 creature=False, name="GROSS")
+        (self.work / "GROSS.QRB").write_bytes(original)
+        self.start_with_home("GROSS", file_size_limit=4)  # the C program F8 writes is larger
+        self.wait_menu_or_network()
+        self.place_a_neurode()
+        s.keys("F8")
+        s.wait_text("GROSS.C ist nicht geschrieben: Schreibfehler, Datenträger voll?", 2)
+        s.keys("x")
+        s.wait_for(lambda sc: "Fehler" not in sc.text(1), "the box to close")
+        s.keys("Escape")
+        s.wait_text("Wollen Sie Quorb verlassen", 16)
+        s.type("j")
+        self.assertEqual(int(s.wait_file("status.txt")), 0)
+        self.assertEqual(len((self.work / "GROSS.QRB").read_bytes()), len(original) + 5)
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()), ["GROSS.QRB", "QUORB.PCK"])
+        self.assertEqual(list(self.home.iterdir()), [])
 
     def wait_menu_or_network(self):
         return self.session.wait_text("F1 Hilfe", 1)

@@ -198,7 +198,7 @@ TEST_F(ProgramGeneratorScenario, AFileThatCannotBeWrittenGivesAnErrorBoxAndLeave
   const std::unique_ptr<rlimit, void (*)(rlimit*)> restore(&before, [](rlimit* limit) { setrlimit(RLIMIT_FSIZE, limit); });
   EXPECT_EQ(QUORB({"ZAHL"}), 0);
   std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(message, "║ ZAHL.C kann nicht geschrieben werden (E/A-Fehler 101); die alte bleibt.      ║");
+  EXPECT_EQ(message, "║ ZAHL.C ist nicht ersetzt: Schreibfehler, Datenträger voll?                   ║");
   EXPECT_EQ(textOf(directory / "ZAHL.C"), old);
   EXPECT_FALSE(fs::exists(directory / "ZAHL"));
 }
