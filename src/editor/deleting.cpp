@@ -99,12 +99,16 @@ void Editor::DELPFEIL() {
 }
 
 void Editor::DELAKT() {
+  unlinkSensorOrActor();
+  DELPFEIL();
+}
+
+void Editor::unlinkSensorOrActor() {
   STAMMZ species = quorbbib().EDITIERE.STAMM;
   IOZ HILFAKT = species->AKTSEN;
   (work.ZURUKSEN == nullptr ? species->SENSOREN : work.ZURUKSEN->WEITER) = HILFAKT->WEITER;
   species->AKTSEN = HILFAKT->WEITER;
   release(HILFAKT);
-  DELPFEIL();
 }
 
 void Editor::LOSCHACT() {

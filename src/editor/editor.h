@@ -60,6 +60,8 @@ class Editor {
   void LOSCHPFEIL();
   void DELPFEIL();
   void DELAKT();
+  // AKTSEN out of the list, without the arrows of its cell.
+  void unlinkSensorOrActor();
   void LOSCHACT();
 
   // Sensors and actors.

@@ -74,13 +74,14 @@ void Editor::creatureACT() {
 }
 
 // What Enter began is taken back: a new element goes again and the view is painted without it; one
-// that stood there keeps what it had, arrows included.
+// that stood there keeps what it had, arrows included. The arrows on the cell of a new element are
+// another's (a neurode's on the same cell), so they stay.
 void Editor::takeBack(const IOTEXT& before) {
   if (work.EXISTENT) {
     *quorbbib().EDITIERE.STAMM->AKTSEN = before;
     return;
   }
-  DELAKT();
+  unlinkSensorOrActor();
   redrawAfterDeleting();
 }
 

@@ -163,6 +163,42 @@ TEST_F(SensorsActorsTest, EscInTheNameDialogTakesBackTheNewElementAndKeepsTheOld
   EXPECT_EQ(row(4, 8, 6), "{LAMP}");
 }
 
+// An element begun on a neurode's cell and taken back (Esc in its name dialog, or refused as a second
+// motor) takes nothing else along: the neurode keeps the arrows that start and end on its cell.
+struct TakeBack {
+  const char* what;
+  void (*keys)(ScriptedHost&);
+};
+const TakeBack TAKE_BACKS[] = {
+    {"EscInTheNameDialog", [](ScriptedHost& h) { h.key(key::ENTER).type("NEU").key(key::ESC); }},
+    {"ASecondLeftMotor",
+     [](ScriptedHost& h) { h.key(key::ENTER).type("LINKSAUCH").key(key::ENTER).extended(key::SHIFT_F1); }},
+};
+
+class NewElementOnANeurode : public SensorsActorsTest, public ::testing::WithParamInterface<TakeBack> {};
+
+TEST_P(NewElementOnANeurode, TakenBackLeavesTheNeurodesArrows) {
+  addItem(ARTEN::DIODE, "AUGE", 0, 0);
+  addNeurode(2, 0);
+  addItem(ARTEN::MOTOR, "LINKS", 4, 0);
+  addArrow(0, 0, 2, 0);
+  addArrow(2, 0, 4, 0);
+  paint();
+  host.extended(key::F8).extended(key::RIGHT).extended(key::RIGHT);
+  GetParam().keys(host);
+  edit();
+  std::vector<std::string> arrows;
+  for (PFEILZ a = state->EDITIERE.PFEILE; a != nullptr; a = a->WEITER)
+    arrows.push_back(std::to_string(a->XANFANG) + "," + std::to_string(a->YANFANG) + "->" +
+                     std::to_string(a->XENDE) + "," + std::to_string(a->YENDE));
+  EXPECT_EQ(arrows, (std::vector<std::string>{"0,0->2,0", "2,0->4,0"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"LINKS", "AUGE"}));
+  EXPECT_FALSE(state->VERAND);
+}
+
+INSTANTIATE_TEST_SUITE_P(SensorsActors, NewElementOnANeurode, ::testing::ValuesIn(TAKE_BACKS),
+                         [](const ::testing::TestParamInfo<TakeBack>& info) { return std::string(info.param.what); });
+
 // A change that is refused keeps the element that stood there as it was: a lamp renamed to a second
 // left motor, and a lamp whose field finds no graphics.
 TEST_F(SensorsActorsTest, ARefusedChangeKeepsTheElementThatStoodThere) {
