@@ -180,6 +180,8 @@ std::string creatureFileName(const NAMEN& name) {
 
 std::string creatureNameProblem(const NAMEN& name) {
   const std::string_view base = name.view().substr(0, 8);
+  // Blanks alone would make the hidden file ".QRB".
+  if (plainName(base).empty()) return "Aus einem leeren Namen wird kein Dateiname.";
   if (base.find_first_of("*?") == std::string_view::npos && !base.starts_with('.')) return {};
   return "Aus " + plainName(base) + " wird kein Dateiname (* oder ? oder ein Punkt am Anfang).";
 }

@@ -177,11 +177,21 @@ TEST_F(FileDialogTest, ANewNameAsksAgainForTheUntitledAndStartsANewCreature) {
   EXPECT_TRUE(fs::is_empty(directory));
 }
 
-// A name with a wildcard would find other creatures' files, one with a leading dot would hide its
-// own: each is refused with a box and asked again, and the files already there stay unread.
+// A name with a wildcard would find other creatures' files, one with a leading dot or of blanks
+// alone (".QRB") would hide its own: each is refused with a box and asked again, and the files
+// already there stay unread.
 TEST_F(FileDialogTest, ANameThatMakesNoFileNameOfItsOwnIsAskedAgain) {
   creatureFile("FEIGLING.QRB", "FEIGLING");
-  for (const char* name : {"FEIGLIN?", "*", ".."}) {
+  const struct {
+    const char* name;
+    std::string says;
+  } cases[] = {
+      {"FEIGLIN?", "Aus FEIGLIN? wird kein Dateiname"},
+      {"*", "Aus * wird kein Dateiname"},
+      {"..", "Aus .. wird kein Dateiname"},
+      {" ", "Aus einem leeren Namen wird kein Dateiname."},
+  };
+  for (const auto& [name, says] : cases) {
     SCOPED_TRACE(name);
     std::string box;
     host.type(name).key(key::ENTER).idle(1).then([&] { box = row(2); }).type("x");
@@ -190,7 +200,7 @@ TEST_F(FileDialogTest, ANameThatMakesNoFileNameOfItsOwnIsAskedAgain) {
     bool cancelled = false;
     LADEN(true, cancelled);
     EXPECT_FALSE(cancelled);
-    EXPECT_NE(box.find("Aus " + std::string(name) + " wird kein Dateiname"), std::string::npos) << box;
+    EXPECT_NE(box.find(says), std::string::npos) << box;
     EXPECT_EQ(state->EDITIERE.NAME.str(), "NEU ");
     state->EDITIERE.NAME = "ANT";
   }
