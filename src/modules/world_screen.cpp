@@ -374,12 +374,15 @@ void WorldScreen::loadWorld() {
   followCursor();
 }
 
-// The name of a file the program keeps for itself is refused, and asked for again.
+// The name of a file the program keeps for itself is refused, and asked for again; so is one that
+// would hide its file (a blank name makes ".WLT").
 std::optional<std::string> WorldScreen::askWorldFileToSave() const {
   for (;;) {
     std::optional<std::string> path = askWorldFile("Welt sichern");
     if (!path) return path;
-    const std::string refusal = keptNameRefusal(*path);
+    std::string refusal = keptNameRefusal(*path);
+    if (const std::string_view name = DosFiles::splitPath(*path).name; name.starts_with('.'))
+      refusal = "Aus " + std::string(name) + std::string(" wird kein Dateiname (ein Punkt am Anfang): bitte einen anderen Namen wählen."_cp);
     if (refusal.empty()) return path;
     showError(refusal);
   }

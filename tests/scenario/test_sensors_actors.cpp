@@ -175,6 +175,8 @@ const TakeBack TAKE_BACKS[] = {
      [](ScriptedHost& h) { h.key(key::ENTER).type("LINKSAUCH").key(key::ENTER).extended(key::SHIFT_F1); }},
 };
 
+void PrintTo(const TakeBack& t, std::ostream* os) { *os << t.what; }
+
 class NewElementOnANeurode : public SensorsActorsTest, public ::testing::WithParamInterface<TakeBack> {};
 
 TEST_P(NewElementOnANeurode, TakenBackLeavesTheNeurodesArrows) {

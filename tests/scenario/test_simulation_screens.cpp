@@ -513,8 +513,9 @@ TEST_F(SimulationScreenTest, F9AsksBeforeReplacingAWorldFile) {
   EXPECT_TRUE(fs::is_directory(directory / "ORDNER.WLT"));
 }
 
-// F9 refuses the names of the files the program writes at the end or keeps an old world in, with a
-// box saying why, and asks again; a world kept aside there stays as it was.
+// F9 refuses the names of the files the program writes at the end or keeps an old world in, and
+// names that would hide the file (a blank one makes ".WLT"), with a box saying why, and asks again;
+// a world kept aside there stays as it was.
 TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
   const std::string aside = "lampe 1 1\n";
   const struct {
@@ -525,7 +526,9 @@ TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
                {"QUORBALT", "Unter QUORBALT.WLT bewahrt das Programm eine alte Welt auf"},
                {"QUORBAL9.WLT", "Unter QUORBAL9.WLT bewahrt das Programm eine alte Welt auf"},
                {"ALT.D\\quorbal1", "Unter QUORBAL1.WLT bewahrt das Programm eine alte Welt auf"},
-               {"QUORB.PCK", "Unter QUORB.PCK bewahrt das Programm die Einstellungen auf"}};
+               {"QUORB.PCK", "Unter QUORB.PCK bewahrt das Programm die Einstellungen auf"},
+               {" ", "Aus .WLT wird kein Dateiname (ein Punkt am Anfang)"},
+               {".ANDERS", "Aus .ANDERS wird kein Dateiname (ein Punkt am Anfang)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     state.reset();
