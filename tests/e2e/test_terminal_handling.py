@@ -1,12 +1,12 @@
-"""The program and its terminal: ending on a signal, a terminal that goes away, and one that is too
-small for the 80 x 25 screen."""
+"""The program and its terminal: ending on a signal, a stop from outside, a terminal that goes away,
+and one that is too small for the 80 x 25 screen."""
 import os
 import re
 import signal
 import time
 import unittest
 
-from terminal import QuorbTestCase, TIMEOUT, POLL, proc_stat
+from terminal import QuorbTestCase, TIMEOUT, POLL, children, copy_examples, proc_stat, process_state, quorb_executable
 from test_main_menu import BANNER, QUIT_BOX
 
 NEEDS_80_BY_25 = re.compile(r"80\s*[x×*]\s*25")
@@ -25,6 +25,35 @@ class Signals(QuorbTestCase):
                 self.wait_menu()
                 os.kill(s.program_pid(), sig)
                 self.assert_terminal_restored(128 + sig)
+
+    def test_a_stop_from_outside_gives_the_terminal_back_and_fg_draws_the_whole_screen_again(self):
+        s = self.session
+        copy_examples(self.work)
+        s.start(["env", "PS1=e2e$ ", "bash", "--norc", "--noprofile", "-i"])
+        s.wait_text("e2e$ ")
+        s.type("%s LIEBE" % quorb_executable())
+        s.keys("Enter")
+        s.wait_text("[AUGE]", 4)
+        program = children(s.pid)[0]
+        os.kill(program, signal.SIGTSTP)
+        s.wait_for(lambda sc: process_state(program) == "T", "the program to stop")
+        s.wait_for(lambda sc: s.display("#{alternate_on} #{mouse_any_flag}") == "0 0", "the shell's screen")
+        s.type("fg")
+        s.keys("Enter")
+        s.wait_for(lambda sc: s.display("#{alternate_on}") == "1", "the program's screen again")
+        s.wait_text("[AUGE]", 4)  # every cell drawn again, not only those that changed
+        s.wait_text("F4 Quorb laden", 2)
+        s.keys("F3")
+        s.wait_text("F7 Sensoren", 1)
+        s.keys("Escape")
+        s.wait_text("Haupt Menü", 0)
+        s.keys("Escape")
+        s.wait_text("Wollen Sie Quorb verlassen", 16)
+        s.type("j")
+        s.wait_for(lambda sc: process_state(program) in (None, "Z") and s.display("#{alternate_on}") == "0",
+                   "the end")
+        s.type("exit")
+        s.keys("Enter")
 
     def test_closing_the_terminal_ends_the_program(self):
         s = self.session

@@ -48,15 +48,19 @@ using Clock = std::chrono::steady_clock;
 // a blink of about half a second; where only the clock changes, the wait lasts to its next second.
 constexpr std::chrono::milliseconds POLL_INTERVAL{20};
 
-// The write end of the self-pipe that wakes the input wait on a window size change.
+// The write end of the self-pipe that wakes the input wait on a window size change ('w') or a stop
+// from outside ('s').
 volatile std::sig_atomic_t resizePipeWriteEnd = -1;
+constexpr char WINDOW_CHANGED = 'w', STOP_ASKED = 's';
 
-extern "C" void onWindowChange(int) {
+void wakeInputWait(char byte) {
   const int savedErrno = errno;
-  const char byte = 'w';
   [[maybe_unused]] const ssize_t written = write(resizePipeWriteEnd, &byte, 1);
   errno = savedErrno;
 }
+
+extern "C" void onWindowChange(int) { wakeInputWait(WINDOW_CHANGED); }
+extern "C" void onStop(int) { wakeInputWait(STOP_ASKED); }
 
 TerminalHost* activeTerminal = nullptr;
 
@@ -304,6 +308,8 @@ struct TerminalHost::State {
   int outputFd = STDOUT_FILENO;
   std::array<int, 2> resizePipe{-1, -1};
   struct sigaction previousWindowChange {};
+  struct sigaction previousStop {};
+  bool stopAsked = false;
 
   bool utf8 = false;
   ColourDepth depth = ColourDepth::Monochrome;
@@ -332,6 +338,7 @@ struct TerminalHost::State {
   bool openPipe();
   void closePipe();
   bool takeResizeSignal();
+  void stopUntilContinued();
   void layOut();
   void applyResize();
   void forgetShown();
@@ -364,12 +371,19 @@ bool TerminalHost::State::openPipe() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previousWindowChange);
+  // Before curses starts, which then leaves the stop to this handler; a stop ignored stays ignored.
+  sigaction(SIGTSTP, nullptr, &previousStop);
+  if (previousStop.sa_handler != SIG_IGN) {
+    action.sa_handler = onStop;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   return true;
 }
 
 void TerminalHost::State::closePipe() {
   if (resizePipe[0] < 0) return;
   sigaction(SIGWINCH, &previousWindowChange, nullptr);
+  sigaction(SIGTSTP, &previousStop, nullptr);
   resizePipeWriteEnd = -1;
   for (int& fd : resizePipe) {
     close(fd);
@@ -377,11 +391,38 @@ void TerminalHost::State::closePipe() {
   }
 }
 
+// Whether the window changed or a stop came since the last look; a stop has been carried out (the
+// size may have changed meanwhile, and the terminal shows what the shell left).
 bool TerminalHost::State::takeResizeSignal() {
   bool resized = false;
   char bytes[64];
-  while (read(resizePipe[0], bytes, sizeof bytes) > 0) resized = true;
+  for (ssize_t got; (got = read(resizePipe[0], bytes, sizeof bytes)) > 0;) {
+    resized = true;
+    if (std::find(bytes, bytes + got, STOP_ASKED) != bytes + got) stopAsked = true;
+  }
+  if (stopAsked) stopUntilContinued();
   return resized;
+}
+
+// A stop from outside (kill -TSTP): the terminal is given back as at the end, the program stops,
+// and once continued (fg) it takes the terminal again; the caller then draws every cell anew.
+void TerminalHost::State::stopUntilContinued() {
+  stopAsked = false;
+  const bool mouse = mouseOn;
+  switchMouse(false);
+  writer.leave();
+  setTerminalCursor(true);
+  send();
+  endwin();
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &previousStop, &ours);
+  raise(SIGTSTP);  // here the program stands until it is continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  reset_prog_mode();
+  wrefresh(stdscr);  // curses takes the terminal again (its alternate screen)
+  writer.forget();
+  setTerminalCursor(false);
+  switchMouse(mouse);
 }
 
 // The 80 × 25 screen sits in the middle of a larger terminal.
