@@ -122,7 +122,7 @@ std::vector<std::string> verdict(const std::string& source, const std::string& p
       return {source + " ist geschrieben.", "Kein C-Compiler gefunden:", "  " + lineEnd(cp437FromUtf8(run.compiler), TEXT_BOX_WIDTH - 6),
               std::string("der Quelltext bleibt und läßt sich später übersetzen."_cp), "", further};
     case gen::CompilerRun::Verdict::CANCELLED:
-      return {source + std::string(" ist geschrieben; die Übersetzung ist abgebrochen."_cp), "", further};
+      return {source + " ist geschrieben.", std::string("Die Übersetzung ist abgebrochen, nichts ist ersetzt."_cp), "", further};
     case gen::CompilerRun::Verdict::FAILED: break;
   }
   std::vector<std::string> lines = {source + std::string(" ist geschrieben, aber ") + compiler +

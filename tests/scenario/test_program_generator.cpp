@@ -321,7 +321,9 @@ TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildrenAndKeepsT
   EXPECT_NE(progress[0].find(" s "), std::string::npos) << progress[0];
   EXPECT_EQ(progress[1].rfind("║ Esc bricht ab.", 0), 0u);
   ASSERT_FALSE(verdict.empty());
-  EXPECT_EQ(verdict[0].rfind("║ ZAHL.C ist geschrieben; die Übersetzung ist abgebrochen.", 0), 0u) << verdict[0];
+  ASSERT_GE(verdict.size(), 2u);
+  EXPECT_EQ(verdict[0].rfind("║ ZAHL.C ist geschrieben. ", 0), 0u) << verdict[0];
+  EXPECT_EQ(verdict[1].rfind("║ Die Übersetzung ist abgebrochen, nichts ist ersetzt. ", 0), 0u) << verdict[1];
   EXPECT_EQ(textOf(directory / "ZAHL"), old);
   for (const fs::directory_entry& e : fs::directory_iterator(directory))
     EXPECT_FALSE(e.path().filename().string().starts_with(".ZAHL")) << e.path() << " is left";
