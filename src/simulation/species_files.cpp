@@ -32,7 +32,7 @@ STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& 
     networks.hold(std::move(copy), place);
     return species;
   } catch (const HeapFull&) {
-    problem = "der Speicher ist voll";
+    problem = HEAP_FULL_REASON;
     return nullptr;
   }
 }
@@ -55,7 +55,7 @@ bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::strin
     networks.hold(std::move(copy), decoded.trailer ? decoded.trailer->place : EditorPlace{});
     return true;
   } catch (const HeapFull&) {
-    problem = "der Speicher ist voll";
+    problem = HEAP_FULL_REASON;
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -14,6 +15,9 @@ struct QUORBBIB;
 }
 
 namespace quorb::sim {
+
+// The reason given when the heap cannot hold what is read.
+inline constexpr std::string_view HEAP_FULL_REASON = "der Speicher ist voll";
 
 // Reads creature file contents into a new species at the head of the library of `q` (not edited),
 // translates its network and leaves the network in `networks`. Nil for a damaged file, with the

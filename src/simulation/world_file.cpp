@@ -208,7 +208,8 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
       }
       species = readSpecies(world.state(), *bytes, p.species, reason, world.networks());
       if (species == nullptr) {
-        found.problem = {p.line, "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
+        found.problem = {p.line, reason == HEAP_FULL_REASON ? "Der Speicher ist voll: die Artdatei " + fileName + " ist nicht geladen"
+                                                            : "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
         return found;
       }
       made.speciesRead.emplace_back(species, *bytes);

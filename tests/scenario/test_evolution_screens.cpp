@@ -882,7 +882,8 @@ TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesIn
   for (int i = 0; i < 6000; ++i) world += "lampe " + std::to_string(i % 1000) + " " + std::to_string(i / 1000 * 10) + "\n";
   writeFile("LAMPEN.WLT", std::vector<uint8_t>(world.begin(), world.end()));
   writeFile("EVQRB1.QRB", usersEvqrb1());
-  for (const uint32_t heapLeft : {2048u, 8192u, 16384u, 32768u}) {
+  // With the least the heap runs out while the species is read: the file is not called damaged.
+  for (const uint32_t heapLeft : {64u, 2048u, 8192u, 16384u, 32768u}) {
     SCOPED_TRACE(heapLeft);
     state.reset();
     state = std::make_unique<QUORBBIB>();
@@ -913,6 +914,7 @@ TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesIn
     leave();
     EXPECT_EQ(runQuorb({"FAHRER"}), 0);
     EXPECT_NE(said.find("peicher ist voll"), std::string::npos) << said;
+    EXPECT_EQ(said.find("beschädigt"), std::string::npos) << said;
     EXPECT_FALSE(inTheLibrary) << said;
     EXPECT_EQ(after, before);
   }
