@@ -27,8 +27,8 @@ void INFOH() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
   const uint8_t box = q.PICKVA.TEXT[3];
-  int species = 0;
-  for (q.AKTSZ = q.STAMM; q.AKTSZ != nullptr; q.AKTSZ = q.AKTSZ->WEITER) ++species;
+  const std::size_t species = q.libraryIndex.size();
+  q.AKTSZ = nullptr;  // where the count's walk through the library left it
   FENSTER(6, 11);
   PRINT(frameRow("┌"_cp, "─"_cp, 17, "") + " Info " + frameRow("", "─"_cp, 19, "┐"_cp), 17, 6, box);
   PRINT(frameRow("│"_cp, " ", 42, "│"_cp), 17, 7, box);
