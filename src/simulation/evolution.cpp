@@ -162,6 +162,7 @@ void Simulation::writeProtocol() {
   const std::size_t from = protocolled_;
   protocolled_ = eventCount_;
   if (!state_.MUTATIONVAR.PROTOKOLL) return;
+  fillPendingEvents();
   std::string text;
   for (std::size_t i = from; i < eventCount_; ++i)
     if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);

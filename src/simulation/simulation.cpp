@@ -1,6 +1,7 @@
 #include "simulation/simulation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -107,6 +108,7 @@ void Simulation::clear() {
   lamps_.clear();
   lampsChanged_ = true;
   schedule_.clear();
+  fills_.clear();
   eventCount_ = 0;
   protocolled_ = 0;
   problems_.clear();
@@ -318,6 +320,7 @@ void Simulation::growWireTable(Creature& c) {
 }
 
 void Simulation::takeDownLeaving() {
+  fillPendingEvents();
   std::vector<POSITZ> leaving;
   for (const Creature& c : creatures_) {
     if (!c.leaving) continue;
@@ -427,6 +430,7 @@ void Simulation::applyScheduled() {
 
 void Simulation::step(TickObserver* observer) {
   writeProtocol();
+  fills_.clear();
   eventCount_ = 0;
   protocolled_ = 0;
   stepping_ = true;
@@ -438,12 +442,22 @@ void Simulation::step(TickObserver* observer) {
   if (lampsChanged_) rebuildLamps();
   tickThreads_ = threadsForTick();
   if (parts_.size() < tickThreads_) parts_.resize(tickThreads_);
+  auto lap = std::chrono::steady_clock::now();
+  const auto timed = [&](double& total) {
+    const auto now = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double>(now - lap).count();
+    lap = now;
+  };
   senseAndFire();
+  timed(tickTimes_.sensing);
   shareLight();
   act();
+  timed(tickTimes_.acting);
+  actInOrder();
   updateLamps();
   if (observer != nullptr) observer->tickEnded(*this);
   takeOutTheDead();
+  timed(tickTimes_.inOrder);
   stepping_ = false;
   writeProtocol();
 }
@@ -479,34 +493,41 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
 
 }  // namespace
 
-// Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
-// light in fixed point, so the sums do not depend on how the creatures are shared out.
-void Simulation::senseAndFire() {
-  std::fill(offers_.begin(), offers_.end(), 0);
-  indexLamps();
-  int64_t* offers = offers_.data();
-  const std::size_t lamps = offers_.size();
+template <class Body>
+void Simulation::forChunks(Body&& body) {
   const unsigned threads = tickThreads_;
-  for (ThreadPart& part : parts_) part.reached.used = 0;
-  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
-  const auto chunks = (count + CHUNK - 1) / CHUNK;
+  shares_.evenly(static_cast<std::size_t>((static_cast<std::ptrdiff_t>(creatures_.size()) + CHUNK - 1) / CHUNK), threads);
 #pragma omp parallel if (threads > 1) num_threads(threads)
   {
     const auto thread = static_cast<uint16_t>(omp_get_thread_num());
-    ReachedLights& reached = parts_[thread].reached;
-#pragma omp for schedule(dynamic) reduction(+ : offers[:lamps])
-    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
-      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
-        Creature& c = creatures_[static_cast<std::size_t>(i)];
-        if (c.frozen) continue;
-        uint8_t* neu = neuWires_.data() + c.wires;
-        std::fill(neu, neu + c.species->program.wireCount(), 0);
-        c.sensedBy = thread;
-        sense(c, static_cast<std::size_t>(i), offers, reached);
-        fireNeurodes(c.species->program, altWires_.data() + c.wires, neu);
-      }
-    }
+    for (std::ptrdiff_t chunk; (chunk = shares_.next(thread)) >= 0;) body(thread, chunk);
   }
+}
+
+// Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of
+// light in fixed point, so the sums do not depend on how the creatures are shared out.
+void Simulation::senseAndFire() {
+  indexLamps();
+  const std::size_t lamps = offers_.size();
+  for (ThreadPart& part : parts_) part.reached.used = 0;
+  offerLines_ = (lamps + 7) / 8;
+  threadOffers_.assign(offerLines_ * parts_.size(), OfferLine{});
+  const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
+  forChunks([&](uint16_t thread, std::ptrdiff_t chunk) {
+    ThreadPart& part = parts_[thread];
+    for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+      Creature& c = creatures_[static_cast<std::size_t>(i)];
+      if (c.frozen) continue;
+      uint8_t* neu = neuWires_.data() + c.wires;
+      std::fill(neu, neu + c.species->program.wireCount(), 0);
+      c.sensedBy = thread;
+      sense(c, static_cast<std::size_t>(i), threadOffers_[thread * offerLines_].offers, part.reached);
+      fireNeurodes(c.species->program, altWires_.data() + c.wires, neu);
+    }
+  });
+  std::fill(offers_.begin(), offers_.end(), 0);
+  for (std::size_t t = 0; t < parts_.size(); ++t)
+    for (std::size_t l = 0; l < lamps; ++l) offers_[l] += threadOffers_[t * offerLines_ + l / 8].offers[l % 8];
 }
 
 void Simulation::rebuildLamps() {
@@ -733,43 +754,35 @@ void Simulation::shareLight() {
 struct Simulation::ActOutcome {
   const MUTATIONSTYP& rules;
   ThreadPart& part;
-  std::size_t dying = 0;
 };
 
 void Simulation::act() {
-  const unsigned threads = tickThreads_;
   for (ThreadPart& part : parts_) {
     part.events.clear();
     part.inOrder.clear();
+    part.dead.clear();
   }
   const auto count = static_cast<std::ptrdiff_t>(creatures_.size());
   chunks_.resize(static_cast<std::size_t>((count + CHUNK - 1) / CHUNK));
-  const auto chunks = static_cast<std::ptrdiff_t>(chunks_.size());
   const MUTATIONSTYP& rules = state_.MUTATIONVAR;
-  std::size_t dying = 0;
-#pragma omp parallel if (threads > 1) num_threads(threads) reduction(+ : dying)
-  {
-    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
-    ActOutcome out{rules, parts_[thread]};
-#pragma omp for schedule(dynamic)
-    for (std::ptrdiff_t chunk = 0; chunk < chunks; ++chunk) {
-      ChunkActed& acted = chunks_[static_cast<std::size_t>(chunk)];
-      acted.thread = thread;
-      acted.events = {out.part.events.size(), 0};
-      acted.inOrder = {out.part.inOrder.size(), 0};
-      for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
-        prefetchRecords(creatures_, i);
-        actOnItself(static_cast<std::size_t>(i), out);
-      }
-      acted.events.second = out.part.events.size();
-      acted.inOrder.second = out.part.inOrder.size();
+  forChunks([&](uint16_t thread, std::ptrdiff_t chunk) {
+    ThreadPart& part = parts_[thread];
+    ActOutcome out{rules, part};
+    ChunkActed& acted = chunks_[static_cast<std::size_t>(chunk)];
+    acted.thread = thread;
+    acted.events = {part.events.size(), 0};
+    acted.inOrder = {part.inOrder.size(), 0};
+    acted.dead = {part.dead.size(), 0};
+    for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
+      prefetchRecords(creatures_, i);
+      actOnItself(static_cast<std::size_t>(i), out);
     }
-    dying += out.dying;
-  }
-  dying_ = dying;
+    acted.events.second = part.events.size();
+    acted.inOrder.second = part.inOrder.size();
+    acted.dead.second = part.dead.size();
+  });
   // Every creature that acted made NEU its wires; a frozen one has none.
   altWires_.swap(neuWires_);
-  actInOrder();
 }
 
 // Steps 3 and 4 for one creature as far as they concern only itself: the actors read NEU, then
@@ -777,7 +790,7 @@ void Simulation::act() {
 void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
   Creature& c = creatures_[index];
   if (c.frozen) {
-    out.dying += c.record->TOD;
+    if (c.record->TOD) out.part.dead.push_back(static_cast<uint32_t>(index));
     return;
   }
   const FlatProgram& p = c.species->program;
@@ -797,7 +810,7 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
     }
   }
   writeBack(c);
-  out.dying += c.record->TOD;
+  if (c.record->TOD) out.part.dead.push_back(static_cast<uint32_t>(index));
   if (p.outputs || (c.body && !c.record->TOD && (afterEnergy || ripe(c, out.rules))))
     out.part.inOrder.push_back(static_cast<uint32_t>(index));
 }
@@ -807,8 +820,10 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
 // slots here and filled in on the threads afterwards; afterEnergy sees every event before its call.
 void Simulation::actInOrder() {
   fills_.clear();
+  dead_.clear();
   for (const ChunkActed& acted : chunks_) {
     const std::vector<PendingEvent>& pending = parts_[acted.thread].events;
+    const auto chunkDead = static_cast<std::ptrdiff_t>(dead_.size());
     std::size_t next = acted.events.first;
     const auto eventsUpTo = [&](std::size_t last) {
       const auto end = std::partition_point(pending.begin() + static_cast<std::ptrdiff_t>(next),
@@ -829,14 +844,20 @@ void Simulation::actInOrder() {
         fillPendingEvents();
         afterEnergy(*this, index);
       }
-      dying_ += creatures_[index].record->TOD;
+      if (creatures_[index].record->TOD) dead_.push_back(index);
     }
     eventsUpTo(std::numeric_limits<std::size_t>::max());
+    // The chunk's dead in world order: those of its division and afterEnergy, then of acting on themselves.
+    const std::vector<uint32_t>& dead = parts_[acted.thread].dead;
+    const auto acting = static_cast<std::ptrdiff_t>(dead_.size());
+    dead_.insert(dead_.end(), dead.begin() + static_cast<std::ptrdiff_t>(acted.dead.first),
+                 dead.begin() + static_cast<std::ptrdiff_t>(acted.dead.second));
+    std::inplace_merge(dead_.begin() + chunkDead, dead_.begin() + acting, dead_.end());
   }
-  fillPendingEvents();
 }
 
-void Simulation::fillPendingEvents() {
+void Simulation::fillPendingEvents() const {
+  if (fills_.empty()) return;
   if (events_.size() < eventCount_) events_.resize(eventCount_);
   const auto fills = static_cast<std::ptrdiff_t>(fills_.size());
   static const NAMEN none;
@@ -938,15 +959,18 @@ void Simulation::writeBack(Creature& c) {
   for (ZAHLERZEIGER z = r.PULSZAHLER; z != nullptr && k > 0; z = z->WEITER) z->ZAHLER = counters[--k];
 }
 
+// The dead are found in the lists the threads and the world's order made of them, not in the
+// records of every creature.
 void Simulation::takeOutTheDead() {
-  if (dying_ == 0) return;
+  if (dead_.empty()) return;
   std::vector<STAMMZ> bereaved;
   std::unordered_set<STAMMZ> seen;
-  for (Creature& c : creatures_) {
-    if (!c.record->TOD) continue;
+  for (const uint32_t index : dead_) {
+    Creature& c = creatures_[index];
     c.leaving = true;
     if (seen.insert(c.species->species).second) bereaved.push_back(c.species->species);
   }
+  dead_.clear();
   takeDownLeaving();
   for (const STAMMZ species : bereaved) retireIfExtinct(species);
 }

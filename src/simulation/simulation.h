@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "simulation/chunk_shares.h"
 #include "simulation/creature_numbers.h"
 #include "simulation/flat_program.h"
 #include "simulation/lamp_index.h"
@@ -239,6 +240,12 @@ class Simulation {
   static constexpr std::size_t PLAIN_LIGHT_UP_TO = 8, NEAR_FROM_CELLS = 16;
   void setPlainLightUpTo(std::size_t lamps) { plainUpTo_ = lamps; }
   unsigned threads() const;
+  // The time the ticks took, in seconds, by part: sensing and firing, acting on itself (both on the
+  // threads; sharing the light out included), and the rest in world order.
+  struct TickTimes {
+    double sensing = 0, acting = 0, inOrder = 0;
+  };
+  const TickTimes& tickTimes() const { return tickTimes_; }
   // Called for every living creature after its energy was reckoned: the place of division and
   // mutation. A creature placed from here is ticked from the next tick on.
   std::function<void(Simulation&, std::size_t creature)> afterEnergy;
@@ -257,7 +264,10 @@ class Simulation {
   std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
   // The numbers of the creature's active wires, ascending.
   std::vector<uint16_t> activeWires(std::size_t index) const;
-  std::span<const Event> events() const { return {events_.data(), eventCount_}; }
+  std::span<const Event> events() const {
+    fillPendingEvents();
+    return {events_.data(), eventCount_};
+  }
   const ProgramScreen& programScreen() const { return screen_; }
   // The LAUT actors that sound after the last tick: their frequencies, in world order.
   std::vector<uint16_t> sounding() const;
@@ -353,8 +363,10 @@ class Simulation {
   Event& event(Event::Kind kind, const Creature& c, const NAMEN& actor = {}, bool active = false);
   // The next slot of events_, made when none is left.
   Event& nextEvent();
-  // The events that acting on itself kept, into the slots the world's order gave them.
-  void fillPendingEvents();
+  // The events that acting on itself kept, into the slots the world's order gave them: when the
+  // events are read, or before the creatures they name leave; a tick whose events nobody reads
+  // never makes them.
+  void fillPendingEvents() const;
 
   QUORBBIB& state_;
   DosFiles& files_;
@@ -398,15 +410,28 @@ class Simulation {
     ReachedLights reached;
     std::vector<PendingEvent> events;  // of acting on itself, by ascending creature
     std::vector<uint32_t> inOrder;     // the creatures with work beyond themselves, ascending
+    std::vector<uint32_t> dead;        // its creatures dead when they had acted on themselves, ascending
   };
   std::vector<ThreadPart> parts_;
-  // The creatures go to the threads in chunks, each to the next thread free, so that a thread that
-  // the machine holds back is not waited for; each chunk's events and work beyond its creatures are
-  // taken up in world order.
+  // The offers of each thread's creatures in this tick, per lamp: offerLines_ lines a thread, so
+  // that no two threads add to one line.
+  struct alignas(64) OfferLine {
+    int64_t offers[8];
+  };
+  std::vector<OfferLine> threadOffers_;
+  std::size_t offerLines_ = 0;
+  ChunkShares shares_;
+  // body(thread, chunk) for every chunk of CHUNK creatures, on the tick's threads.
+  template <class Body>
+  void forChunks(Body&& body);
+  // The creatures go to the threads in chunks, from each thread's own share first (the same in
+  // sensing and acting, tick after tick, so that a creature's data stay on one core), then from the
+  // others', so that a thread the machine holds back is not waited for; each chunk's events and
+  // work beyond its creatures are taken up in world order.
   static constexpr std::ptrdiff_t CHUNK = 256;
   struct ChunkActed {
     uint16_t thread = 0;
-    std::pair<std::size_t, std::size_t> events, inOrder;  // of its thread's lists, from and to
+    std::pair<std::size_t, std::size_t> events, inOrder, dead;  // of its thread's lists, from and to
   };
   std::vector<ChunkActed> chunks_;
   // Pending events of a thread, from and to, and the first of the slots that they fill.
@@ -414,17 +439,18 @@ class Simulation {
     uint16_t thread = 0;
     std::size_t from = 0, to = 0, slot = 0;
   };
-  std::vector<EventFill> fills_;
-  std::size_t dying_ = 0;                   // creatures that died in this tick
+  mutable std::vector<EventFill> fills_;
+  std::vector<uint32_t> dead_;              // the creatures that died in this tick, in world order
   unsigned threads_ = 0;
   unsigned tickThreads_ = 1;               // threadsForTick() of this tick
+  TickTimes tickTimes_;
   std::vector<std::size_t> scarceLamps_;    // the lamps whose offers add up to more than their power
   std::unordered_map<const LAMPE*, int32_t> lampPowers_;
   bool lampsChanged_ = true;
   std::vector<ScheduledInput> schedule_;
   // The events since the last tick began: the first eventCount_ slots, kept from tick to tick so
   // that a tick makes and destroys no Event.
-  std::vector<Event> events_;
+  mutable std::vector<Event> events_;
   std::size_t eventCount_ = 0;
   std::vector<std::string> problems_;
   ProgramScreen screen_;

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,18 @@ std::vector<int64_t> worldState(const sim::Simulation& world) {
   return state;
 }
 
+std::string described(const sim::Event& e) {
+  return std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.tick) + ' ' + std::to_string(e.number) + ' ' +
+         e.species.str() + ' ' + e.actor.str() + ' ' + std::to_string(e.active) + ' ' + std::to_string(e.parent) + ' ' +
+         e.parentSpecies.str();
+}
+
+std::vector<std::string> described(std::span<const sim::Event> events) {
+  std::vector<std::string> out;
+  for (const sim::Event& e : events) out.push_back(described(e));
+  return out;
+}
+
 // Sensing, firing and each creature's own motion, energy and records run on the threads; events,
 // outputs, divisions and mutations follow in world order.
 TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
@@ -431,6 +444,8 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
     std::vector<int64_t> state;
     std::vector<std::string> events;
     int births = 0, deaths = 0, mutations = 0;
+    int lastDivisions = 0;  // deaths of creatures right after their last division, in world order
+    int leftDead = 0;
   };
   std::vector<Run> runs;
   // Enough creatures for four threads, each with a share worth starting it for.
@@ -444,14 +459,18 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
     for (int l = 0; l < 5; ++l) world->placeLamp(static_cast<int16_t>(200 + 400 * l), 500, 0, 359, 150);
     for (int i = 0; i < creatures; ++i)
       place(i % 40 == 0 ? carrier : seeker, static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
-            static_cast<int16_t>((i * 13) % 360), i % 5 == 0 ? 30 : 520 + i % 50);
+            static_cast<int16_t>((i * 13) % 360), i % 97 == 3 ? 9000 : i % 5 == 0 ? 30 : 520 + i % 50);
     Run run;
     for (int t = 0; t < 40; ++t) {
       world->step();
+      // The dead, of acting and of their last division, left the world at the end of the tick.
+      for (std::size_t c = 0; c < world->creatureCount(); ++c) run.leftDead += world->creature(c).record->TOD;
+      const sim::Event* before = nullptr;
       for (const sim::Event& e : world->events()) {
-        run.events.push_back(std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.tick) + ' ' +
-                             std::to_string(e.number) + ' ' + e.species.str() + ' ' + e.actor.str() + ' ' +
-                             std::to_string(e.active) + ' ' + std::to_string(e.parent) + ' ' + e.parentSpecies.str());
+        run.lastDivisions += e.kind == sim::Event::Kind::DEATH && before != nullptr &&
+                             before->kind == sim::Event::Kind::BIRTH && before->parent == e.number;
+        before = &e;
+        run.events.push_back(described(e));
         run.births += e.kind == sim::Event::Kind::BIRTH;
         run.deaths += e.kind == sim::Event::Kind::DEATH;
         run.mutations += e.kind == sim::Event::Kind::MUTATION;
@@ -464,6 +483,8 @@ TEST_F(EnergyTest, TheTickIsTheSameForAnyNumberOfThreads) {
   EXPECT_GT(runs[0].births, 100);
   EXPECT_GT(runs[0].deaths, 100);
   EXPECT_GT(runs[0].mutations, 10);
+  EXPECT_GT(runs[0].lastDivisions, 0);
+  for (const Run& run : runs) EXPECT_EQ(run.leftDead, 0);
   for (std::size_t r = 1; r < runs.size(); ++r) {
     EXPECT_EQ(runs[0].events, runs[r].events) << r + 1 << " threads";
     EXPECT_EQ(runs[0].state, runs[r].state) << r + 1 << " threads";
@@ -526,6 +547,60 @@ TEST_F(EnergyTest, LampsLookedUpNearbyLightAsEveryLampDoes) {
     EXPECT_GT(switched, 100);
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_TRUE(runs[0] == runs[1]);
+  }
+}
+
+// The events of a creature acting on itself are made when they are read: they name the creatures
+// that acted however late they are read in the tick's time, after the dead left the world and
+// others were taken out or placed, as they were read by an observer before the dead left.
+TEST_F(EnergyTest, TheEventsOfATickAreTheSameWhenReadLater) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
+  const STAMMZ seeker = species(test::vehicle(true, true));
+  const STAMMZ other = species(wheels(true, false));
+  enum class Then { OBSERVED, NOTHING, FIRST_REMOVED, LAST_REMOVED, PLACED };
+  class Reader : public sim::TickObserver {
+   public:
+    void tickEnded(const sim::Simulation& w) override { seen = described(w.events()); }
+    std::vector<std::string> seen;
+  };
+  const int creatures = static_cast<int>(2 * sim::Simulation::PARALLEL_FROM) + 100;
+  for (const unsigned threads : {1u, 3u}) {
+    std::vector<std::string> observed;
+    for (const Then then : {Then::OBSERVED, Then::NOTHING, Then::FIRST_REMOVED, Then::LAST_REMOVED, Then::PLACED}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, case " + std::to_string(static_cast<int>(then)));
+      world->clear();
+      world->setThreads(threads);
+      for (int l = 0; l < 3; ++l) world->placeLamp(static_cast<int16_t>(300 + 700 * l), 500);
+      // Every seventh starts with little energy and dies in the first ticks; the seekers' eyes drive
+      // their motors on and off.
+      for (int i = 0; i < creatures; ++i)
+        place(i % 11 == 0 ? other : seeker, static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
+              static_cast<int16_t>((i * 13) % 360), i % 7 == 0 ? 3 : 1000);
+      Reader reader;
+      world->step();
+      world->step();
+      const std::size_t before = world->creatureCount();
+      world->step(then == Then::OBSERVED ? &reader : nullptr);
+      const std::size_t left = world->creatureCount();
+      if (then == Then::OBSERVED) observed = reader.seen;
+      if (then == Then::FIRST_REMOVED) world->removeCreature(0);
+      if (then == Then::LAST_REMOVED) world->removeCreature(left - 1);
+      if (then == Then::PLACED) place(seeker, 1000, 500);
+      std::vector<std::string> read = described(world->events());
+      if (then == Then::PLACED) {
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(world->events().back().kind, sim::Event::Kind::BIRTH);
+        read.pop_back();
+      }
+      EXPECT_EQ(read, observed);
+      const auto count = [&](sim::Event::Kind kind) {
+        return std::count_if(world->events().begin(), world->events().end(), [&](const sim::Event& e) { return e.kind == kind; });
+      };
+      const auto deaths = static_cast<std::size_t>(count(sim::Event::Kind::DEATH));
+      EXPECT_GT(deaths, 100u);
+      EXPECT_EQ(left + deaths, before);
+      EXPECT_GT(count(sim::Event::Kind::ACTOR), 100);
+    }
   }
 }
 
