@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include <omp.h>
+#include <stdlib.h>
 
 #include "compiler/program_stream.h"
 #include "compiler/translate.h"
@@ -464,11 +465,22 @@ void Simulation::step(TickObserver* observer) {
 
 unsigned Simulation::threads() const { return threads_ != 0 ? threads_ : static_cast<unsigned>(omp_get_num_procs()); }
 
-// With all cores asked for, the run time takes fewer while the machine is busy with other work.
+namespace {
+
+// With all cores asked for, the cores the machine's other work leaves: its load over the last 15
+// minutes taken off, as OpenMP's dynamic teams reckon it.
+unsigned idleCores(unsigned cores) {
+  double load[3] = {};
+  if (getloadavg(load, 3) != 3) return cores;
+  const double busy = load[2] + 0.1;
+  return busy >= cores ? 1 : cores - static_cast<unsigned>(busy);
+}
+
+}  // namespace
+
 unsigned Simulation::threadsForTick() const {
-  const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(creatures_.size() / (PARALLEL_FROM / 2), 1, this->threads()));
-  omp_set_dynamic(threads_ == 0);
-  return threads;
+  const unsigned most = threads_ == 0 ? idleCores(threads()) : threads();
+  return static_cast<unsigned>(std::clamp<std::size_t>(creatures_.size() / (PARALLEL_FROM / 2), 1, most));
 }
 
 namespace {
@@ -495,13 +507,9 @@ void prefetchRecords(const std::vector<Creature>& creatures, std::ptrdiff_t inde
 
 template <class Body>
 void Simulation::forChunks(Body&& body) {
-  const unsigned threads = tickThreads_;
-  shares_.evenly(static_cast<std::size_t>((static_cast<std::ptrdiff_t>(creatures_.size()) + CHUNK - 1) / CHUNK), threads);
-#pragma omp parallel if (threads > 1) num_threads(threads)
-  {
-    const auto thread = static_cast<uint16_t>(omp_get_thread_num());
-    for (std::ptrdiff_t chunk; (chunk = shares_.next(thread)) >= 0;) body(thread, chunk);
-  }
+  const auto chunks = static_cast<std::size_t>((static_cast<std::ptrdiff_t>(creatures_.size()) + CHUNK - 1) / CHUNK);
+  auto run = [&](unsigned thread, std::size_t chunk) { body(static_cast<uint16_t>(thread), static_cast<std::ptrdiff_t>(chunk)); };
+  pool_.run(tickThreads_, chunks, run);
 }
 
 // Steps 1 and 2 for every creature; each works on its own wires and counters and adds its offers of

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/records.h"
-#include "simulation/chunk_shares.h"
+#include "simulation/tick_threads.h"
 #include "simulation/creature_numbers.h"
 #include "simulation/flat_program.h"
 #include "simulation/lamp_index.h"
@@ -420,7 +420,7 @@ class Simulation {
   };
   std::vector<OfferLine> threadOffers_;
   std::size_t offerLines_ = 0;
-  ChunkShares shares_;
+  TickThreads pool_;
   // body(thread, chunk) for every chunk of CHUNK creatures, on the tick's threads.
   template <class Body>
   void forChunks(Body&& body);
