@@ -235,6 +235,10 @@ class Session:
         (self.scratch / "home").mkdir()
         env["HOME"] = str(self.scratch / "home")
         env.setdefault("TERM", "xterm")
+        # Rescue copies go to HOME, else TMPDIR: the session's own, never the user's.
+        for name in ("HOME", "TMPDIR"):
+            env[name] = str(self.scratch / name.lower())
+            os.mkdir(env[name])
         self.env = env
         self.pid = None
         self.shell = False

@@ -1,5 +1,6 @@
 #include "support/machine_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -12,11 +13,25 @@ namespace fs = std::filesystem;
 
 namespace quorb::test {
 
+EnvironmentSetting::EnvironmentSetting(const char* name, const std::string& value) : name_(name) {
+  if (const char* before = std::getenv(name)) previous_ = before;
+  ::setenv(name, value.c_str(), 1);
+}
+
+EnvironmentSetting::~EnvironmentSetting() {
+  if (previous_) ::setenv(name_, previous_->c_str(), 1);
+  else ::unsetenv(name_);
+}
+
 MachineFixture::MachineFixture() {
   previousDirectory_ = fs::current_path();
   std::random_device random;
   directory = fs::temp_directory_path() / ("quorb-test-" + std::to_string(random()));
-  fs::create_directories(directory);
+  homeDirectory = directory.string() + "-home";
+  temporaryDirectory = directory.string() + "-tmp";
+  for (const fs::path& d : {directory, homeDirectory, temporaryDirectory}) fs::create_directories(d);
+  homeSetting_.emplace("HOME", homeDirectory.string());
+  temporarySetting_.emplace("TMPDIR", temporaryDirectory.string());
   fs::current_path(directory);
   machine = std::make_unique<Machine>(host);
   // No installed file of the host reaches a test unless the test says where it lies.
@@ -28,8 +43,10 @@ MachineFixture::~MachineFixture() {
   state.reset();
   machine.reset();
   fs::current_path(previousDirectory_);
+  temporarySetting_.reset();
+  homeSetting_.reset();
   std::error_code ec;
-  fs::remove_all(directory, ec);
+  for (const fs::path& d : {directory, homeDirectory, temporaryDirectory}) fs::remove_all(d, ec);
 }
 
 std::string MachineFixture::row(int r, int from, int count) const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,21 @@
 
 namespace quorb::test {
 
+// A variable of the environment set for as long as this lives, then put back as it was.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::string& value);
+  ~EnvironmentSetting();
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// HOME and TMPDIR, where rescue copies go, point at directories of the fixture's own beside
+// `directory`, never at the user's.
 class MachineFixture : public ::testing::Test {
  protected:
   MachineFixture();
@@ -29,12 +45,14 @@ class MachineFixture : public ::testing::Test {
   void writeFile(const std::string& hostName, const std::vector<uint8_t>& bytes) const;
 
   std::filesystem::path directory;
+  std::filesystem::path homeDirectory, temporaryDirectory;  // HOME and TMPDIR while the test runs
   ScriptedHost host;
   std::unique_ptr<Machine> machine;
   std::unique_ptr<QUORBBIB> state;
 
  private:
   std::filesystem::path previousDirectory_;
+  std::optional<EnvironmentSetting> homeSetting_, temporarySetting_;
 };
 
 // A block that a test took from the heap.
