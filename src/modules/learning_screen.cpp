@@ -347,7 +347,7 @@ void LearningScreen::save() {
 bool LearningScreen::writeTableFile() {
   const std::string file = lrnFileName(species_->NAME);
   const int error = saveLrn(q_, world_.files());
-  if (error != doserror::NONE) showError(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
+  if (error != doserror::NONE) showError(file + " ist nicht zu schreiben: " + failureReason(error));
   else noteTableFile();
   return error == doserror::NONE;
 }

@@ -37,7 +37,7 @@ bool mayWrite(const sim::Simulation& world, STAMMZ species, const std::string& f
   if (files.readFile(file, contents, CREATURE_FILE_MOST_BYTES) == doserror::NONE && contents == bytes) return true;
   const std::optional<std::string> own = speciesFileNoted(world.state(), species->NAME);
   if (own && files.locate(*own) == there) return true;
-  return askToReplace("Art sichern", DosFiles::dosNameOf(there->filename()) + " gibt es schon.");
+  return askToReplace("Art sichern", files.listedName(*there) + " gibt es schon.");
 }
 
 // The file kept for a species of the world last left that had none.
@@ -92,7 +92,7 @@ void save(const sim::Simulation& world, STAMMZ species, SpeciesSaving& saving) {
   }
   const int error = world.files().replaceFile(file, *bytes);
   if (error != doserror::NONE) {
-    saving.problems.push_back(file + " ist nicht zu schreiben (Fehler " + std::to_string(error) + ").");
+    saving.problems.push_back(file + " ist nicht zu schreiben: " + failureReason(error));
     return;
   }
   saving.written.push_back(file);

@@ -394,7 +394,7 @@ void WorldScreen::saveWorld() {
     if (!path) return;
     // A file that is there is replaced only when the user says so.
     if (const auto found = machine().files.locate(*path);
-        found && !askToReplace("Welt", DosFiles::dosNameOf(found->filename()) + " gibt es schon."))
+        found && !askToReplace("Welt", machine().files.listedName(*found) + " gibt es schon."))
       return;
     const std::string text = session_.worldText();
     const int error = machine().files.replaceFile(*path, std::vector<uint8_t>(text.begin(), text.end()));

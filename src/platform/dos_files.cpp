@@ -294,7 +294,8 @@ bool wanted(uint8_t entryAttributes, uint8_t mask) {
 int ioResultOf(int error, int otherwise = doserror::DISK_WRITE_ERROR) {
   switch (error) {
     case ENOENT: return doserror::FILE_NOT_FOUND;
-    case ENOTDIR: return doserror::PATH_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG: return doserror::PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -329,10 +330,11 @@ std::string randomSuffix() {
 
 // A new file of a unique name in the directory of `host`, made here and now with `mode` (0: the
 // default), so that it is never open to more than the file it replaces: an entry of that name, link
-// or not, makes the next name be tried. Returns the descriptor, or minus the errno.
+// or not, makes the next name be tried. The name is short whatever the length of the host's, so
+// that it fits where the host's does. Returns the descriptor, or minus the errno.
 int createTemporaryBeside(const fs::path& host, mode_t mode, fs::path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = host.parent_path() / ("." + host.filename().string() + "." + randomSuffix());
+    temporary = host.parent_path() / (".quorb-" + randomSuffix());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode != 0 ? mode : 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -errno;
@@ -378,8 +380,23 @@ int readRegularFile(int fd, std::vector<uint8_t>& bytes, std::size_t most) {
 
 }  // namespace
 
+std::string failureReason(int error) {
+  switch (error) {
+    case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
+    case doserror::ACCESS_DENIED: return "Zugriff verweigert";
+    case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
+    default: return "E/A-Fehler " + std::to_string(error);
+  }
+}
+
 std::string DosFiles::dosNameOf(const fs::path& hostName) {
   return upperDos(cp437FromUtf8(hostName.filename().string()));
+}
+
+std::string DosFiles::listedName(const fs::path& host) const {
+  const DirectoryNames& names = namesIn(host.parent_path());
+  const auto alias = names.aliasOfHost.find(host.filename().string());
+  return alias != names.aliasOfHost.end() ? alias->second : dosNameOf(host.filename());
 }
 
 bool DosFiles::wildcardMatches(std::string_view pattern, std::string_view dosName) {
@@ -518,15 +535,26 @@ int DosFiles::appendFile(std::string_view dosPath, const std::vector<uint8_t>& b
 
 void DosFiles::limitDeviceSpace(std::optional<uint64_t> bytes) { deviceSpace_ = bytes; }
 
-int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& bytes) {
+int DosFiles::createReplacement(const fs::path& host, fs::path& temporary) {
   const auto mode = modeForReplacing(host);
-  if (!mode) return doserror::ACCESS_DENIED;
-  fs::path temporary;
+  if (!mode) return -EACCES;
   const int fd = createTemporaryBeside(host, *mode, temporary);
-  if (fd < 0) return ioResultOf(-fd);
+  if (fd < 0) return fd;
   // The mask may have taken bits of the mode away; they are given back before anything is written.
-  int error = *mode != 0 && ::fchmod(fd, *mode) != 0 ? errno : 0;
-  if (error == 0) error = writeAll(fd, bytes);
+  if (*mode != 0 && ::fchmod(fd, *mode) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -error;
+  }
+  return fd;
+}
+
+int DosFiles::replaceHostFile(const fs::path& host, const std::vector<uint8_t>& bytes) {
+  fs::path temporary;
+  const int fd = createReplacement(host, temporary);
+  if (fd < 0) return ioResultOf(-fd);
+  int error = writeAll(fd, bytes);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), host.c_str()) != 0) error = errno;
@@ -565,7 +593,8 @@ std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, 
   const std::string base = utf8FromCp437(baseName) + "-gerettet";
   for (const fs::path& place : places) {
     if (!fs::is_directory(place, ec)) continue;
-    for (int n = 1; n < 100; ++n) {
+    // As many names as there are rescue copies already: the first one free is taken.
+    for (uint64_t n = 1;; ++n) {
       const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".QRB");
       struct stat st {};
       if (::lstat(file.c_str(), &st) == 0) continue;

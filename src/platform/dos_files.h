@@ -26,6 +26,9 @@ inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DE
                      DISK_WRITE_ERROR = 101;
 }
 
+// A DOS error code in words, for a message about a file that was not read or written.
+std::string failureReason(int error);
+
 struct DosPath;
 
 struct SearchRec {
@@ -68,6 +71,10 @@ class DosFiles {
   // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).
   int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
   int replaceHostFile(const std::filesystem::path& host, const std::vector<uint8_t>& bytes);
+  // The new, empty file that is to take the place of `host`, made in its directory with the
+  // permission bits of the file there (if any): its descriptor, or minus an errno (EACCES where a
+  // directory or a file without write permission for the user must not be replaced).
+  static int createReplacement(const std::filesystem::path& host, std::filesystem::path& temporary);
   // Appends `bytes` to the file, which is made when there is none (a log). Only a regular file is
   // appended to (ACCESS_DENIED otherwise).
   int appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
@@ -93,6 +100,8 @@ class DosFiles {
 
   // A host name as DOS shows it: code page 437, upper case.
   static std::string dosNameOf(const std::filesystem::path& hostName);
+  // The name an existing entry is listed by: its alias when its own name does not fit 8.3.
+  std::string listedName(const std::filesystem::path& host) const;
   static bool wildcardMatches(std::string_view pattern, std::string_view dosName);
 
  private:

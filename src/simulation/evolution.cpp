@@ -174,7 +174,7 @@ void Simulation::writeProtocol() {
   protocolStarted_ = true;
   const int error = files.appendFile(PROTOCOL_FILE, std::vector<uint8_t>(text.begin(), text.end()));
   if (error != doserror::NONE && protocolProblem_.empty())
-    protocolProblem_ = std::string(PROTOCOL_FILE) + " ist nicht schreibbar (DOS-Fehler " + std::to_string(error) + ")";
+    protocolProblem_ = std::string(PROTOCOL_FILE) + " ist nicht schreibbar: " + failureReason(error);
 }
 
 }  // namespace quorb::sim

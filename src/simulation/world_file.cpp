@@ -377,7 +377,7 @@ namespace {
 std::string readProblem(int error, std::size_t most) {
   if (error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND) return "die Datei fehlt";
   if (error == doserror::INVALID_DATA) return std::string("die Datei ist zu groß (mehr als "_cp) + std::to_string(most) + " Bytes)";
-  return "die Datei ist nicht lesbar (Fehler " + std::to_string(error) + ")";
+  return "die Datei ist nicht lesbar: " + failureReason(error);
 }
 
 }  // namespace

@@ -73,15 +73,6 @@ bool withinTheHeap(const std::function<void()>& command) {
 
 void showHeapFull() { showError(std::string("Der Speicher ist voll: der Befehl ist nicht ausgeführt."_cp)); }
 
-std::string failureReason(int error) {
-  switch (error) {
-    case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
-    case doserror::ACCESS_DENIED: return "Zugriff verweigert";
-    case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
-    default: return "E/A-Fehler " + std::to_string(error);
-  }
-}
-
 int textBoxBottom(const std::vector<std::string>& lines) { return TEXT_BOX_TOP + static_cast<int>(lines.size()) + 1; }
 
 void drawTextBox(std::string_view title, const std::vector<std::string>& lines) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"  // failureReason
+
 namespace quorb {
 
 // Saves the rows from 1 to the box's bottom and draws the box, the message in up to `mostLines`
@@ -16,9 +18,6 @@ int drawErrorBox(std::string_view message, int mostLines = 1);
 // SHOWN_ERROR_LINES lines, broken after words.
 inline constexpr int SHOWN_ERROR_LINES = 4;
 void showError(std::string_view message);
-
-// A DOS error code in words, for a message about a file that was not written.
-std::string failureReason(int error);
 
 // A framed box in the dialog colours from row TEXT_BOX_TOP, a title in its top border, a line of
 // at most TEXT_BOX_WIDTH - 4 characters for each of `lines`.

@@ -235,10 +235,9 @@ class Session:
         (self.scratch / "home").mkdir()
         env["HOME"] = str(self.scratch / "home")
         env.setdefault("TERM", "xterm")
-        # Rescue copies go to HOME, else TMPDIR: the session's own, never the user's.
-        for name in ("HOME", "TMPDIR"):
-            env[name] = str(self.scratch / name.lower())
-            os.mkdir(env[name])
+        # Else it goes to TMPDIR: the session's own as well.
+        (self.scratch / "tmpdir").mkdir()
+        env["TMPDIR"] = str(self.scratch / "tmpdir")
         self.env = env
         self.pid = None
         self.shell = False

@@ -89,6 +89,37 @@ class SaveRescue(QuorbTestCase):
         self.assertEqual(sorted(p.name for p in self.work.iterdir()), ["GROSS.QRB", "QUORB.PCK"])
         self.assertEqual(list(self.home.iterdir()), [])
 
+    def test_a_file_size_limit_fails_a_save_as_a_full_disk_and_the_program_goes_on(self):
+        s = self.session
+        original = creature_file(neurodes=[(2, 3, 1)], name="LIEBE")
+        (self.work / "LIEBE.QRB").write_bytes(original)
+        self.start("-c", 'ulimit -f 0; exec "$@"', "begrenzt", quorb_executable(), "LIEBE",
+                   executable="sh", shell=True)
+        self.wait_menu_or_network()
+        s.keys("F3")
+        s.wait_text("Editor", 0)
+        s.keys("Right", "Enter")
+        s.type("7")
+        s.keys("Enter", "F12")
+        screen = s.wait_text("Schreibfehler, Datenträger voll?", 2)
+        self.assertTrue(screen.contains("LIEBE.QRB"), screen.dump())
+        self.assertEqual((self.work / "LIEBE.QRB").read_bytes(), original)
+        self.assertEqual(sorted(p.name for p in self.work.iterdir()), ["LIEBE.QRB"])
+        s.keys("Escape")
+        s.wait_text("Editor", 0)
+        s.keys("Escape")
+        s.wait_text("Haupt Menü", 0)
+        s.keys("Escape")
+        s.wait_text("Wollen Sie Quorb verlassen", 16)
+        s.type("j")
+        screen = s.wait_text("e2e$ ")
+        self.assertTrue(screen.contains("LIEBE.QRB wurde nicht gesichert: Schreibfehler, Datenträger voll?"),
+                        screen.dump())
+        self.assertEqual((self.work / "LIEBE.QRB").read_bytes(), original)
+        for place in (self.work, s.scratch / "home", s.scratch / "tmpdir"):
+            self.assertEqual([p.name for p in place.iterdir() if p.name.startswith(".")], [], place)
+        self.assert_terminal_restored(2)
+
     def wait_menu_or_network(self):
         return self.session.wait_text("F1 Hilfe", 1)
 

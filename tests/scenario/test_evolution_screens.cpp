@@ -1009,7 +1009,7 @@ TEST_F(EvolutionScreenTest, AProtocolThatCannotBeWrittenIsShownOnce) {
   leave();
   EXPECT_EQ(runQuorb({"FAHRER"}), 0);
   EXPECT_NE(top.find(" Fehler "), std::string::npos) << top;
-  EXPECT_NE(message.find("QUORB.PRT ist nicht schreibbar"), std::string::npos) << message;
+  EXPECT_NE(message.find("QUORB.PRT ist nicht schreibbar: Zugriff verweigert"), std::string::npos) << message;
   EXPECT_EQ(afterwards.find("QUORB.PRT"), std::string::npos) << afterwards;
 }
 
@@ -1127,6 +1127,22 @@ TEST_F(EvolutionScreenTest, TheLearningScreenEditsTheTableAndSavesItAsLrn) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "EIN,AUS/0x01\r\n0,0\r\n1,0\r\n2,0\r\n3,1\r\n");
   ASSERT_NE(state->LERN, nullptr);
   EXPECT_EQ(state->LERN->MAXEINAUS, 4);
+}
+
+// F4 onto a table file that cannot be written says why in words.
+TEST_F(EvolutionScreenTest, F4NamesWhyTheTableFileCannotBeWritten) {
+  fs::create_directory(directory / "UND.LRN");
+  std::string message;
+  openLearning();
+  typeAndTable(host);
+  press(key::F4);
+  then([&] { message = rowTrimmed(2); });
+  host.key(key::ESC);  // closes the box
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(message.find("UND.LRN ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_directory(directory / "UND.LRN"));
 }
 
 // A typed table goes to NAME.LRN when the learning screen is left; a file there that holds another

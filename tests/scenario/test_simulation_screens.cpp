@@ -513,6 +513,33 @@ TEST_F(SimulationScreenTest, F9AsksBeforeReplacingAWorldFile) {
   EXPECT_TRUE(fs::is_directory(directory / "ORDNER.WLT"));
 }
 
+// A file whose host name is as long as a name may be is listed by its alias; F9 onto the alias asks
+// by that name and replaces the file, through a new file whose name fits beside it.
+TEST_F(SimulationScreenTest, F9ReplacesAFileOfTheLongestHostNameByItsAlias) {
+  const std::string longName = std::string(251, 'W') + ".wlt";
+  const std::string old = "lampe 10 10\n";
+  writeFile(longName, std::vector<uint8_t>(old.begin(), old.end()));
+  std::string box, shown;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F9);
+  host.type("WWWWWW~1").key(key::ENTER);
+  then([&] {
+    for (int r = 10; r <= 13; ++r) box += rowTrimmed(r) + "\n";
+  });
+  host.type("j");
+  then([&] { shown = rowTrimmed(2); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(box.find("WWWWWW~1.WLT gibt es schon."), std::string::npos) << box;
+  EXPECT_EQ(shown.find("nicht zu schreiben"), std::string::npos) << shown;
+  const auto bytes = fileBytes(longName);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(directory))
+    if (e.path().filename().string().starts_with(".")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 // F9 refuses the names of the files the program writes at the end or keeps an old world in, and
 // names that would hide the file (a blank one makes ".WLT"), with a box saying why, and asks again;
 // a world kept aside there stays as it was.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "dialogs/creature_file_dialogs.h"
 #include "model/creature_file.h"
@@ -201,6 +202,26 @@ TEST_F(CreatureSavingTest, TheExitSaveRescuesWhatItCannotSave) {
     }
     fs::permissions(directory / "ANT.QRB", fs::perms::owner_all);
   }
+}
+
+// However many rescue copies of the name are there already, in the home directory and the temporary
+// one, the next one takes a name of its own.
+TEST_F(CreatureSavingTest, TheExitSaveRescuesBeyondAHundredCopiesOfTheName) {
+  writeFile("ANT.QRB", creatureBytes("ANT", 2));
+  fs::permissions(directory / "ANT.QRB", fs::perms::owner_read);
+  for (const fs::path& place : {directory / "home", temporaryDirectory})
+    for (int n = 1; n < 100; ++n)
+      std::ofstream(place / ("ANT-gerettet" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".QRB")) << n;
+  const auto before = fileBytes("ANT.QRB");
+  host.type("x");
+  load("ANT");
+  addNeurode(9, 9);
+  const fs::path rescue = directory / "home" / "ANT-gerettet-100.QRB";
+  EXPECT_EQ(saveAtExit(false), "ANT.QRB wurde nicht gesichert: Zugriff verweigert; die Änderungen stehen in " + rescue.string());
+  EXPECT_EQ(fileBytes("home/ANT-gerettet-100.QRB"), creatureFileBytes());
+  EXPECT_EQ(fileBytes("home/ANT-gerettet-99.QRB"), (std::vector<uint8_t>{'9', '9'}));
+  fs::permissions(directory / "ANT.QRB", fs::perms::owner_all);
+  EXPECT_EQ(fileBytes("ANT.QRB"), before);
 }
 
 TEST_F(CreatureSavingTest, ACreatureThatDoesNotFitTheHeapIsRefused) {

@@ -208,13 +208,16 @@ TEST_F(WorldFileTest, ManyLampsAreWrittenBackInTheOrderOfTheFile) {
   EXPECT_EQ(sim::worldFileText(*world), "grenzen 0 0 2000 1000\nzufall 9\n" + lamps);
 }
 
-TEST_F(WorldFileTest, TheWholeRangeOfSeedsAByteOrderMarkAndAFileTooLarge) {
+TEST_F(WorldFileTest, TheWholeRangeOfSeedsAByteOrderMarkAndAFileTooLargeOrUnreadable) {
   writeWorld("\xEF\xBB\xBFzufall 18446744073709551615\n");
   ASSERT_TRUE(load().problem.none()) << load().problem.message();
   EXPECT_EQ(world->seedValue(), UINT64_MAX);
   writeWorld("zufall 0\n");
   fs::resize_file(directory / "WELT.WLT", (std::size_t{64} << 20) + 1);
   EXPECT_EQ(utf8FromCp437(load().problem.message()), "die Datei ist zu groß (mehr als 67108864 Bytes)");
+  fs::remove(directory / "WELT.WLT");
+  fs::create_directory(directory / "WELT.WLT");
+  EXPECT_EQ(utf8FromCp437(load().problem.message()), "die Datei ist nicht lesbar: Zugriff verweigert");
 }
 
 TEST_F(WorldFileTest, InputsOfTickZeroAreWrittenBackBeforeTheFirstTick) {

@@ -19,6 +19,7 @@
 #include "model/text.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/run_time.h"
 #include "learn_command.h"
 #include "sim_command.h"
 
@@ -101,6 +102,7 @@ int help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RunTime::ignoreFileSizeLimit();  // a write beyond the file size limit fails, and is reported
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return help();
   if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return tool::simCommand(argc - 1, argv + 1);
   if (argc >= 2 && std::strcmp(argv[1], "learn") == 0) return tool::learnCommand(argc - 1, argv + 1);
