@@ -1,5 +1,6 @@
 """qrbtool on creature files made by hand: the program stream, the readable form, and bad files."""
 import os
+import resource
 import struct
 import subprocess
 import tempfile
@@ -321,6 +322,58 @@ class QrbtoolSimTest(unittest.TestCase):
         self.assertEqual(missing.returncode, 1)
         self.assertIn("fehlt: is not a directory that can be written", missing.stderr)
         self.assertEqual(missing.stdout, "")
+
+    def contents(self):
+        found = {}
+        for name in os.listdir(self.path):
+            with open(os.path.join(self.path, name), "rb") as f:
+                found[name] = f.read()
+        return found
+
+    def test_an_output_that_the_run_reads_or_that_is_named_twice_is_refused(self):
+        world = os.path.join(self.path, "WELT.WLT")
+        creature = os.path.join(self.path, "FEIGLING.QRB")
+        kept = os.path.join(self.path, "alt.csv")
+        new = os.path.join(self.path, "neu.csv")
+        link = os.path.join(self.path, "welt-link")
+        with open(kept, "w") as f:
+            f.write("keep me\n")
+        os.symlink(world, link)
+        for options, message in ((("--actors", world), world + ": is the world file"),
+                                 (("--actors", link), link + ": is the world file"),
+                                 (("--wires", creature), creature + ": is a creature file the world reads"),
+                                 (("--species", kept, "--wires", kept), kept + ": is named by two options"),
+                                 (("--actors", new, "--species", new), new + ": is named by two options")):
+            self.sim(self.WORLD, "--ticks", "1")
+            before = self.contents()
+            result = self.sim(self.WORLD, "--ticks", "2", *options)
+            self.assertEqual(result.returncode, 1, options)
+            self.assertIn("qrbtool: " + message, result.stderr)
+            self.assertEqual(result.stdout, "")
+            self.assertEqual(self.contents(), before, options)
+
+    def test_a_run_that_fails_on_its_way_leaves_the_old_outputs_and_makes_no_file(self):
+        wires = os.path.join(self.path, "draehte.csv")
+        species = os.path.join(self.path, "arten.csv")
+        for name in (wires, species):
+            with open(name, "w") as f:
+                f.write("keep me\n")
+        with open(os.path.join(self.path, "WELT.WLT"), "w", encoding="utf-8") as f:
+            f.write(self.WORLD)
+        before = self.contents()
+        # Beyond 4 KB a write fails (EFBIG), as on a full disk.
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (4096, resource.RLIM_INFINITY))
+        result = subprocess.run([QRBTOOL, "sim", "WELT.WLT", "--ticks", "500", "--wires", wires,
+                                 "--species", species], capture_output=True, text=True, timeout=120,
+                                cwd=self.path, preexec_fn=limit)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(wires + ": cannot be written", result.stderr)
+        self.assertEqual(self.contents(), before)
+        done = self.sim(self.WORLD, "--ticks", "5", "--wires", wires, "--species", species)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(species) as f:
+            self.assertEqual(f.readline(), "takt,art,anzahl,energie\n")
+        self.assertEqual(sorted(os.listdir(self.path)), sorted(before))
 
     def test_every_output_is_checked_before_any_is_written_and_a_refused_run_makes_none(self):
         wires = os.path.join(self.path, "draehte.csv")

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "simulation/creature_rows.h"
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
@@ -46,8 +48,11 @@ const char* const SIM_HELP =
     "With wert EVOLUTIONSART 1 creatures divide and mutate; with wert PROTOKOLL 1 births, deaths\n"
     "and mutations are appended to QUORB.PRT in the current directory, each run after a line\n"
     "TICK,lauf,,, of its own. The species are read from their creature files beside the world\n"
-    "file. Every output (regular files only) and DIR are checked before the run. Errors, a\n"
-    "protocol that cannot be written included, go to standard error with exit code 1.\n";
+    "file. Every output (regular files only) and DIR are checked before the run: an output that\n"
+    "is the world file, a creature file it reads, standard output or another output is refused.\n"
+    "Each output is written beside its file and takes its place only when the run succeeds; a\n"
+    "failed run leaves the old files. Errors, a protocol that cannot be written included, go to\n"
+    "standard error with exit code 1.\n";
 
 namespace {
 
@@ -100,89 +105,114 @@ std::string parseOptions(int argc, char** argv, Options& o) {
   return o.world.empty() ? "the world file is missing" : "";
 }
 
-// An output named by an option. Only a regular file is written (a new one is made): it is opened
-// without blocking, so that a FIFO cannot hold the run, and emptied only once every output has been
-// found writable.
+// An output named by an option: a regular file (a link to one is followed), or standard output
+// itself when that is a terminal or a pipe. A file is written new beside the one it replaces and put
+// in its place only when the whole run succeeded: a failed run leaves the old file as it was and
+// makes none. Nothing is opened before every output has been checked; a FIFO cannot hold the run.
 class File {
  public:
   explicit File(std::string path) : path_(std::move(path)) {}
   ~File() {
     if (f_ != nullptr) std::fclose(f_);
-    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Empty when the file may be written, else why not.
-  std::string check() const {
+  // Empty when the file may be written, else why not. Notes which file it is.
+  std::string check() {
     if (path_.empty()) return {};
+    const std::string refused = path_ + ": is not a file that can be written";
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) return writable(st) ? std::string() : path_ + ": is not a file that can be written";
-    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+    std::error_code ec;
+    target_ = path_;
+    if (::stat(path_.c_str(), &st) == 0) {
+      identity_ = identityOf(st);
+      direct_ = isStandardOutput(st) && !S_ISREG(st.st_mode);
+      if (direct_) return {};
+      if (!S_ISREG(st.st_mode)) return refused;
+      target_ = std::filesystem::canonical(path_, ec);  // the file a link leads to
+      return ec ? refused : std::string();
+    }
+    if (::lstat(path_.c_str(), &st) == 0) return refused;  // a link to nowhere
+    identity_ = "path " + std::filesystem::weakly_canonical(std::filesystem::absolute(target_, ec), ec).string();
+    const std::filesystem::path parent = target_.parent_path();
     return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ? std::string() : path_ + ": cannot be made";
   }
-  // A file that is not there is made; one made here is marked so, should the run not begin.
+  // What the checked file is: its device and inode, or where one is to be made.
+  const std::string& identity() const { return identity_; }
+  const std::string& path() const { return path_; }
+  static std::string identityOf(const struct stat& st) {
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+
   std::string open() {
     if (path_.empty()) return {};
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-      made_ = fd_ >= 0;
-      // A link to nowhere is followed, as before; what it makes is not this run's to take back.
-      if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    }
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !writable(st)) return path_ + ": is not a file that can be written";
-    return {};
-  }
-  // Empties the opened file for writing.
-  std::string begin() {
-    if (fd_ < 0) return {};
-    if (::ftruncate(fd_, 0) != 0 || (f_ = ::fdopen(fd_, "w")) == nullptr) return path_ + ": cannot be written";
-    fd_ = -1;
-    return {};
-  }
-  // The file goes again if this run made it.
-  void discard() {
-    if (made_) ::unlink(path_.c_str());
-    made_ = false;
+    const int fd = direct_ ? ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)
+                           : DosFiles::createReplacement(target_, temporary_);
+    if (fd >= 0 && (f_ = ::fdopen(fd, "w")) != nullptr) return {};
+    if (fd >= 0) ::close(fd);
+    return path_ + ": cannot be written";
   }
   std::FILE* get() const { return f_; }
+  // Everything written and on the disk.
   bool close() {
     if (f_ == nullptr) return true;
     std::FILE* f = f_;
     f_ = nullptr;
-    const bool clean = std::ferror(f) == 0;
+    bool clean = std::fflush(f) == 0 && std::ferror(f) == 0;
+    if (!direct_) clean = ::fsync(::fileno(f)) == 0 && clean;
     return std::fclose(f) == 0 && clean;
+  }
+  // The new file in the place of the old one.
+  bool commit() {
+    if (temporary_.empty()) return true;
+    const bool renamed = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (renamed) temporary_.clear();
+    return renamed;
   }
 
  private:
-  // A regular file the user may write, or standard output itself (a terminal or a pipe).
-  static bool writable(const struct stat& st) {
+  static bool isStandardOutput(const struct stat& st) {
     struct stat out {};
-    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino) return true;
-    return S_ISREG(st.st_mode);
+    return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
   }
 
   std::string path_;
-  int fd_ = -1;
+  std::filesystem::path target_, temporary_;
+  std::string identity_;
+  bool direct_ = false;
   std::FILE* f_ = nullptr;
-  bool made_ = false;
 };
 
-// Every output checked and opened before any is emptied: the first problem, or "". A refused run
-// leaves no file it made.
-std::string openOutputs(std::initializer_list<File*> files) {
-  for (File* f : files)
+// What the run reads, and standard output when it is a file: an output must be none of them.
+std::vector<std::pair<std::string, std::string>> filesRead(const Options& o) {
+  std::vector<std::pair<std::string, std::string>> read;
+  struct stat st {};
+  if (const auto world = machine().files.locate(cp437FromUtf8(o.world)); world && ::stat(world->c_str(), &st) == 0)
+    read.emplace_back(File::identityOf(st), "is the world file");
+  for (const auto& [name, dosPath] : quorbbib().speciesFiles) {
+    const auto host = machine().files.locate(dosPath);
+    if (host && ::stat(host->c_str(), &st) == 0) read.emplace_back(File::identityOf(st), "is a creature file the world reads");
+  }
+  if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) read.emplace_back(File::identityOf(st), "is standard output");
+  return read;
+}
+
+// Every output checked, then opened: the first problem, or "". An output that is a file the run
+// reads, or another output, is refused.
+std::string openOutputs(const Options& o, std::initializer_list<File*> files) {
+  auto taken = filesRead(o);
+  for (File* f : files) {
     if (std::string why = f->check(); !why.empty()) return why;
-  std::string why;
+    if (f->path().empty()) continue;
+    for (const auto& [identity, what] : taken)
+      if (identity == f->identity()) return f->path() + ": " + what;
+    taken.emplace_back(f->identity(), "is named by two options");
+  }
   for (File* f : files)
-    if (why.empty()) why = f->open();
-  for (File* f : files)
-    if (why.empty()) why = f->begin();
-  if (!why.empty())
-    for (File* f : files) f->discard();
-  return why;
+    if (std::string why = f->open(); !why.empty()) return why;
+  return {};
 }
 
 // The CSV outputs, written as each tick ends.
@@ -281,7 +311,7 @@ int run(const Options& o) {
   world.setThreads(o.threads);
   File actors(o.actors), wires(o.wires), species(o.species);
   if (std::string why = saveDirectoryProblem(o.save); !why.empty()) return fail(why);
-  if (std::string why = openOutputs({&actors, &wires, &species}); !why.empty()) return fail(why);
+  if (std::string why = openOutputs(o, {&actors, &wires, &species}); !why.empty()) return fail(why);
   if (!o.save.empty()) q.mutantDirectory = cp437FromUtf8(o.save) + "/";
   CsvWriter writer(o.every, actors.get(), wires.get(), species.get());
   writer.headers();
@@ -293,7 +323,10 @@ int run(const Options& o) {
   if (!species.close()) return fail(o.species + ": cannot be written");
   if (!writer.flush() || std::fflush(stdout) != 0) return fail("standard output cannot be written");
   if (!o.save.empty() && saveSpecies(world, o.save) != 0) return 1;
-  return world.protocolProblem().empty() ? 0 : fail(utf8FromCp437(world.protocolProblem()));
+  if (!world.protocolProblem().empty()) return fail(utf8FromCp437(world.protocolProblem()));
+  for (File* f : {&actors, &wires, &species})
+    if (!f->commit()) return fail(f->path() + ": cannot be written");
+  return 0;
 }
 
 }  // namespace
