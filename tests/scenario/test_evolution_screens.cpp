@@ -683,6 +683,23 @@ TEST_F(EvolutionScreenTest, AMutantBornElsewhereTakesNoNameOfAFileInTheStartDire
   expectReopensAsMutant("EVQRB2", program);
 }
 
+// Saving every species onto an entry of the mutant's name that cannot be written says why in words.
+TEST_F(EvolutionScreenTest, SavingEverySpeciesNamesWhyAFileCannotBeWritten) {
+  std::string message;
+  evolveOnce();
+  then([&] { fs::create_directory(directory / "EVQRB1.QRB"); });
+  press(key::F10);
+  host.type("a");
+  host.type("j");  // the entry there is to be replaced
+  then([&] { message = rowTrimmed(2); });
+  host.key(key::ENTER);  // closes the box
+  host.key(key::ENTER);  // and the summary
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(message.find("EVQRB1.QRB ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_directory(directory / "EVQRB1.QRB"));
+}
+
 // F4 has made a directory current that holds a file of the mutant's name, another creature (the
 // user's): saving every species asks before replacing it. N keeps the user's file and the box counts
 // it; J writes the mutant over it. FAHRER, edited, goes back into its own file without a question.
@@ -1138,7 +1155,7 @@ TEST_F(EvolutionScreenTest, F4NamesWhyTheTableFileCannotBeWritten) {
   press(key::F4);
   then([&] { message = rowTrimmed(2); });
   host.key(key::ESC);  // closes the box
-  host.key(key::ESC);
+  host.key(key::ESC).key(key::ESC);  // leaving tries again, and the box says so again
   leave();
   EXPECT_EQ(runQuorb({"UND"}), 0);
   EXPECT_NE(message.find("UND.LRN ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
