@@ -1155,7 +1155,7 @@ TEST_F(EvolutionScreenTest, F4NamesWhyTheTableFileCannotBeWritten) {
   press(key::F4);
   then([&] { message = rowTrimmed(2); });
   host.key(key::ESC);  // closes the box
-  host.key(key::ESC);
+  host.key(key::ESC).key(key::ESC);  // leaving tries again, and the box says so again
   leave();
   EXPECT_EQ(runQuorb({"UND"}), 0);
   EXPECT_NE(message.find("UND.LRN ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
