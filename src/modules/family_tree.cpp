@@ -1,7 +1,12 @@
 #include "modules/family_tree.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "model/library_index.h"
 #include "model/state.h"
 #include "model/text.h"
 #include "platform/cp437.h"
@@ -20,49 +25,63 @@ constexpr int RATING_COLUMN = 44, LIVING_COLUMN = 56;
 constexpr int MAX_DEPTH = 30;  // deeper rows are shown at this indentation
 
 // The rows of the trees, from the core's view of the library: heads first, each descendant below it.
+// Names are looked up by what GLEICH compares of them, so the tree costs time in proportion to the
+// species; it is walked with a stack of its own, for a line of descent may be as long as the library.
 class TreeBuilder {
  public:
   explicit TreeBuilder(const sim::Simulation& world) : members_(world.familyTree()) {
     // The oldest species first: the library holds the newest at its head.
     std::reverse(members_.begin(), members_.end());
+    for (const sim::FamilyMember& m : members_) {
+      const std::string key = LibraryIndex::equalKey(m.species->NAME);
+      byName_.try_emplace(key, &m);
+      if (LibraryIndex::equalKey(m.ancestor) != key) ofAncestor_[LibraryIndex::equalKey(m.ancestor)].push_back(&m);
+    }
   }
 
   std::vector<FamilyRow> rows() {
     for (const sim::FamilyMember& m : members_)
-      if (member(m.ancestor) == nullptr || GLEICH(m.ancestor, m.species->NAME)) add(m.species->NAME, 0);
+      if (member(m.ancestor) == nullptr || GLEICH(m.ancestor, m.species->NAME)) add(m.species->NAME);
     // Species in a circle of ancestors have no head: each that is left heads its own tree.
-    for (const sim::FamilyMember& m : members_)
-      if (!seen(m.species->NAME)) add(m.species->NAME, 0);
+    for (const sim::FamilyMember& m : members_) add(m.species->NAME);
     return std::move(rows_);
   }
 
  private:
+  struct Step {
+    NAMEN name;
+    int depth;
+  };
+
   const sim::FamilyMember* member(const NAMEN& name) const {
-    const auto found = std::find_if(members_.begin(), members_.end(),
-                                    [&](const sim::FamilyMember& m) { return GLEICH(m.species->NAME, name); });
-    return found == members_.end() ? nullptr : &*found;
+    const auto found = byName_.find(LibraryIndex::equalKey(name));
+    return found == byName_.end() ? nullptr : found->second;
   }
 
-  bool seen(const NAMEN& name) const {
-    return std::any_of(shown_.begin(), shown_.end(), [&](const NAMEN& n) { return GLEICH(n, name); });
-  }
-
-  void add(const NAMEN& name, int depth) {
-    if (seen(name)) return;
-    shown_.push_back(name);
-    const sim::FamilyMember* m = member(name);
-    if (m == nullptr) {
-      rows_.push_back({depth, name, false, 0, 0});
-      return;
+  // The tree below `head`, each species shown once: its NACHKOMMEN first, then the other species
+  // that name it their ancestor.
+  void add(const NAMEN& head) {
+    std::vector<Step> steps{{head, 0}};
+    while (!steps.empty()) {
+      const Step step = std::move(steps.back());
+      steps.pop_back();
+      const std::string key = LibraryIndex::equalKey(step.name);
+      if (!shown_.insert(key).second) continue;
+      const sim::FamilyMember* m = member(step.name);
+      rows_.push_back({step.depth, step.name, m != nullptr, m ? m->BEWERTUNG : uint16_t{0}, m ? m->creatures : 0});
+      if (m == nullptr) continue;
+      const std::size_t below = steps.size();
+      for (const NAMEN& child : m->descendants) steps.push_back({child, step.depth + 1});
+      if (const auto others = ofAncestor_.find(key); others != ofAncestor_.end())
+        for (const sim::FamilyMember* c : others->second) steps.push_back({c->species->NAME, step.depth + 1});
+      std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(below), steps.end());
     }
-    rows_.push_back({depth, name, true, m->BEWERTUNG, m->creatures});
-    for (const NAMEN& child : m->descendants) add(child, depth + 1);
-    for (const sim::FamilyMember& c : members_)
-      if (GLEICH(c.ancestor, name) && !GLEICH(c.species->NAME, name)) add(c.species->NAME, depth + 1);
   }
 
   std::vector<sim::FamilyMember> members_;
-  std::vector<NAMEN> shown_;
+  std::unordered_map<std::string, const sim::FamilyMember*> byName_;                   // the first of each name
+  std::unordered_map<std::string, std::vector<const sim::FamilyMember*>> ofAncestor_;  // by their ancestor's name
+  std::unordered_set<std::string> shown_;
   std::vector<FamilyRow> rows_;
 };
 

@@ -430,6 +430,26 @@ TEST_F(EvolutionScreenTest, TheFamilyTreeShowsDescendantsIndentedWithTheirRating
   EXPECT_EQ(rows[3], std::string(80, ' '));
 }
 
+// Two species that name each other their ancestor have no head: the first of them met heads the tree.
+TEST_F(EvolutionScreenTest, TheFamilyTreeShowsACircleOfAncestorsOnce) {
+  writeFile("KREISA.QRB", descendantFile("KREISA", "KREISB", 4));
+  writeFile("KREISB.QRB", descendantFile("KREISB", "KREISA", 5));
+  std::vector<std::string> rows;
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F10);
+  host.type("s");
+  then([&] {
+    for (int r = 4; r <= 7; ++r) rows.push_back(row(r));
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"KREISA", "KREISB", "FAHRER"}), 0);
+  EXPECT_EQ(rows[0], treeRow(" FAHRER", rightAligned(species("FAHRER")->BEWERTUNG, 9), "ja, 1 Quorb"));
+  EXPECT_EQ(rows[1], treeRow(" KREISA", "        0", "nein"));
+  EXPECT_EQ(rows[2], treeRow("   └─ KREISB", "        0", "nein"));
+  EXPECT_EQ(rows[3], std::string(80, ' '));
+}
+
 TEST_F(EvolutionScreenTest, SavingWritesEveryLivingSpeciesAsItsCreatureFile) {
   std::vector<uint8_t> expected;
   std::string notice;
