@@ -120,6 +120,11 @@ struct QUORBBIB {
   // The last world could not be made again nor kept aside: the world the simulation is left with
   // does not replace it.
   bool lastWorldStays = false;
+  // LETZTEWELT as it was read from QUORB.WLT at the start, once made again as the world writes it:
+  // what the file holds already.
+  std::string restoredWorld;
+  // The DOS error of a QUORB.WLT that is there but could not be read (0: none): it is not replaced.
+  int keptWorldUnread = 0;
   // The creature files of the species of LETZTEWELT that have none where its lines look for them
   // (mutants never saved): the next F5 reads them from here, and the end of the program writes them
   // there.

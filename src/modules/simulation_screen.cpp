@@ -47,10 +47,15 @@ void noticeBox(std::string_view text) {
 
 WorldSession::WorldSession()
     : q_(quorbbib()), world_({q_, machine().files, editedCreatureOf(q_)}), pace_(q_.PICKVA.PAUSE != 0 ? q_.PICKVA.PAUSE : WATCHABLE_PACE) {
-  if (!q_.LETZTEWELT.empty()) {
+  if (q_.LETZTEWELT.empty() && q_.keptWorldUnread != doserror::NONE) {
+    showError(std::string("Die letzte Welt ist nicht zu lesen: ") + sim::readProblem(q_.keptWorldUnread, WORLD_FILE_MOST_BYTES) + ". " +
+              KEPT_WORLD_FILE + " bleibt, wie es ist.");
+  } else if (!q_.LETZTEWELT.empty()) {
     if (const sim::WorldProblem p = restore(q_.LETZTEWELT); !p.none()) {
       showError("Die letzte Welt ist nicht wieder herzustellen: " + p.message() + ".");
       noticeBox(keepLastWorldAside());
+    } else if (q_.LETZTEWELT == q_.restoredWorld) {
+      q_.restoredWorld = worldText();  // as the world unchanged is written again
     }
   }
   worldScreen_.centreCursor();

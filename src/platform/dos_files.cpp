@@ -585,7 +585,8 @@ int DosFiles::writeAll(int fd, const std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes) {
+std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes,
+                                                     std::string_view extension) {
   std::vector<fs::path> places;
   std::error_code ec;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') places.emplace_back(home);
@@ -595,7 +596,7 @@ std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, 
     if (!fs::is_directory(place, ec)) continue;
     // As many names as there are rescue copies already: the first one free is taken.
     for (uint64_t n = 1;; ++n) {
-      const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".QRB");
+      const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(extension));
       struct stat st {};
       if (::lstat(file.c_str(), &st) == 0) continue;
       if (replaceHostFile(file, bytes) == doserror::NONE) return file.string();

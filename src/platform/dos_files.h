@@ -79,9 +79,10 @@ class DosFiles {
   // appended to (ACCESS_DENIED otherwise).
   int appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
 
-  // Writes `bytes` to a new file "<baseName>-gerettet.QRB" (then -2, -3 … when taken) in the user's
-  // home directory, else in the system's temporary directory. Returns its host path (UTF-8).
-  std::optional<std::string> writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes);
+  // Writes `bytes` to a new file "<baseName>-gerettet<extension>" (then -2, -3 … when taken) in the
+  // user's home directory, else in the system's temporary directory. Returns its host path (UTF-8).
+  std::optional<std::string> writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes,
+                                             std::string_view extension = ".QRB");
 
   // The space left on the device: writes beyond it fail as on a full disk. Nothing: no limit.
   void limitDeviceSpace(std::optional<uint64_t> bytes);

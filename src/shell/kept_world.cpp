@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -48,9 +49,29 @@ std::optional<int> writeUnlessOther(const std::string& dosPath, const std::vecto
   return std::nullopt;
 }
 
-// On standard error, in UTF-8.
-void noteNotWritten(const std::string& file, std::string_view what, const std::string& why) {
-  machine().runTime.addNotice(utf8FromCp437(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why));
+// On standard error, in UTF-8; with `rescue`, those bytes go to a rescue copy of the file's name
+// first and the notice says where.
+void noteNotWritten(const std::string& file, std::string_view what, const std::string& why,
+                    const std::vector<uint8_t>* rescue = nullptr) {
+  std::string notice = utf8FromCp437(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why);
+  if (rescue != nullptr) {
+    const std::size_t dot = file.rfind('.');
+    const auto copy = machine().files.writeRescueCopy(file.substr(0, dot), *rescue, dot == std::string::npos ? "" : file.substr(dot));
+    notice += copy ? "; eine Kopie steht in " + *copy : std::string("; auch eine Rettungskopie war nicht möglich");
+  }
+  machine().runTime.addNotice(std::move(notice));
+}
+
+// Whether world-file text holds what the user made: a lamp, a creature or an input to come, more
+// than the bounds, the seed and the settings every world has.
+bool holdsMadeThings(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view word = text.substr(0, std::min(text.find(' '), end));
+    if (!word.empty() && word != "grenzen" && word != "zufall" && word != "wert") return true;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return false;
 }
 
 // The start directory held open: its descriptor reaches it however it is renamed, and tells when it
@@ -82,15 +103,13 @@ HeldDirectory& startHeld() {
   return held;
 }
 
-// Whether the start directory can take the file; when it is gone, the file is named on standard
-// error and it is not written anywhere else.
-bool startDirectoryTakes(const std::string& file, std::string_view what) {
+// Why no file can be written in the start directory: it is gone; empty when it can.
+std::string startDirectoryGone() {
   const std::string& start = quorbbib().startDirectory;
   std::error_code ec;
   const auto found = machine().files.locate(start);
   const bool gone = startHeld().removed() || (!start.empty() && (!found || !std::filesystem::is_directory(*found, ec)));
-  if (gone) noteNotWritten(file, what, "das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da");
-  return !gone;
+  return gone ? "das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da" : "";
 }
 
 }  // namespace
@@ -112,7 +131,8 @@ std::string keptDirectory() {
 }
 
 void writeSettingsFile(const std::vector<uint8_t>& bytes) {
-  if (startDirectoryTakes(SETTINGS_FILE, "die Einstellungen")) machine().files.replaceFile(keptFilePath(SETTINGS_FILE), bytes);
+  if (const std::string gone = startDirectoryGone(); !gone.empty()) noteNotWritten(SETTINGS_FILE, "die Einstellungen", gone);
+  else machine().files.replaceFile(keptFilePath(SETTINGS_FILE), bytes);
 }
 
 std::string keptFilePath(std::string_view name) { return keptDirectory() + std::string(name); }
@@ -129,28 +149,44 @@ std::string keptNameRefusal(std::string_view dosPath) {
 }
 
 void readKeptWorld() {
+  QUORBBIB& q = quorbbib();
   std::vector<uint8_t> bytes;
-  if (machine().files.readFile(keptFilePath(KEPT_WORLD_FILE), bytes, WORLD_FILE_MOST_BYTES) == doserror::NONE)
-    quorbbib().LETZTEWELT.assign(bytes.begin(), bytes.end());
+  const int error = machine().files.readFile(keptFilePath(KEPT_WORLD_FILE), bytes, WORLD_FILE_MOST_BYTES);
+  q.LETZTEWELT.assign(bytes.begin(), bytes.end());
+  q.restoredWorld = q.LETZTEWELT;
+  q.keptWorldUnread = error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND ? doserror::NONE : error;
 }
 
-void writeKeptWorld() {
+bool writeKeptWorld() {
   const QUORBBIB& q = quorbbib();
-  if (q.LETZTEWELT.empty() || !startDirectoryTakes(KEPT_WORLD_FILE, "die Welt der Simulation")) return;
+  if (q.LETZTEWELT.empty()) return true;
+  // What QUORB.WLT holds already, or a world of nothing made, is not lost when it is not written.
+  const bool rescue = q.LETZTEWELT != q.restoredWorld && holdsMadeThings(q.LETZTEWELT);
+  bool kept = true;
+  const auto notWritten = [&](const std::string& file, std::string_view what, const std::string& why, const std::vector<uint8_t>& bytes) {
+    noteNotWritten(file, what, why, rescue ? &bytes : nullptr);
+    kept = kept && !rescue;
+  };
   constexpr std::string_view SPECIES = "eine Art der Welt der Simulation", WORLD = "die Welt der Simulation";
+  const std::vector<uint8_t> world(q.LETZTEWELT.begin(), q.LETZTEWELT.end());
+  if (const std::string gone = startDirectoryGone(); !gone.empty()) {
+    for (const auto& [file, bytes] : q.keptSpeciesFiles) notWritten(file, SPECIES, gone, bytes);
+    notWritten(KEPT_WORLD_FILE, WORLD, gone, world);
+    return kept;
+  }
   std::string elsewhere;  // the files of other creatures its lines would find
   for (const auto& [file, bytes] : q.keptSpeciesFiles) {
     const std::optional<int> error = writeUnlessOther(keptFilePath(file), bytes, CREATURE_FILE_MOST_BYTES);
-    if (!error) noteNotWritten(file, SPECIES, "eine andere Datei dieses Namens ist schon da");
-    else if (*error != doserror::NONE) noteNotWritten(file, SPECIES, failureReason(*error));
+    if (!error) notWritten(file, SPECIES, "eine andere Datei dieses Namens ist schon da", bytes);
+    else if (*error != doserror::NONE) notWritten(file, SPECIES, failureReason(*error), bytes);
     if (!error) elsewhere += (elsewhere.empty() ? "" : ", ") + file;
   }
-  if (!elsewhere.empty()) {
-    noteNotWritten(KEPT_WORLD_FILE, WORLD, std::string("sie fände eine andere Art in "_cp) + elsewhere);
-    return;
-  }
-  const int error = machine().files.replaceFile(keptFilePath(KEPT_WORLD_FILE), std::vector<uint8_t>(q.LETZTEWELT.begin(), q.LETZTEWELT.end()));
-  if (error != doserror::NONE) noteNotWritten(KEPT_WORLD_FILE, WORLD, failureReason(error));
+  int error = doserror::NONE;
+  if (!elsewhere.empty()) notWritten(KEPT_WORLD_FILE, WORLD, std::string("sie fände eine andere Art in "_cp) + elsewhere, world);
+  else if (q.keptWorldUnread != doserror::NONE) notWritten(KEPT_WORLD_FILE, WORLD, "die Datei dort war nicht zu lesen und bleibt, wie sie ist", world);
+  else error = machine().files.replaceFile(keptFilePath(KEPT_WORLD_FILE), world);
+  if (error != doserror::NONE) notWritten(KEPT_WORLD_FILE, WORLD, failureReason(error), world);
+  return kept;
 }
 
 std::string keepLastWorldAside() {

@@ -30,11 +30,16 @@ std::string keptFilePath(std::string_view name);
 // it may (code page 437).
 std::string keptNameRefusal(std::string_view dosPath);
 
+// QUORB.WLT as LETZTEWELT; one that is there but cannot be read is noted (keptWorldUnread) and
+// never replaced.
 void readKeptWorld();
 // At the end: the creature files, never over another file, then QUORB.WLT; a file not written is
-// named on standard error. QUORB.WLT is not written when the start directory is gone, nor when a
-// file of another creature holds the name of one of its species: its line would find that one.
-void writeKeptWorld();
+// named on standard error. Nothing is written when the start directory is gone, nor QUORB.WLT when
+// a file of another creature holds the name of one of its species: its line would find that one.
+// When the world holds what the user made and QUORB.WLT does not hold it yet, a file not written
+// goes to a rescue copy (NAME-gerettet.QRB, QUORB-gerettet.WLT in the home directory, else the
+// temporary one) that the notice names, and it returns false.
+bool writeKeptWorld();
 
 // The last world could not be made again: its text is written beside QUORB.WLT as QUORBALT.WLT,
 // else QUORBAL1.WLT to QUORBAL9.WLT, passing over a file of such a name with other contents. The

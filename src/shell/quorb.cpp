@@ -213,10 +213,10 @@ void mainMenu() {
 
 // A failure to write the settings at the end is not reported; a kept world, or a creature file of
 // its species, that cannot be written is named on standard error. All go to the start directory,
-// and nowhere when it is gone.
-void writeSettings() {
+// and nowhere when it is gone. False when the kept world went to a rescue copy instead.
+bool writeSettings() {
   writeSettingsFile(encodeSettings(quorbbib().PICKVA));
-  writeKeptWorld();
+  return writeKeptWorld();
 }
 
 // After a terminating signal nobody may be there to answer, so nothing is asked then.
@@ -261,11 +261,12 @@ int QUORB(const std::vector<std::string>& parameters) {
     startUp(parameters);
     settingsRead = true;
     mainMenu();
-    writeSettings();
-    runTime.halt(0);
+    runTime.halt(writeSettings() ? 0 : EXIT_CREATURE_NOT_SAVED);
   });
   // A terminating signal ends the program as leaving does: the settings are written too.
-  if (settingsRead && RunTime::pendingSignal() != 0) recordEnd([] { writeSettings(); });
+  if (settingsRead && RunTime::pendingSignal() != 0) recordEnd([&] {
+    if (!writeSettings()) runTime.exitCode = EXIT_CREATURE_NOT_SAVED;
+  });
   // Every procedure of the chain runs, even when one before it ends with an error.
   while (runTime.EXITPROC != nullptr) recordEnd([&] { runTime.runExitProcedures(); });
   return runTime.exitCode;

@@ -10,7 +10,8 @@ namespace quorb {
 // command-line parameters in code page 437. Returns the exit code.
 int QUORB(const std::vector<std::string>& parameters);
 
-// The exit code when the edited creature could not be saved to its file at the end.
+// The exit code when the edited creature, or the kept world, could not be saved to its file at the
+// end (it went to a rescue copy).
 inline constexpr int EXIT_CREATURE_NOT_SAVED = 2;
 
 void MYEXITPROC();

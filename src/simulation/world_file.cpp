@@ -371,16 +371,11 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   return made;
 }
 
-namespace {
-
-// Why a file was not read: missing, larger than `most` bytes, or the DOS error.
 std::string readProblem(int error, std::size_t most) {
   if (error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND) return "die Datei fehlt";
   if (error == doserror::INVALID_DATA) return std::string("die Datei ist zu groß (mehr als "_cp) + std::to_string(most) + " Bytes)";
   return "die Datei ist nicht lesbar: " + failureReason(error);
 }
-
-}  // namespace
 
 WorldProblem readWorldFile(DosFiles& files, std::string_view dosPath, WorldDescription& description) {
   std::vector<uint8_t> bytes;

@@ -82,6 +82,8 @@ WorldMade loadWorldFile(Simulation& world, std::string_view dosPath);
 // loadWorldFile in its two steps: the file read and described, which leaves the world as it was;
 // then the world made of it.
 WorldProblem readWorldFile(DosFiles& files, std::string_view dosPath, WorldDescription& description);
+// Why a file was not read: missing, larger than `most` bytes, or the DOS error (code page 437).
+std::string readProblem(int error, std::size_t most);
 WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& description, std::string_view dosPath);
 
 // The world as it stands, as a world file: bounds, seed, the MUTATIONVAR fields that differ from

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "model/creature_file.h"
 #include "platform/cp437.h"
+#include "platform/run_time.h"
+#include "shell/quorb.h"
 #include "species/species_library.h"
 #include "support/machine_fixture.h"
 #include "support/simulation_screen_fixture.h"
@@ -915,6 +918,127 @@ TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
   leave();
   EXPECT_EQ(run("FAHRER"), 0);
   EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile 1: "), std::string::npos) << message;
+}
+
+// HOME points at a directory of the test for as long as it lives: rescue copies go there.
+class HomeIn {
+ public:
+  explicit HomeIn(const fs::path& home) : path_(home) {
+    if (const char* before = std::getenv("HOME"); before != nullptr) before_ = before;
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeIn() { ::setenv("HOME", before_.c_str(), 1); }
+  std::string rescued(const std::string& file) const {
+    std::ifstream in(path_ / file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  fs::path path_;
+  std::string before_;
+};
+
+// A kept world that cannot be written at the end (QUORB.WLT without write permission) goes to a
+// rescue copy in the home directory, named on standard error, with exit code 2, when it holds what
+// the user made; the world restored unchanged needs none. A terminating signal does the same.
+TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeWrittenGoesToARescueCopy) {
+  const std::string old = "quorb FAHRER 100 100 0 20000\n";
+  const struct {
+    const char* name;
+    bool placed;  // a creature placed by hand
+    int signal;
+    int code;
+  } cases[] = {{"a creature placed", true, 0, EXIT_CREATURE_NOT_SAVED},
+               {"a creature placed, then SIGTERM", true, SIGTERM, EXIT_CREATURE_NOT_SAVED},
+               {"the restored world unchanged", false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HomeIn home(directory / "home");
+    fs::remove(directory / "home" / "QUORB-gerettet.WLT");
+    fs::remove(directory / "QUORB.WLT");
+    fs::remove(directory / "QUORB.PCK");
+    writeFile("QUORB.WLT", std::vector<uint8_t>(old.begin(), old.end()));
+    fs::permissions(directory / "QUORB.WLT", fs::perms::owner_read);
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    const std::size_t noticesBefore = machine->runTime.notices().size();
+    host.extended(key::F5);
+    if (c.placed) host.key(key::ENTER);
+    if (c.signal != 0) {
+      const int signal = c.signal;
+      host.idle(2).then([signal] { RunTime::noteSignal(signal); });
+    } else {
+      leave();
+    }
+    const int code = run("FAHRER");
+    RunTime::noteSignal(0);
+    EXPECT_EQ(code, c.code);
+    const auto kept = fileBytes("QUORB.WLT");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
+    const std::string rescued = home.rescued("QUORB-gerettet.WLT");
+    std::string said;
+    for (std::size_t i = noticesBefore; i < machine->runTime.notices().size(); ++i) said += machine->runTime.notices()[i] + "\n";
+    if (c.placed) {
+      EXPECT_NE(rescued.find("quorb FAHRER 100 100 0 20000\nquorb FAHRER 1000 500 "), std::string::npos) << rescued;
+      EXPECT_NE(said.find("QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: "), std::string::npos) << said;
+      EXPECT_NE(said.find((directory / "home" / "QUORB-gerettet.WLT").string()), std::string::npos) << said;
+    } else {
+      EXPECT_FALSE(fs::exists(directory / "home" / "QUORB-gerettet.WLT"));
+    }
+    fs::permissions(directory / "QUORB.WLT", fs::perms::owner_all);
+  }
+}
+
+// A QUORB.WLT that is there but cannot be read (too large, a directory) is named when F5 opens and
+// is never replaced: a world made then goes to a rescue copy at the end; an empty one needs none.
+TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
+  const struct {
+    const char* name;
+    bool directoryOfTheName;
+    const char* reason;
+    bool placed;
+    int code;
+  } cases[] = {{"too large, a creature placed", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", true, EXIT_CREATURE_NOT_SAVED},
+               {"too large, nothing made", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", false, 0},
+               {"a directory, a creature placed", true, "die Datei ist nicht lesbar (Fehler 5)", true, EXIT_CREATURE_NOT_SAVED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HomeIn home(directory / "home");
+    fs::remove(directory / "home" / "QUORB-gerettet.WLT");
+    fs::remove_all(directory / "QUORB.WLT");
+    fs::remove(directory / "QUORB.PCK");
+    const uintmax_t large = (uintmax_t{64} << 20) + 1;
+    if (c.directoryOfTheName) {
+      fs::create_directory(directory / "QUORB.WLT");
+    } else {
+      writeFile("QUORB.WLT", std::vector<uint8_t>{'#'});
+      fs::resize_file(directory / "QUORB.WLT", large);
+    }
+    state.reset();
+    state = std::make_unique<QUORBBIB>();
+    std::string message;
+    host.extended(key::F5);
+    then([&] {  // the lines of the box, without its frame
+      for (const int r : {2, 3}) {
+        std::string line = rowTrimmed(r);
+        line = line.substr(std::string("║ ").size(), line.size() - 2 * std::string("║ ").size());
+        message += (message.empty() ? "" : " ") + line.substr(0, line.find_last_not_of(' ') + 1);
+      }
+    });
+    host.key(key::ENTER);  // the box
+    if (c.placed) host.key(key::ENTER);
+    leave();
+    EXPECT_EQ(run("FAHRER"), c.code);
+    EXPECT_NE(message.find(std::string("Die letzte Welt ist nicht zu lesen: ") + c.reason), std::string::npos) << message;
+    if (c.directoryOfTheName) EXPECT_TRUE(fs::is_directory(directory / "QUORB.WLT"));
+    else EXPECT_EQ(fs::file_size(directory / "QUORB.WLT"), large);
+    EXPECT_FALSE(fs::exists(directory / "QUORBALT.WLT"));
+    const std::string rescued = home.rescued("QUORB-gerettet.WLT");
+    if (c.placed) EXPECT_NE(rescued.find("quorb FAHRER 1000 500 "), std::string::npos) << rescued;
+    else EXPECT_FALSE(fs::exists(directory / "home" / "QUORB-gerettet.WLT"));
+  }
+  fs::remove_all(directory / "QUORB.WLT");
 }
 
 // A terminating signal in F5, halted or running, keeps the world in QUORB.WLT as leaving F5 does.
