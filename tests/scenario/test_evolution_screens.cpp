@@ -17,6 +17,7 @@
 #include "model/mutation_fields.h"
 #include "model/text.h"
 #include "platform/cp437.h"
+#include "shell/quorb.h"
 #include "support/c_programs.h"
 #include "support/machine_fixture.h"
 #include "support/simulation_screen_fixture.h"
@@ -641,14 +642,16 @@ TEST_F(EvolutionScreenTest, TheKeptWorldStaysWhereTheProgramStartedWhereverF4Wen
 }
 
 // The start directory renamed or removed while F4 has made its parent current: the settings and the
-// kept world follow it under its new name, or are named on standard error, and never go where F4 went.
+// kept world follow it under its new name, or are named on standard error, and never go where F4 went:
+// the world then goes to a rescue copy in the home directory, and the exit code says so.
 TEST_F(EvolutionScreenTest, TheKeptWorldFollowsARenamedStartDirectoryAndGoesNowhereElse) {
   const struct {
     const char* name;
     std::function<void(const fs::path&)> meanwhile;
     const char* keptIn;  // nothing: not written
-  } cases[] = {{"renamed", [](const fs::path& start) { fs::rename(start, start.parent_path() / "umbenannt"); }, "umbenannt"},
-               {"removed", [](const fs::path& start) { fs::remove_all(start); }, nullptr}};
+    int code;
+  } cases[] = {{"renamed", [](const fs::path& start) { fs::rename(start, start.parent_path() / "umbenannt"); }, "umbenannt", 0},
+               {"removed", [](const fs::path& start) { fs::remove_all(start); }, nullptr, EXIT_CREATURE_NOT_SAVED}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startAfresh();
@@ -662,7 +665,7 @@ TEST_F(EvolutionScreenTest, TheKeptWorldFollowsARenamedStartDirectoryAndGoesNowh
     host.extended(key::F4).type("..").key(key::ENTER).key(key::ESC);
     then([&] { c.meanwhile(start); });
     host.key(key::ESC).type("J");
-    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_EQ(runQuorb({"FAHRER"}), c.code);
     fs::current_path(directory);
     const auto& notices = machine->runTime.notices();
     const std::vector<std::string> named(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end());
@@ -677,7 +680,12 @@ TEST_F(EvolutionScreenTest, TheKeptWorldFollowsARenamedStartDirectoryAndGoesNowh
       continue;
     }
     const std::string why = " wurde nicht geschrieben: das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da";
-    EXPECT_EQ(named, (std::vector<std::string>{"QUORB.PCK (die Einstellungen)" + why, "QUORB.WLT (die Welt der Simulation)" + why}));
+    const fs::path rescued = homeDirectory / "QUORB-gerettet.WLT";
+    EXPECT_EQ(named, (std::vector<std::string>{"QUORB.PCK (die Einstellungen)" + why,
+                                               "QUORB.WLT (die Welt der Simulation)" + why + "; eine Kopie steht in " + rescued.string()}));
+    std::ifstream in(rescued, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("quorb FAHRER "), std::string::npos) << text;
   }
 }
 
@@ -960,12 +968,16 @@ TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesIn
 // At the end a mutant of the kept world never goes over a file of its name that came meanwhile (the
 // user's, of another species), and a write that fails is named on standard error as the world's own.
 // The kept world is then not written where its line would find the user's file: neither when the file
-// came at the main menu nor when it came in the world and saving every species kept it.
+// came at the main menu nor when it came in the world and saving every species kept it. What is not
+// written goes to a rescue copy in the home directory, and the exit code says so.
 TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
   const std::vector<uint8_t> users = usersEvqrb1();
+  const std::string mutantCopy = "; eine Kopie steht in " + (homeDirectory / "EVQRB1-gerettet.QRB").string(),
+                    worldCopy = "; eine Kopie steht in " + (homeDirectory / "QUORB-gerettet.WLT").string(),
+                    noCopy = "; auch eine Rettungskopie war nicht möglich";
   const std::vector<std::string> otherFile = {
-      "EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da",
-      "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: sie fände eine andere Art in EVQRB1.QRB"};
+      "EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da" + mutantCopy,
+      "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: sie fände eine andere Art in EVQRB1.QRB" + worldCopy};
   const struct {
     const char* name;
     std::function<void()> inTheWorld;  // keys; those that save every species write FAHRER as edited
@@ -982,14 +994,15 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
        },
        [] {}, otherFile, true},
       {"the disk is full", [] {}, [&] { machine->files.limitDeviceSpace(0); },
-       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?",
-        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?"},
+       {"EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?" + noCopy,
+        "QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: Schreibfehler, Datenträger voll?" + noCopy},
        false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.reset();
     state = std::make_unique<QUORBBIB>();
     for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
+    for (const char* file : {"QUORB-gerettet.WLT", "EVQRB1-gerettet.QRB"}) fs::remove(homeDirectory / file);
     writeFile("FAHRER.QRB", creatureFileOf(driver()));
     const std::size_t noticesBefore = machine->runTime.notices().size();
     evolveOnce();
@@ -997,11 +1010,14 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
     host.key(key::ESC);
     then(c.atTheMainMenu);
     host.key(key::ESC).type("J");
-    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    EXPECT_EQ(runQuorb({"FAHRER"}), EXIT_CREATURE_NOT_SAVED);
     machine->files.limitDeviceSpace(std::nullopt);
     const auto& notices = machine->runTime.notices();
     EXPECT_EQ(std::vector<std::string>(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end()), c.named);
     if (!c.fahrerSaved) EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));
+    const bool copied = c.named[0].ends_with(mutantCopy);
+    EXPECT_EQ(fs::exists(homeDirectory / "EVQRB1-gerettet.QRB"), copied);
+    EXPECT_EQ(fs::exists(homeDirectory / "QUORB-gerettet.WLT"), copied);
     if (fs::exists(directory / "EVQRB1.QRB")) {
       EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
       const auto kept = fileBytes("QUORB.WLT");

@@ -920,24 +920,11 @@ TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
   EXPECT_NE(message.find("Die letzte Welt ist nicht wieder herzustellen: Zeile 1: "), std::string::npos) << message;
 }
 
-// HOME points at a directory of the test for as long as it lives: rescue copies go there.
-class HomeIn {
- public:
-  explicit HomeIn(const fs::path& home) : path_(home) {
-    if (const char* before = std::getenv("HOME"); before != nullptr) before_ = before;
-    fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~HomeIn() { ::setenv("HOME", before_.c_str(), 1); }
-  std::string rescued(const std::string& file) const {
-    std::ifstream in(path_ / file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
- private:
-  fs::path path_;
-  std::string before_;
-};
+// A rescue copy in the home directory of the test, as text; empty when there is none.
+std::string rescued(const fs::path& home, const char* file) {
+  std::ifstream in(homeDirectory / file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // A kept world that cannot be written at the end (QUORB.WLT without write permission) goes to a
 // rescue copy in the home directory, named on standard error, with exit code 2, when it holds what
@@ -954,8 +941,7 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeWrittenGoesToARescueCopy) {
                {"the restored world unchanged", false, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const HomeIn home(directory / "home");
-    fs::remove(directory / "home" / "QUORB-gerettet.WLT");
+    fs::remove(homeDirectory / "QUORB-gerettet.WLT");
     fs::remove(directory / "QUORB.WLT");
     fs::remove(directory / "QUORB.PCK");
     writeFile("QUORB.WLT", std::vector<uint8_t>(old.begin(), old.end()));
@@ -976,15 +962,15 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeWrittenGoesToARescueCopy) {
     EXPECT_EQ(code, c.code);
     const auto kept = fileBytes("QUORB.WLT");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
-    const std::string rescued = home.rescued("QUORB-gerettet.WLT");
+    const std::string copy = rescued(homeDirectory, "QUORB-gerettet.WLT");
     std::string said;
     for (std::size_t i = noticesBefore; i < machine->runTime.notices().size(); ++i) said += machine->runTime.notices()[i] + "\n";
     if (c.placed) {
-      EXPECT_NE(rescued.find("quorb FAHRER 100 100 0 20000\nquorb FAHRER 1000 500 "), std::string::npos) << rescued;
+      EXPECT_NE(copy.find("quorb FAHRER 100 100 0 20000\nquorb FAHRER 1000 500 "), std::string::npos) << copy;
       EXPECT_NE(said.find("QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: "), std::string::npos) << said;
-      EXPECT_NE(said.find((directory / "home" / "QUORB-gerettet.WLT").string()), std::string::npos) << said;
+      EXPECT_NE(said.find((homeDirectory / "QUORB-gerettet.WLT").string()), std::string::npos) << said;
     } else {
-      EXPECT_FALSE(fs::exists(directory / "home" / "QUORB-gerettet.WLT"));
+      EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet.WLT"));
     }
     fs::permissions(directory / "QUORB.WLT", fs::perms::owner_all);
   }
@@ -1004,8 +990,7 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
                {"a directory, a creature placed", true, "die Datei ist nicht lesbar (Fehler 5)", true, EXIT_CREATURE_NOT_SAVED}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const HomeIn home(directory / "home");
-    fs::remove(directory / "home" / "QUORB-gerettet.WLT");
+    fs::remove(homeDirectory / "QUORB-gerettet.WLT");
     fs::remove_all(directory / "QUORB.WLT");
     fs::remove(directory / "QUORB.PCK");
     const uintmax_t large = (uintmax_t{64} << 20) + 1;
@@ -1034,9 +1019,9 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
     if (c.directoryOfTheName) EXPECT_TRUE(fs::is_directory(directory / "QUORB.WLT"));
     else EXPECT_EQ(fs::file_size(directory / "QUORB.WLT"), large);
     EXPECT_FALSE(fs::exists(directory / "QUORBALT.WLT"));
-    const std::string rescued = home.rescued("QUORB-gerettet.WLT");
-    if (c.placed) EXPECT_NE(rescued.find("quorb FAHRER 1000 500 "), std::string::npos) << rescued;
-    else EXPECT_FALSE(fs::exists(directory / "home" / "QUORB-gerettet.WLT"));
+    const std::string copy = rescued(homeDirectory, "QUORB-gerettet.WLT");
+    if (c.placed) EXPECT_NE(copy.find("quorb FAHRER 1000 500 "), std::string::npos) << copy;
+    else EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet.WLT"));
   }
   fs::remove_all(directory / "QUORB.WLT");
 }
