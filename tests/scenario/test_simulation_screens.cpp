@@ -922,7 +922,7 @@ TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
 
 // A rescue copy in the home directory of the test, as text; empty when there is none.
 std::string rescued(const fs::path& home, const char* file) {
-  std::ifstream in(homeDirectory / file, std::ios::binary);
+  std::ifstream in(home / file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -987,7 +987,7 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
     int code;
   } cases[] = {{"too large, a creature placed", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", true, EXIT_CREATURE_NOT_SAVED},
                {"too large, nothing made", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", false, 0},
-               {"a directory, a creature placed", true, "die Datei ist nicht lesbar (Fehler 5)", true, EXIT_CREATURE_NOT_SAVED}};
+               {"a directory, a creature placed", true, "die Datei ist nicht lesbar: Zugriff verweigert", true, EXIT_CREATURE_NOT_SAVED}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(homeDirectory / "QUORB-gerettet.WLT");
