@@ -723,9 +723,11 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesNamesWhyAFileCannotBeWritten) {
   host.key(key::ENTER);  // closes the box
   host.key(key::ENTER);  // and the summary
   leave();
-  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  // Nor at the end: the mutant goes to its rescue copy, and the exit code says so.
+  EXPECT_EQ(runQuorb({"FAHRER"}), EXIT_CREATURE_NOT_SAVED);
   EXPECT_NE(message.find("EVQRB1.QRB ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
   EXPECT_TRUE(fs::is_directory(directory / "EVQRB1.QRB"));
+  EXPECT_TRUE(fs::exists(homeDirectory / "EVQRB1-gerettet.QRB"));
 }
 
 // F4 has made a directory current that holds a file of the mutant's name, another creature (the
