@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/kinds.h"
 #include "model/network.h"
@@ -153,6 +154,8 @@ class Editor {
   void clipToColumnStrip(bool right);
   void paintGridArea();
   void enterThreshold();
+  std::vector<uint8_t> savedCell() const;
+  void restoreCell(const std::vector<uint8_t>& cell);
   void placeArrowEnd();
   void showArrowStart(int gx, int gy, uint8_t attribute);
   bool findNeurodeAtCursor();

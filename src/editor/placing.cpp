@@ -49,6 +49,7 @@ void Editor::SETZ() {
 void Editor::enterThreshold() {
   QUORBBIB& q = quorbbib();
   Machine& m = machine();
+  const std::vector<uint8_t> cellBefore = savedCell();
   PRINT("«   2»"_cp, cellColumn(), cellRow(), q.PICKVA.TEXT[1]);
   work.SCHWELLE = "002";
   work.STELLE = 3;
@@ -61,7 +62,12 @@ void Editor::enterThreshold() {
       PRINT(std::string(1, static_cast<char>(work.EING)), cellColumn() + work.STELLE + 1, cellRow(), q.PICKVA.TEXT[1]);
       work.STELLE = work.STELLE % 3 + 1;
     }
-  } while (work.EING != key::ENTER);
+  } while (work.EING != key::ENTER && work.EING != key::ESC);
+  if (work.EING == key::ESC) {  // the threshold stays as it was, a new cell stays empty
+    m.video.setCursorShape(Video::HIDDEN_CURSOR);
+    restoreCell(cellBefore);
+    return;
+  }
 
   NEURODZ neurode = nullptr;
   if (!findNeurodeAtCursor()) {
@@ -102,6 +108,22 @@ void Editor::placeArrowEnd() {
   Y1 = GRID_TOP;
   Y2 = 24;
   PFEIL(arrow->XANFANG, arrow->YANFANG, arrow->XENDE, arrow->YENDE);
+}
+
+// The characters and attributes of the cursor cell's six-character element text.
+std::vector<uint8_t> Editor::savedCell() const {
+  const TextMemory& screen = machine().screen;
+  std::vector<uint8_t> cell;
+  for (int i = 0; i < 6; ++i) {
+    cell.push_back(screen.character(cellColumn() + i, cellRow()));
+    cell.push_back(screen.attribute(cellColumn() + i, cellRow()));
+  }
+  return cell;
+}
+
+void Editor::restoreCell(const std::vector<uint8_t>& cell) {
+  for (int i = 0; i < 6; ++i)
+    machine().screen.setCell(cellColumn() + i, cellRow(), cell[2 * i], cell[2 * i + 1]);
 }
 
 // The start cell's text ALTSCHWELL on that cell, when it is in view. A start taken from a bookmark

@@ -2,7 +2,6 @@
 // eight one-bit elements placed bit by bit (7 down to 0) or with Ins all in a row, the loudspeaker
 // and the screen text.
 #include <array>
-#include <limits>
 
 #include "editor/editor.h"
 #include "model/state.h"
@@ -47,13 +46,12 @@ ARTEN bitKind(bool actor, uint8_t entry) {
 
 std::string bitDigit(uint8_t bit) { return std::string(1, static_cast<char>('0' + bit)); }
 
-// A number dialog on a field. What the dialog returns is kept, also after Esc, as long as the field
-// can hold it; otherwise the field keeps its value.
+// A number dialog on a field. A number confirmed with Enter is kept; Esc leaves the field as it was.
 template <class Field>
 void askNumber(Field& field, uint16_t highest, const NAMEN& title, int32_t& ZWISCHEN, uint8_t& ENDO) {
   ZWISCHEN = field;
   ZAHL(ZWISCHEN, 0, highest, title, ENDO);
-  if (ZWISCHEN >= 0 && ZWISCHEN <= std::numeric_limits<Field>::max()) field = static_cast<Field>(ZWISCHEN);
+  if (ENDO == 2) field = static_cast<Field>(ZWISCHEN);
 }
 
 void showHead(std::string text) {

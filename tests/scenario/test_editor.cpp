@@ -190,7 +190,7 @@ TEST_F(EditorTest, ThresholdsAreTypedIntoThreePositionsFromTheLast) {
                {"1234", 234}};
   paint();
   for (const auto& c : cases) {
-    host.key(key::ENTER).type(c.digits).key(key::ESC).extended(key::F1).key(key::ENTER);  // Esc and F1 are ignored
+    host.key(key::ENTER).type(c.digits).extended(key::F1).key(key::ENTER);  // F1 is ignored
     host.extended(key::RIGHT);
   }
   edit();
@@ -230,6 +230,33 @@ TEST_F(EditorTest, EnterOnAnExistingNeurodeReusesItInPlace) {
   edit();
   EXPECT_EQ(thresholds(), (std::vector<int16_t>{8, 9}));
   EXPECT_EQ(state->EDITIERE.PFEILE, arrow);
+}
+
+// Esc ends the threshold entry with nothing changed: an existing neurode keeps its threshold, an
+// empty cell stays empty, and both show as before.
+TEST_F(EditorTest, EscLeavesTheThresholdEntryWithNothingChanged) {
+  addNeurode(0, 0, 200);
+  addItem(ARTEN::DIODE, "AUGE", 2, 0);
+  paint();
+  const std::string before = row(4, 0, 80);
+  std::vector<uint8_t> attributes;
+  for (int c = 0; c < 24; ++c) attributes.push_back(attributeAt(c, 4));
+  state->VERAND = false;
+  host.key(key::ENTER).type("7").key(key::ESC);
+  host.extended(key::RIGHT).key(key::ENTER).type("5").key(key::ESC);
+  host.extended(key::RIGHT).key(key::ENTER).key(key::ESC);  // on the sensor's cell
+  std::string shown;
+  std::vector<uint8_t> shownAttributes;
+  host.then([&] {
+    shown = row(4, 0, 80);
+    for (int c = 0; c < 24; ++c) shownAttributes.push_back(attributeAt(c, 4));
+  });
+  edit();
+  EXPECT_EQ(thresholds(), (std::vector<int16_t>{200}));
+  EXPECT_EQ(shown, before);
+  EXPECT_EQ(shownAttributes, attributes);
+  EXPECT_FALSE(state->VERAND);
+  EXPECT_EQ(machine->video.cursorShape(), 0xAAAA);
 }
 
 TEST_F(EditorTest, ArrowsArePlacedBetweenNeurodesAndSensorsButNeverFromAnActor) {

@@ -349,7 +349,7 @@ TEST_F(ProgramIoTest, TheScreenTextAsksForItsPlaceTextAndAttribute) {
                                               boxTop("Attribut")}));
 }
 
-TEST_F(ProgramIoTest, CancelledNumberDialogsStoreWhatTheyReturnWhenTheFieldCanHoldIt) {
+TEST_F(ProgramIoTest, EscInANumberDialogLeavesTheFieldAsItWas) {
   IOZ text = addItem(ARTEN::BILD, "GRUSS", 0, 0);
   text->XPOS = 7;
   text->YPOS = 5;
@@ -359,16 +359,29 @@ TEST_F(ProgramIoTest, CancelledNumberDialogsStoreWhatTheyReturnWhenTheFieldCanHo
   ton->NUMMER = 440;
   paint();
   host.extended(key::F8).key(key::ENTER).key(key::ENTER).key(key::ENTER);  // name and entry kept
-  host.type("100 ").key(key::ESC);   // X: 100 is no coordinate, but a word holds it
-  host.type("70000 ").key(key::ESC);  // Y: no word holds 70000
+  host.type("100 ").key(key::ESC);   // X: a number outside the bounds, then Esc
+  host.type("12 ").key(key::ESC);    // Y: a number inside the bounds, then Esc
   host.type("NEU").key(key::ESC);    // the text dialog gives back the old text
-  host.key(key::ESC);                // the attribute: Esc alone converts to 0
+  host.key(key::ESC);                // the attribute: Esc alone
   host.extended(key::RIGHT).key(key::ENTER).key(key::ENTER).key(key::ENTER).type("-5 ").key(key::ESC);
+  host.extended(key::F7).extended(key::DOWN).extended(key::DOWN);  // a port group below: number 888
+  named("p");
+  host.extended(key::DOWN).key(key::ENTER).type("888").key(key::ENTER).extended(key::INS);
+  host.extended(key::DOWN);  // the next port group: its number dialog left with Esc
+  named("q");
+  host.extended(key::DOWN).key(key::ENTER).type("5 ").key(key::ESC).extended(key::INS);
   edit();
-  EXPECT_EQ(text->XPOS, 100);
+  int portBits = 0;
+  for (IOZ bit : items()) {
+    if (bit->ART != ARTEN::POR) continue;
+    ++portBits;
+    EXPECT_EQ(bit->NUMMER, 888) << bit->NAME.str();
+  }
+  EXPECT_EQ(portBits, 16);
+  EXPECT_EQ(text->XPOS, 7);
   EXPECT_EQ(text->YPOS, 5);
   EXPECT_EQ(text->TEXT.str(), "ALT");
-  EXPECT_EQ(text->ATR, 0);
+  EXPECT_EQ(text->ATR, 9);
   EXPECT_EQ(ton->NUMMER, 440);
 }
 

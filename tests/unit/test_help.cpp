@@ -635,7 +635,7 @@ const std::map<std::string, std::set<std::string>>& screenKeys() {
       {"hilfe", {"Hoch", "Runter", "Enter", "PgUp", "PgDown", "Esc"}},
       {"editor", unionOf({functionKeys("", 1, 10), functionKeys("Strg+", 1, 10), functionKeys("Alt+", 1, 10),
                           CURSOR_KEYS, {"F12", "Enter", "Esc", "Pos1", "Bild auf", "Bild ab"}})},
-      {"schwelle", {"Enter"}},
+      {"schwelle", {"Enter", "Esc"}},
       {"eingabe", {"Links", "Rechts", "Rückschritt", "Enter", "Esc"}},
       {"auswahl", {"Hoch", "Runter", "Enter", "Esc"}},
       {"feldbild", unionOf({functionKeys("", 1, 9), functionKeys("Shift+", 1, 9), CURSOR_KEYS, {"Enter", "Esc"}})},
