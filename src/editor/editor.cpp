@@ -79,6 +79,7 @@ void Editor::EDIEREN() {
     if (!withinTheHeap([&] { pass(EINGABE()); })) showHeapFull();
   }
   q.ENDE = false;
+  dropStartedArrow();
   ATRIBUT(cursorDotColumn(), cellRow(), 1, q.PICKVA.TEXT[2]);
   if (q.VERAND) UBERSETZE();
 }
@@ -216,7 +217,25 @@ void Editor::selectMode(ARTER mode) {
   EDI();
   if (mode == ARTER::PFEILE) FUNK();
   ZEILE_SPALTE();
+  dropStartedArrow();
+}
+
+// An arrow started and not ended would stay in the network unseen, without an end; it goes, and its
+// start cell loses its mark. A start chosen for deleting only loses its mark.
+void Editor::dropStartedArrow() {
+  QUORBBIB& q = quorbbib();
+  if (!PFEILA) return;
   PFEILA = false;
+  PFEILZ arrow = q.HILFP;
+  showArrowStart(arrow->XANFANG, arrow->YANFANG, q.PICKVA.TEXT[2]);
+  if (q.LOSCHEN) return;
+  PFEILZ* link = &q.EDITIERE.PFEILE;
+  while (*link != nullptr && *link != arrow) link = &(*link)->WEITER;
+  if (*link == nullptr) return;
+  *link = arrow->WEITER;
+  q.EDITIERE.PFEIZ = q.EDITIERE.PFEILE;
+  q.HILFP = nullptr;
+  release(arrow);
 }
 
 void Editor::bookmarkKey(int n) {

@@ -154,6 +154,7 @@ class Editor {
   void clipToColumnStrip(bool right);
   void paintGridArea();
   void enterThreshold();
+  void dropStartedArrow();
   std::vector<uint8_t> savedCell() const;
   void restoreCell(const std::vector<uint8_t>& cell);
   void placeArrowEnd();

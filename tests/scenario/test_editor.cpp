@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/network.h"
 #include "platform/cp437.h"
 #include "scenario/editor_fixture.h"
 #include "toolkit/keys.h"
@@ -281,7 +282,7 @@ TEST_F(EditorTest, ArrowsArePlacedBetweenNeurodesAndSensorsButNeverFromAnActor) 
   });
   host.extended(key::LEFT);                                                    // the key left waiting moves
   host.extended(key::LEFT).key(key::ENTER).extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // sensor to actor
-  host.extended(key::UP).key(key::ENTER).extended(key::F6);                     // started, kind switched: left open
+  host.extended(key::UP).key(key::ENTER).extended(key::F6);                     // started, kind switched: dropped
   edit();
   EXPECT_EQ(startMark, "«   3»");
   EXPECT_EQ(markAttribute, 10);
@@ -291,10 +292,9 @@ TEST_F(EditorTest, ArrowsArePlacedBetweenNeurodesAndSensorsButNeverFromAnActor) 
   std::vector<std::tuple<int, int, int, int, bool>> arrows;
   for (PFEILZ a = state->EDITIERE.PFEILE; a != nullptr; a = a->WEITER)
     arrows.emplace_back(a->XANFANG, a->YANFANG, a->XENDE, a->YENDE, a->ANREGEND);
-  const std::vector<std::tuple<int, int, int, int, bool>> expected = {
-      {2, 0, NO_END, 0, true}, {0, 1, 2, 1, true}, {0, 0, 2, 0, true}};
-  ASSERT_EQ(arrows.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
+  const std::vector<std::tuple<int, int, int, int, bool>> expected = {{0, 1, 2, 1, true}, {0, 0, 2, 0, true}};
+  ASSERT_EQ(arrows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(std::get<0>(arrows[i]), std::get<0>(expected[i]));
     EXPECT_EQ(std::get<2>(arrows[i]), std::get<2>(expected[i]));
     EXPECT_EQ(std::get<3>(arrows[i]), std::get<3>(expected[i])) << i;
@@ -303,6 +303,38 @@ TEST_F(EditorTest, ArrowsArePlacedBetweenNeurodesAndSensorsButNeverFromAnActor) 
   EXPECT_EQ(row(8, 0, 6), "[AUGE]");
   EXPECT_EQ(attributeAt(0, 4), 6);
   EXPECT_EQ(state->FENST, nullptr);
+}
+
+// A started arrow that a mode key or Esc ends before its end cell goes again: the network keeps no
+// arrow without an end, and the start cell loses its mark. A start chosen for deleting only loses it.
+TEST_F(EditorTest, AnArrowLeftWithoutItsEndIsDropped) {
+  const auto network = [&] {
+    releaseNetworkLists(state->EDITIERE);
+    addNeurode(0, 0, 3);
+    addNeurode(1, 0, 4);
+    addArrow(0, 0, 1, 0);
+    paint();
+    host.extended(key::F6).extended(key::RIGHT).key(key::ENTER);  // started on the second neurode
+  };
+  const auto onlyTheWholeArrow = [&] {
+    ASSERT_NE(state->EDITIERE.PFEILE, nullptr);
+    EXPECT_EQ(state->EDITIERE.PFEILE->WEITER, nullptr);
+    EXPECT_EQ(state->EDITIERE.PFEILE->XENDE, 1);
+  };
+  for (const uint8_t code : {key::F5, key::F6, key::F7, key::F8}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    network();
+    std::string marks;
+    host.extended(code).then([&] { marks = row(4, 8, 6) + std::to_string(attributeAt(8, 4)); });
+    host.extended(key::F2).extended(key::F6).extended(key::LEFT).key(key::ENTER);  // a start to delete
+    host.extended(key::F5).then([&] { marks += row(4, 0, 6) + std::to_string(attributeAt(0, 4)); });
+    edit();
+    onlyTheWholeArrow();
+    EXPECT_EQ(marks, "«   4»6«   3»6");
+  }
+  network();  // Esc leaves the editor
+  edit();
+  onlyTheWholeArrow();
 }
 
 TEST_F(EditorTest, EnterOnAnEmptyCellInArrowModeChangesNothing) {
