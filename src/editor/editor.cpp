@@ -244,6 +244,9 @@ void Editor::bookmarkKey(int n) {
   const int16_t column = clamp(q.PICKVA.MERKPUNKTE[n][1]);
   const int16_t row = clamp(q.PICKVA.MERKPUNKTE[n][2]);
   if (q.PICKVA.NEURODEN == ARTER::PFEILE) {
+    // An arrow from the bookmark to the cursor, or the started one ended at the bookmark; where a
+    // cell is refused, nothing is left started.
+    const bool started = PFEILA;
     OLDX = q.SEITENX;
     OLDY = q.SEITENY;
     q.SEITENX = column;
@@ -251,7 +254,9 @@ void Editor::bookmarkKey(int n) {
     SETZEN();
     q.SEITENX = static_cast<int16_t>(OLDX);
     q.SEITENY = static_cast<int16_t>(OLDY);
-    if (PFEILA) SETZEN();
+    if (started || !PFEILA) return;
+    SETZEN();
+    dropStartedArrow();
     return;
   }
   q.SEITENX = column;

@@ -544,6 +544,34 @@ TEST_F(EditorTest, BookmarkKeysInArrowModeMakeAnArrowFromTheBookmark) {
   for (int c : {0, 5, 40, 45}) EXPECT_EQ(attributeAt(c, 4), 6) << c;
 }
 
+// Where the cursor cell or the bookmark's cell is refused, the bookmark key leaves nothing started
+// and ends nothing.
+TEST_F(EditorTest, ABookmarkArrowToOrFromARefusedCellChangesNothing) {
+  const auto arrows = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (PFEILZ a = state->EDITIERE.PFEILE; a != nullptr; a = a->WEITER) out.emplace_back(a->XANFANG, a->XENDE);
+    return out;
+  };
+  addNeurode(0, 0, 1);
+  addNeurode(1, 0, 2);
+  addNeurode(2, 0, 3);
+  state->PICKVA.MERKPUNKTE[2][1] = 0;  // on the first neurode
+  state->PICKVA.MERKPUNKTE[2][2] = 0;
+  state->PICKVA.MERKPUNKTE[3][1] = 5;  // on an empty cell
+  state->PICKVA.MERKPUNKTE[3][2] = 0;
+  paint();
+  uint8_t bookmarkCell = 0;
+  host.extended(key::F6).extended(key::DOWN).extended(key::altFunctionKey(2));  // the cursor cell is empty
+  host.then([&] { bookmarkCell = attributeAt(0, 4); });
+  host.extended(key::UP).extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // starts an arrow
+  host.extended(key::LEFT).key(key::ENTER);                                          // and ends it
+  host.extended(key::LEFT).key(key::ENTER).extended(key::altFunctionKey(3));          // started, bookmark empty
+  host.extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);                     // still started: ends here
+  edit();
+  EXPECT_EQ(arrows(), (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}}));
+  EXPECT_EQ(bookmarkCell, 6);
+}
+
 TEST_F(EditorTest, ABookmarkStartOutsideTheViewMarksNoCell) {
   addNeurode(30, 0, 1);
   addNeurode(31, 0, 3);
