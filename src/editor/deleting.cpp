@@ -64,7 +64,10 @@ void Editor::deleteArrowStep() {
     }
   }
   PFEILA = false;
-  if (q.HILFP == nullptr) return;
+  if (q.HILFP == nullptr) {  // no such arrow: the selection ends, and so does its mark
+    showArrowStart(XSAV, YSAV, q.PICKVA.TEXT[2]);
+    return;
+  }
   q.EDITIERE.PFEIZ = q.HILFP;
   LOSCHPFEIL();
   // A deleted arrow is a change like any other: without VERAND the file keeps the arrow and it

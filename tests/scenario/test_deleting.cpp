@@ -82,6 +82,23 @@ TEST_F(DeletingTest, AnArrowIsChosenByItsStartAndThenItsEnd) {
   EXPECT_EQ(attributeAt(0, 4), 6);
 }
 
+// An end cell that no arrow from the start reaches ends the selection, and the start loses its mark.
+TEST_F(DeletingTest, AnEndWithoutSuchAnArrowEndsTheSelectionAndItsMark) {
+  addNeurode(0, 0);
+  addNeurode(1, 0);
+  addNeurode(2, 0);
+  addArrow(0, 0, 2, 0);
+  paint();
+  uint8_t mark = 0, after = 0;
+  deleteMode();
+  host.extended(key::F6).key(key::ENTER).then([&] { mark = attributeAt(0, 4); });
+  host.extended(key::RIGHT).key(key::ENTER).then([&] { after = attributeAt(0, 4); });  // no arrow to (1, 0)
+  edit();
+  EXPECT_EQ(mark, 10);
+  EXPECT_EQ(after, 6);
+  EXPECT_EQ(arrows().size(), 1u);
+}
+
 TEST_F(DeletingTest, KindsChosenWithF6AndStartsWithoutArrows) {
   addNeurode(0, 0);
   addNeurode(1, 0);
