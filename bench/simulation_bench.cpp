@@ -108,8 +108,8 @@ STAMMZ plainVehicle() {
 }
 
 // The loving vehicle: each motor runs from a neurode of threshold 0 that its eye inhibits.
-STAMMZ seeker() {
-  STAMMZ s = newSpecies("SUCHER");
+STAMMZ seeker(const char* name = "SUCHER") {
+  STAMMZ s = newSpecies(name);
   eyesAndMotors(s);
   neurode(0, 2, 0);
   neurode(0, 2, 4);
@@ -547,23 +547,36 @@ void csv(STAMMZ s) {
   std::fclose(sink);
 }
 
-// Seekers round five lamps of power 1,000, dividing and mutating, until their number settles.
-void evolution(STAMMZ s, int ticks) {
-  QUORBBIB& q = quorbbib();
-  MUTATIONSTYP& m = q.MUTATIONVAR;
-  m.EVOLUTIONSART = 1;
-  m.ABWANNTEILEN = 2000;
-  m.ENERGIEVERLOREN = 1;
-  m.VERANDHAUFIG = 20;
-  q.MAXEVQRB = 1;
+// Seekers round five lamps of the start power 1,000, dividing and mutating, until their number
+// settles; as qrbtool sim runs it: a world file that names no setting but EVOLUTIONSART and gives
+// the creatures no energy (so they get ABWANNTEILEN div 2), beside the seekers' creature file, from
+// which the world reads the network it mutates.
+void evolution(int ticks) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quorb-evolution-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  {
+    QUORBBIB own;
+    seeker("LIEBE");
+    const std::vector<uint8_t> bytes = creatureFileBytes();
+    std::ofstream(directory / "LIEBE.QRB", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                   static_cast<std::streamsize>(bytes.size()));
+  }
+  {
+    std::ofstream out(directory / "WELT.WLT");
+    out << "zufall 1994\nwert EVOLUTIONSART 1\n";
+    for (int l = 0; l < 5; ++l) out << "lampe " << 200 + 400 * l << " 500\n";
+    std::mt19937 random(1994);
+    for (int i = 0; i < 200; ++i) out << "quorb LIEBE " << random() % 2001 << ' ' << random() % 1001 << ' ' << random() % 360 << '\n';
+  }
+  quorbbib().MAXEVQRB = 1;
   const Heap& heap = machine().heap;
   sim::Simulation world;
-  world.seed(1994);
-  std::mt19937 random(1994);
-  for (int l = 0; l < 5; ++l) world.placeLamp(static_cast<int16_t>(200 + 400 * l), 500);
-  for (int i = 0; i < 200; ++i)
-    world.placeCreature(s, static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001),
-                        static_cast<int16_t>(random() % 360), 1000);
+  const sim::WorldMade made = sim::loadWorldFile(world, (directory / "WELT.WLT").string());
+  std::filesystem::remove_all(directory);
+  if (!made.problem.none()) {
+    std::printf("evolution: the world file is refused: %s\n", made.problem.message().c_str());
+    return;
+  }
   long births = 0, deaths = 0, lastBirths = 0, lastDeaths = 0;
   std::size_t most = 0;
   uint32_t leastFree = heap.memAvail();
@@ -589,8 +602,8 @@ void evolution(STAMMZ s, int ticks) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("evolution: %d ticks in %.1f s; %ld births, %ld deaths; at most %zu creatures; peak modelled heap %u KB "
-              "of %u MB; peak resident set %ld MB\n", ticks, since(start), births, deaths, most, (heap.size() - leastFree) >> 10,
-              heap.size() >> 20, usage.ru_maxrss / 1024);
+              "of %u MB; resident set at the end %ld MB (the process's peak %ld MB)\n", ticks, since(start), births, deaths, most,
+              (heap.size() - leastFree) >> 10, heap.size() >> 20, residentKilobytes() / 1024, usage.ru_maxrss / 1024);
 }
 
 }  // namespace
@@ -610,7 +623,6 @@ int main(int argc, char** argv) {
   Machine machine(host, heap.bytes);
   QUORBBIB state;
   setMutationStartValues(state.MUTATIONVAR);
-  state.MUTATIONVAR.ENERGIEVERLOREN = 0;
   const STAMMZ plain = plainVehicle();
   const STAMMZ loving = seeker();
   const STAMMZ carrier = lampCarrier();
@@ -624,6 +636,6 @@ int main(int argc, char** argv) {
   if (wanted("carriers")) lampCarriers(carrier);
   if (wanted("threads")) threads(plain);
   if (wanted("csv")) csv(plain);
-  if (wanted("evolution")) evolution(loving, 50'000);
+  if (wanted("evolution")) evolution(100'000);
   return 0;
 }
