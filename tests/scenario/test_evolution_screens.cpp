@@ -291,30 +291,33 @@ TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
   EXPECT_TRUE(graphicsAgain);
 }
 
-// An evolving world of light seekers round a lamp of small power runs 100,000 ticks on the world
-// view (twice F4 with 50,000) without a refusal: the world turns over, it is saved with F9 and the
+// An evolving world of light seekers round a lamp runs 100,000 ticks on the world view without a
+// refusal: the world file names no setting but EVOLUTIONSART, so the alarm stops the run at tick
+// 10,000 with its box, and F4 goes on from there. The world turns over, it is saved with F9 and the
 // evolution menu opens with F10 at the end.
 TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   writeFile("GEHEMMTP.QRB", creatureFileOf(test::vehicle(false, false)));
-  std::string world = "zufall 5\nwert EVOLUTIONSART 1\nwert ABWANNTEILEN 2000\nwert ENERGIEVERLOREN 1\n"
-                      "wert ALARM 200000\nlampe 1000 500 0 359 300\n";
+  std::string world = "# light seekers round a lamp\nzufall 5\nwert EVOLUTIONSART 1\nlampe 1000 500\n";
   for (int i = 0; i < 40; ++i)
     world += "quorb GEHEMMTP " + std::to_string(800 + i * 10) + " " + std::to_string(300 + (i * 37) % 400) + " " +
-             std::to_string(i * 9) + " 1000\n";
+             std::to_string(i * 9) + "\n";
   writeFile("EVO.WLT", std::vector<uint8_t>(world.begin(), world.end()));
   uint32_t tick = 0;
   std::size_t living = 0;
   long born = 0, numbered = 0;
-  std::string saved, menu, status;
+  std::string saved, menu, status, alarm;
   ::testing::AssertionResult inStep = ::testing::AssertionFailure();
   host.extended(key::F5);
   press(key::F8);
   host.type("EVO").key(key::ENTER);
-  for (int half = 0; half < 2; ++half) {
-    press(key::F4);
-    host.type("50000").key(key::ENTER);
-    host.idle(50500);
-  }
+  press(key::F4);
+  host.type("100000").key(key::ENTER);
+  host.until([&] { return state->MUTATIONVAR.TIMER >= state->MUTATIONVAR.ALARM; });
+  then([&] { alarm = screen(); });
+  host.key(key::ENTER);
+  press(key::F4);
+  host.type("90000").key(key::ENTER);
+  host.idle(90500);
   then([&] {
     inStep = libraryIndexInStep(*state);  // mutants born, extinct ones gone
     tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);
@@ -343,7 +346,8 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   EXPECT_GT(numbered, 400);
   EXPECT_GT(born, 200);
   EXPECT_EQ(status.substr(0, 14), " Takt 100000  ") << status;
-  EXPECT_NE(saved.find("lampe 1000 500 0 359 300\n"), std::string::npos);
+  EXPECT_NE(alarm.find("Alarm: TIMER hat ALARM 10000 erreicht (Takt 10000)."), std::string::npos) << alarm;
+  EXPECT_NE(saved.find("lampe 1000 500 0 359 1000\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("quorb "), std::string::npos);
   EXPECT_NE(menu.find("Mutationswerte"), std::string::npos) << menu;
 }

@@ -247,6 +247,116 @@ TEST_F(Selection, AnEvolvingWorldSettlesBelowTheHeapWithBirthsAndDeathsToTheEnd)
   EXPECT_GT(machine->heap.memAvail(), machine->heap.size() / 2);
 }
 
+// The same as a user writes it: a world file with the start values of every setting but
+// EVOLUTIONSART, the species beside it in their creature files, the creatures with the energy they
+// get when none is given (ABWANNTEILEN div 2), on the fixture's heap of the smallest machine.
+class UsersWorld : public test::SimulationFixture {
+ protected:
+  struct Census {
+    std::size_t seekers = 0, circlers = 0, creatures = 0;
+    int births = 0, deaths = 0;
+  };
+  // The world file of `text`, beside the creature files of GEHEMMTP (the loving vehicle), ERREGTP
+  // (the vehicle wired straight from its eyes to its motors) and KREISEL (one wheel always on).
+  void loadWorld(const std::string& text) {
+    writeFile("GEHEMMTP.QRB", test::creatureFileOf(test::vehicle(false, false)));
+    writeFile("ERREGTP.QRB", test::creatureFileOf(test::vehicle(false, true)));
+    Net circler;
+    circler.name = "KREISEL";
+    circler.items = {{ARTEN::MOTOR, "LINKS", 2, 0}};
+    circler.neurodes = {{0, 0, 0}};
+    circler.arrows = {{0, 0, 2, 0}};
+    writeFile("KREISEL.QRB", test::creatureFileOf(circler));
+    writeFile("WELT.WLT", std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(sim::loadWorldFile(*world, "WELT.WLT").problem.none());
+  }
+  // Seekers and circlers in turns on a ring round one lamp, `lamp` its line's values after x and y.
+  void load(const std::string& lamp, int each) {
+    std::string text = "# seekers and blind circlers round one lamp\nzufall 5\nwert EVOLUTIONSART 1\nlampe 1000 500" + lamp + "\n";
+    for (int i = 0; i < 2 * each; ++i) {
+      const int angle = i * 360 / (2 * each);
+      const double radius = 150 + (i * 37) % 150;
+      text += std::string(i % 2 == 0 ? "quorb GEHEMMTP " : "quorb KREISEL ") +
+              std::to_string(static_cast<int>(1000 + radius * sim::cosDegrees(angle))) + " " +
+              std::to_string(static_cast<int>(500 - radius * sim::sinDegrees(angle))) + " " +
+              std::to_string((angle + 180) % 360) + "\n";
+    }
+    loadWorld(text);
+    ASSERT_EQ(world->creatureCount(), static_cast<std::size_t>(2 * each));
+    seeker_ = world->creature(0).species->species;
+    circler_ = world->creature(1).species->species;
+  }
+  Census census(int ticks) {
+    Census c;
+    for (int t = 0; t < ticks; ++t) {
+      world->step();
+      for (const sim::Event& e : world->events()) {
+        c.births += e.kind == sim::Event::Kind::BIRTH;
+        c.deaths += e.kind == sim::Event::Kind::DEATH;
+      }
+    }
+    for (const sim::SpeciesCount& s : world->speciesCounts()) {
+      if (s.species == seeker_) c.seekers = s.creatures;
+      if (s.species == circler_) c.circlers = s.creatures;
+    }
+    c.creatures = world->creatureCount();
+    return c;
+  }
+  STAMMZ seeker_ = nullptr, circler_ = nullptr;
+};
+
+// The circlers divide never and die of age; the seekers, at the lamp, divide.
+TEST_F(UsersWorld, SeekersOutliveBlindCirclersRoundALampOfSmallPower) {
+  load(" 0 359 300", 20);
+  const Census c = census(12'000);
+  EXPECT_EQ(c.circlers, 0u);
+  EXPECT_GE(c.seekers, 20u);
+  EXPECT_GT(c.births, 20);
+}
+
+// With the lamp's start power the seekers' lines settle at a few hundred at most, far below what the
+// heap holds, and go on being born and dying to the end.
+TEST_F(UsersWorld, AnEvolvingWorldSettlesBelowTheHeapWithBirthsAndDeathsToTheEnd) {
+  load("", 20);
+  std::vector<Census> tenths;
+  for (int tenth = 0; tenth < 10; ++tenth) tenths.push_back(census(10'000));
+  std::size_t least = SIZE_MAX, most = 0;
+  for (std::size_t t = 5; t < tenths.size(); ++t) {
+    least = std::min(least, tenths[t].creatures);
+    most = std::max(most, tenths[t].creatures);
+  }
+  EXPECT_GT(tenths.back().births, 50);
+  EXPECT_GT(tenths.back().deaths, 50);
+  EXPECT_GE(least, 40u);
+  EXPECT_LE(most, 3 * least);
+  EXPECT_LT(most, 1000u);
+  EXPECT_GT(machine->heap.memAvail(), machine->heap.size() / 2);
+  EXPECT_EQ(tenths.back().circlers, 0u);
+}
+
+// A vehicle without neurodes mutates with the start weights: when every child mutates, each child
+// of a division is a mutant, its network changed, its program running.
+TEST_F(UsersWorld, AVehicleWithoutNeurodesMutatesWithTheStartWeights) {
+  std::string text = "zufall 3\nwert EVOLUTIONSART 1\nwert VERANDHAUFIG 1\nlampe 1000 500\n";
+  for (int i = 0; i < 10; ++i) text += "quorb ERREGTP " + std::to_string(100 + 150 * i) + " 200 0 40000\n";
+  loadWorld(text);
+  const STAMMZ parent = world->creature(0).species->species;
+  const test::NetworkPicture before = test::pictureOf(*world->networks().networkOf(parent));
+  world->step();
+  int mutants = 0;
+  for (const sim::Event& e : world->events()) {
+    if (e.kind != sim::Event::Kind::MUTATION) continue;
+    ++mutants;
+    const STAMMZ mutant = librarySpecies(*state, e.species);
+    ASSERT_NE(mutant, nullptr);
+    EXPECT_TRUE(GLEICH(e.parentSpecies, parent->NAME));
+    EXPECT_NE(test::pictureOf(*world->networks().networkOf(mutant)), before) << e.species.str();
+    EXPECT_TRUE(world->programOf(mutant)->runs()) << e.species.str();
+  }
+  EXPECT_EQ(mutants, 10);
+  EXPECT_EQ(world->creatureCount(), 20u);
+}
+
 TEST_F(EvolvingWorld, AMutantIsANewSpeciesOfTheParentsLine) {
   state->MUTATIONVAR.VERANDHAUFIG = 1;
   STAMMZ parent = species(beetle());
