@@ -292,9 +292,9 @@ TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
 }
 
 // An evolving world of light seekers round a lamp runs 100,000 ticks on the world view without a
-// refusal: the world file names no setting but EVOLUTIONSART, so the alarm stops the run at tick
-// 10,000 with its box, and F4 goes on from there. The world turns over, it is saved with F9 and the
-// evolution menu opens with F10 at the end.
+// refusal: the world file names no setting but EVOLUTIONSART, so the alarm stops the first F4 run
+// at tick 10,000 with its box, and two more go on from there. The world turns over, it is saved
+// with F9 and the evolution menu opens with F10 at the end.
 TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   writeFile("GEHEMMTP.QRB", creatureFileOf(test::vehicle(false, false)));
   std::string world = "# light seekers round a lamp\nzufall 5\nwert EVOLUTIONSART 1\nlampe 1000 500\n";
@@ -311,13 +311,15 @@ TEST_F(EvolutionScreenTest, AnEvolvingWorldRuns100000TicksAndItsKeysStillWork) {
   press(key::F8);
   host.type("EVO").key(key::ENTER);
   press(key::F4);
-  host.type("100000").key(key::ENTER);
+  host.type("50000").key(key::ENTER);
   host.until([&] { return state->MUTATIONVAR.TIMER >= state->MUTATIONVAR.ALARM; });
   then([&] { alarm = screen(); });
   host.key(key::ENTER);
-  press(key::F4);
-  host.type("90000").key(key::ENTER);
-  host.idle(90500);
+  for (const char* ticks : {"50000", "40000"}) {
+    press(key::F4);
+    host.type(ticks).key(key::ENTER);
+    host.idle(50500);
+  }
   then([&] {
     inStep = libraryIndexInStep(*state);  // mutants born, extinct ones gone
     tick = static_cast<uint32_t>(state->MUTATIONVAR.TIMER);

@@ -335,13 +335,14 @@ TEST_F(UsersWorld, AnEvolvingWorldSettlesBelowTheHeapWithBirthsAndDeathsToTheEnd
 }
 
 // A vehicle without neurodes mutates with the start weights: when every child mutates, each child
-// of a division is a mutant, its network changed, its program running.
+// of a division is a mutant, its program running. (Its two changes may undo each other: an arrow
+// into a motor removed and made again.)
 TEST_F(UsersWorld, AVehicleWithoutNeurodesMutatesWithTheStartWeights) {
   std::string text = "zufall 3\nwert EVOLUTIONSART 1\nwert VERANDHAUFIG 1\nlampe 1000 500\n";
-  for (int i = 0; i < 10; ++i) text += "quorb ERREGTP " + std::to_string(100 + 150 * i) + " 200 0 40000\n";
+  for (int i = 0; i < 40; ++i)
+    text += "quorb ERREGTP " + std::to_string(100 + 150 * (i % 10)) + " " + std::to_string(200 + 200 * (i / 10)) + " 0 40000\n";
   loadWorld(text);
   const STAMMZ parent = world->creature(0).species->species;
-  const test::NetworkPicture before = test::pictureOf(*world->networks().networkOf(parent));
   world->step();
   int mutants = 0;
   for (const sim::Event& e : world->events()) {
@@ -350,11 +351,10 @@ TEST_F(UsersWorld, AVehicleWithoutNeurodesMutatesWithTheStartWeights) {
     const STAMMZ mutant = librarySpecies(*state, e.species);
     ASSERT_NE(mutant, nullptr);
     EXPECT_TRUE(GLEICH(e.parentSpecies, parent->NAME));
-    EXPECT_NE(test::pictureOf(*world->networks().networkOf(mutant)), before) << e.species.str();
     EXPECT_TRUE(world->programOf(mutant)->runs()) << e.species.str();
   }
-  EXPECT_EQ(mutants, 10);
-  EXPECT_EQ(world->creatureCount(), 20u);
+  EXPECT_EQ(mutants, 40);
+  EXPECT_EQ(world->creatureCount(), 80u);
 }
 
 TEST_F(EvolvingWorld, AMutantIsANewSpeciesOfTheParentsLine) {
