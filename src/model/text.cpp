@@ -38,6 +38,16 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
+std::string squeezed(std::string text, std::size_t width) {
+  for (std::size_t gap = text.size(); text.size() > width;) {
+    gap = text.rfind("  ", gap);
+    if (gap == std::string::npos) break;
+    text.erase(gap, 1);
+    gap = gap == 0 ? 0 : gap - 1;
+  }
+  return text;
+}
+
 std::string cutAfterFirstBlank(std::string_view text) {
   const auto blank = text.find(' ');
   return std::string(blank == std::string_view::npos ? text : text.substr(0, blank + 1));

@@ -23,6 +23,9 @@ std::string rightAligned(long value, int width);
 std::string labelledFigure(std::string_view label, long value, int width);
 // The text cut or filled with blanks to exactly `width` characters.
 std::string padded(std::string text, std::size_t width);
+// The text made to fit `width` characters by taking blanks out of its gaps of two or more, the
+// rightmost first, so that what stands apart stays apart; a text without such gaps stays as it is.
+std::string squeezed(std::string text, std::size_t width);
 
 // Cuts the text after its first blank; the blank stays.
 std::string cutAfterFirstBlank(std::string_view text);

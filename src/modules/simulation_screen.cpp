@@ -288,8 +288,11 @@ void WorldSession::toText() {
   graphics_ = false;
 }
 
+// A tick of eight or more places takes its room from the blanks between the fields.
 void WorldSession::statusLine(const std::string& line) {
-  PRINT(padded(line, 70) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW, q_.PICKVA.TEXT[2]);
+  constexpr std::size_t TEXT = 70;  // the run's state after it
+  PRINT(padded(squeezed(line, TEXT - 1), TEXT) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW,
+        q_.PICKVA.TEXT[2]);
 }
 
 std::string WorldSession::tickStatus() const { return labelledFigure(" Takt", world_.tick(), 7); }

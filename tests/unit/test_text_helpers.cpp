@@ -58,6 +58,29 @@ TEST(LabelledFigure, KeepsABlankAfterTheLabelHoweverLongTheFigure) {
   for (const auto& c : cases) EXPECT_EQ(labelledFigure(" Takt", c.value, 7), c.text) << c.value;
 }
 
+// The world view's status line with a tick of 6, 8 and 10 places in its 69 characters: the gaps
+// give their blanks, the rightmost first, and every field keeps a blank beside it.
+TEST(Squeezed, TakesBlanksOutOfTheGapsFromTheRight) {
+  const struct {
+    const char* text;
+    std::size_t width;
+    const char* fitted;
+  } cases[] = {
+      {" Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s ", 69,
+       " Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s "},
+      {" Takt 12345678  Quorbs   120  Arten    44  1000,500 UNBENAN 0  max T/s ", 69,
+       " Takt 12345678  Quorbs   120  Arten    44 1000,500 UNBENAN 0 max T/s "},
+      {" Takt 1234567890  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s ", 69,
+       " Takt 1234567890 Quorbs 65535 Arten 65535 1000,500 UNBENAN 0 max T/s "},
+      {"a  b  c", 5, "a b c"},
+      {"a   b", 3, "a b"},
+      {"abc  ", 3, "abc "},
+      {"  abc", 4, " abc"},
+      {"abcdef", 3, "abcdef"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(squeezed(c.text, c.width), c.fitted) << c.text << " in " << c.width;
+}
+
 TEST(Namen, KeepsTheFirstTwentyCharacters) {
   NAMEN name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   EXPECT_EQ(name.str(), "ABCDEFGHIJKLMNOPQRST");
