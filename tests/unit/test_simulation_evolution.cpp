@@ -176,12 +176,32 @@ TEST_F(EvolvingWorld, ADivisionThatFoundNoRoomWaitsUntilMemoryIsFreed) {
 
 // Light seekers (the loving vehicle) and blind circlers (one wheel always on), equal populations on a
 // ring round one fixed lamp of small power; creatures divide but do not mutate.
+// The creatures of the seekers' and the circlers' species after a run of some ticks, all the
+// creatures, and the births and deaths of the run.
+struct Census {
+  std::size_t seekers = 0, circlers = 0, creatures = 0;
+  int births = 0, deaths = 0;
+};
+
+Census census(sim::Simulation& world, int ticks, STAMMZ seeker, STAMMZ circler) {
+  Census c;
+  for (int t = 0; t < ticks; ++t) {
+    world.step();
+    for (const sim::Event& e : world.events()) {
+      c.births += e.kind == sim::Event::Kind::BIRTH;
+      c.deaths += e.kind == sim::Event::Kind::DEATH;
+    }
+  }
+  for (const sim::SpeciesCount& s : world.speciesCounts()) {
+    if (s.species == seeker) c.seekers = s.creatures;
+    if (s.species == circler) c.circlers = s.creatures;
+  }
+  c.creatures = world.creatureCount();
+  return c;
+}
+
 class Selection : public EvolvingWorld {
  protected:
-  struct Census {
-    std::size_t seekers = 0, circlers = 0;
-    int births = 0, deaths = 0;
-  };
   void populate(int32_t power, int each) {
     noMutations();
     MUTATIONSTYP& m = state->MUTATIONVAR;
@@ -204,18 +224,7 @@ class Selection : public EvolvingWorld {
       place(i % 2 == 0 ? seeker_ : circler_, x, y, static_cast<int16_t>((angle + 180) % 360), 1000);
     }
   }
-  Census census(int ticks) {
-    Census c;
-    for (int t = 0; t < ticks; ++t) {
-      world->step();
-      for (const sim::Event& e : world->events()) {
-        c.births += e.kind == sim::Event::Kind::BIRTH;
-        c.deaths += e.kind == sim::Event::Kind::DEATH;
-      }
-    }
-    for (const sim::SpeciesCount& s : world->speciesCounts()) (s.species == seeker_ ? c.seekers : c.circlers) = s.creatures;
-    return c;
-  }
+  Census census(int ticks) { return quorb::census(*world, ticks, seeker_, circler_); }
   STAMMZ seeker_ = nullptr, circler_ = nullptr;
 };
 
@@ -252,10 +261,6 @@ TEST_F(Selection, AnEvolvingWorldSettlesBelowTheHeapWithBirthsAndDeathsToTheEnd)
 // get when none is given (ABWANNTEILEN div 2), on the fixture's heap of the smallest machine.
 class UsersWorld : public test::SimulationFixture {
  protected:
-  struct Census {
-    std::size_t seekers = 0, circlers = 0, creatures = 0;
-    int births = 0, deaths = 0;
-  };
   // The world file of `text`, beside the creature files of GEHEMMTP (the loving vehicle), ERREGTP
   // (the vehicle wired straight from its eyes to its motors) and KREISEL (one wheel always on).
   void loadWorld(const std::string& text) {
@@ -286,22 +291,7 @@ class UsersWorld : public test::SimulationFixture {
     seeker_ = world->creature(0).species->species;
     circler_ = world->creature(1).species->species;
   }
-  Census census(int ticks) {
-    Census c;
-    for (int t = 0; t < ticks; ++t) {
-      world->step();
-      for (const sim::Event& e : world->events()) {
-        c.births += e.kind == sim::Event::Kind::BIRTH;
-        c.deaths += e.kind == sim::Event::Kind::DEATH;
-      }
-    }
-    for (const sim::SpeciesCount& s : world->speciesCounts()) {
-      if (s.species == seeker_) c.seekers = s.creatures;
-      if (s.species == circler_) c.circlers = s.creatures;
-    }
-    c.creatures = world->creatureCount();
-    return c;
-  }
+  Census census(int ticks) { return quorb::census(*world, ticks, seeker_, circler_); }
   STAMMZ seeker_ = nullptr, circler_ = nullptr;
 };
 
