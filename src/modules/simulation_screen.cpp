@@ -288,10 +288,11 @@ void WorldSession::toText() {
   graphics_ = false;
 }
 
-// A tick of eight or more places takes its room from the blanks between the fields.
+// A tick of eight or more places takes its room from the blanks between the fields (the lines end
+// in a blank, which stays before the run's state).
 void WorldSession::statusLine(const std::string& line) {
   constexpr std::size_t TEXT = 70;  // the run's state after it
-  PRINT(padded(squeezed(line, TEXT - 1), TEXT) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW,
+  PRINT(padded(squeezed(line, TEXT), TEXT) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW,
         q_.PICKVA.TEXT[2]);
 }
 

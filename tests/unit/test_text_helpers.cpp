@@ -58,7 +58,7 @@ TEST(LabelledFigure, KeepsABlankAfterTheLabelHoweverLongTheFigure) {
   for (const auto& c : cases) EXPECT_EQ(labelledFigure(" Takt", c.value, 7), c.text) << c.value;
 }
 
-// The world view's status line with a tick of 6, 8 and 10 places in its 69 characters: the gaps
+// The world view's status line with a tick of 6, 8 and 10 places in its 70 characters: the gaps
 // give their blanks, the rightmost first, and every field keeps a blank beside it.
 TEST(Squeezed, TakesBlanksOutOfTheGapsFromTheRight) {
   const struct {
@@ -66,12 +66,12 @@ TEST(Squeezed, TakesBlanksOutOfTheGapsFromTheRight) {
     std::size_t width;
     const char* fitted;
   } cases[] = {
-      {" Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s ", 69,
-       " Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s "},
-      {" Takt 12345678  Quorbs   120  Arten    44  1000,500 UNBENAN 0  max T/s ", 69,
-       " Takt 12345678  Quorbs   120  Arten    44 1000,500 UNBENAN 0 max T/s "},
-      {" Takt 1234567890  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s ", 69,
-       " Takt 1234567890 Quorbs 65535 Arten 65535 1000,500 UNBENAN 0 max T/s "},
+      {" Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s  ", 70,
+       " Takt 999999  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  max T/s  "},
+      {" Takt 12345678  Quorbs   120  Arten    44  1000,500 UNBENAN 0  max T/s  ", 70,
+       " Takt 12345678  Quorbs   120  Arten    44  1000,500 UNBENAN 0 max T/s "},
+      {" Takt 1234567890  Quorbs 65535  Arten 65535  1000,500 UNBENAN 0  12,5 T/s ", 70,
+       " Takt 1234567890 Quorbs 65535 Arten 65535 1000,500 UNBENAN 0 12,5 T/s "},
       {"a  b  c", 5, "a b c"},
       {"a   b", 3, "a b"},
       {"abc  ", 3, "abc "},
