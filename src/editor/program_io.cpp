@@ -83,8 +83,6 @@ void Editor::outputMenu() {
   if (!chooseEntry(OUTPUT_MENU.data(), OUTPUT_MENU.size(), 35, first)) return;
   if (SORTE == BYTE_ENTRY || SORTE == PORT_ENTRY) {
     startGroup();
-  } else if (work.EXISTENT && !isActor(species->AKTSEN->ART)) {
-    machine().console.bell();  // an input on the cell is never made the loudspeaker or a screen text
   } else {
     editSoundOrScreen();
   }

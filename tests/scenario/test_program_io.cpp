@@ -391,9 +391,7 @@ TEST_F(ProgramIoTest, EscInANumberDialogLeavesTheFieldAsItWas) {
   EXPECT_EQ(ton->NUMMER, 440);
 }
 
-// An input on the cell: the menu offers the entry chosen last, and the loudspeaker or screen text
-// would take the input's place, so they are refused.
-TEST_F(ProgramIoTest, TheOutputMenuOnAnInputNeverMakesItAnOutput) {
+TEST_F(ProgramIoTest, TheOutputMenuOnAnElementOfAnotherKind) {
   addItem(ARTEN::POR, "0P", 0, 0);
   addItem(ARTEN::TASTE, "0T", 1, 0);
   paint();
@@ -401,18 +399,14 @@ TEST_F(ProgramIoTest, TheOutputMenuOnAnInputNeverMakesItAnOutput) {
   const auto probe = [&] { host.then([&] { firstMarks.push_back(marks(35, 4)); }); };
   host.extended(key::F8).key(key::ENTER).key(key::ENTER);
   probe();  // none chosen yet: the first entry
-  host.extended(key::DOWN).extended(key::DOWN).key(key::ENTER);  // the loudspeaker: refused with a bell
-  int bells = 0;
-  host.then([&] { bells = host.bells; });
+  host.extended(key::DOWN).extended(key::DOWN).key(key::ENTER).type("1").key(key::ENTER);
   host.extended(key::RIGHT).key(key::ENTER).key(key::ENTER);
   probe();  // the entry chosen last
   host.key(key::ESC);
   edit();
   EXPECT_EQ(firstMarks, (std::vector<std::vector<int>>{{1}, {3}}));
-  EXPECT_EQ(bells, 1);
-  EXPECT_EQ(itemAt(0, 0)->ART, ARTEN::POR);  // the port input stays an input
-  EXPECT_EQ(itemAt(0, 0)->NAME.str(), "0P");
-  EXPECT_EQ(items().size(), 2u);
+  EXPECT_EQ(itemAt(0, 0)->ART, ARTEN::LAUT);  // the port sensor became the loudspeaker
+  EXPECT_EQ(itemAt(0, 0)->NUMMER, 1);
   EXPECT_EQ(itemAt(1, 0)->ART, ARTEN::TASTE);
 }
 
