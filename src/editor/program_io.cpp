@@ -136,13 +136,7 @@ void Editor::startGroup() {
   QUORBBIB& q = quorbbib();
   BIT = 7;
   showHead("Bit " + bitDigit(BIT));
-  if (SORTE == PORT_ENTRY) {
-    askNumber(IONUMMER, 65535, "Port-Nummer", act.ZWISCHEN, act.ENDO);
-    if (act.ENDO == 1) {  // Esc at the port number: no group is begun
-      BIT = NO_GROUP;
-      showHead("Editor");
-    }
-  }
+  if (SORTE == PORT_ENTRY) askNumber(IONUMMER, 65535, "Port-Nummer", act.ZWISCHEN, act.ENDO);
   if (SORTE == BYTE_ENTRY) {
     q.HILFBYTEHANDLE = pushFront(q.BYTEHANDLE, allocate<BYTETYP>());
   }

@@ -367,23 +367,17 @@ TEST_F(ProgramIoTest, EscInANumberDialogLeavesTheFieldAsItWas) {
   host.extended(key::F7).extended(key::DOWN).extended(key::DOWN);  // a port group below: number 888
   named("p");
   host.extended(key::DOWN).key(key::ENTER).type("888").key(key::ENTER).extended(key::INS);
-  host.extended(key::DOWN);  // the next port group: its number dialog left with Esc begins none
+  host.extended(key::DOWN);  // the next port group: its number dialog left with Esc
   named("q");
-  std::string headAfterEsc;
-  host.extended(key::DOWN).key(key::ENTER).type("5 ").key(key::ESC).then([&] { headAfterEsc = head(); });
-  host.extended(key::INS);
-  named("r");  // a group begun afresh has the number kept
-  host.extended(key::DOWN).key(key::ENTER).key(key::ENTER).extended(key::INS);
+  host.extended(key::DOWN).key(key::ENTER).type("5 ").key(key::ESC).extended(key::INS);
   edit();
-  EXPECT_EQ(headAfterEsc, "Editor");
-  EXPECT_EQ(state->EDITIERE.STAMM->SENSOREN->NAME.str().substr(0, 2), "0R");
   int portBits = 0;
   for (IOZ bit : items()) {
     if (bit->ART != ARTEN::POR) continue;
     ++portBits;
     EXPECT_EQ(bit->NUMMER, 888) << bit->NAME.str();
   }
-  EXPECT_EQ(portBits, 16);  // the groups P and R
+  EXPECT_EQ(portBits, 16);
   EXPECT_EQ(text->XPOS, 7);
   EXPECT_EQ(text->YPOS, 5);
   EXPECT_EQ(text->TEXT.str(), "ALT");
