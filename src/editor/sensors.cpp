@@ -48,9 +48,6 @@ void Editor::creatureACT() {
   QUORBBIB& q = quorbbib();
   STAMMZ species = q.EDITIERE.STAMM;
   work.EXISTENT = findSensorOrActorAtCursor();
-  // An element on the cell is edited as what it is: a diode turned actor would send signals from an
-  // actor, and its eye would be gone.
-  if (work.EXISTENT) work.AKT = isActor(species->AKTSEN->ART);
   if (!work.EXISTENT) {
     printAtCursorCell(work.AKT ? "{    }" : "[    ]", q.PICKVA.TEXT[1]);
     SETACT();

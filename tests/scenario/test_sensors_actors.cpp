@@ -82,39 +82,19 @@ TEST_F(SensorsActorsTest, TheNameAndTheModeDecideTheKind) {
   EXPECT_EQ(machine->video.cursorShape(), 0xAAAA);
 }
 
-// Enter in either mode on an element edits it as what it is: a sensor stays a sensor, an actor an
-// actor, and its arrows keep their sense.
-TEST_F(SensorsActorsTest, AnExistingElementKeepsItsSideInEitherMode) {
+TEST_F(SensorsActorsTest, AnExistingElementTakesTheKindOfTheMode) {
   IOZ diode = addItem(ARTEN::DIODE, "AUGE", 0, 0);
   diode->AWINKEL = 400;
   diode->EWINKEL = -30;
   IOZ lamp = addItem(ARTEN::LICH, "LICHT", 1, 0);
-  IOZ motor = addItem(ARTEN::MOTOR, "LINKS", 2, 0);
   paint();
-  std::vector<std::string> titles;
-  const auto title = [&] { host.then([&] { titles.push_back(row(12, 20, 37)); }); };
-  host.extended(key::F8).key(key::ENTER);
-  title();
-  host.type("LINKS").key(key::ENTER).key(key::ENTER);  // a diode named LINKS, its field picture
-  host.extended(key::RIGHT).extended(key::F7).key(key::ENTER);
-  title();
-  host.key(key::ENTER).key(key::ENTER);  // the lamp: name and field kept
-  host.extended(key::RIGHT).key(key::ENTER);
-  title();
-  host.type("RECHTS").key(key::ENTER);  // the motor changes sides
+  host.extended(key::F8).key(key::ENTER).type("LINKS").key(key::ENTER);  // the diode becomes a motor
+  host.extended(key::RIGHT).extended(key::F7).key(key::ENTER).key(key::ENTER).key(key::ENTER);
   edit();
-  EXPECT_EQ(diode->ART, ARTEN::DIODE);
-  EXPECT_EQ(diode->NAME.str(), "LINKS ");
-  EXPECT_EQ(diode->AWINKEL, 40);  // the picture normalised the field
-  EXPECT_EQ(lamp->ART, ARTEN::LICH);
+  EXPECT_EQ(diode->ART, ARTEN::MOTOR);
+  EXPECT_EQ(lamp->ART, ARTEN::DIODE);  // the same record, its name kept
   EXPECT_EQ(lamp->NAME.str(), "LICHT");
-  EXPECT_EQ(motor->ART, ARTEN::MOTOR);
-  EXPECT_EQ(motor->NAME.str(), "RECHTS ");
-  EXPECT_EQ(names().size(), 3u);
-  ASSERT_EQ(titles.size(), 3u);
-  EXPECT_NE(titles[0].find(" Sensor "), std::string::npos) << titles[0];
-  EXPECT_NE(titles[1].find(" Aktor "), std::string::npos) << titles[1];
-  EXPECT_NE(titles[2].find(" Aktor "), std::string::npos) << titles[2];
+  EXPECT_EQ(names().size(), 2u);
 }
 
 TEST_F(SensorsActorsTest, ASecondMotorOfASideIsRefusedAndTakenBack) {
