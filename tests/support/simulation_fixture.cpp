@@ -6,6 +6,7 @@
 #include "model/mutation_fields.h"
 #include "model/network.h"
 #include "species/species_library.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace quorb::test {
@@ -109,6 +110,18 @@ POSITZ SimulationFixture::place(STAMMZ s, int16_t x, int16_t y, int16_t heading,
 void SimulationFixture::run(int ticks) {
   ActorRecorder recorder(actorLog);
   for (int t = 0; t < ticks; ++t) world->step(&recorder);
+}
+
+std::string programScreenText(const sim::ProgramScreen& screen) {
+  std::string out;
+  for (int row = 0; row < sim::ProgramScreen::ROWS; ++row) {
+    std::string line;
+    for (int column = 0; column < sim::ProgramScreen::COLUMNS; ++column)
+      appendUtf8(line, CP437_UNICODE[screen.cells[static_cast<std::size_t>(row * sim::ProgramScreen::COLUMNS + column) * 2]]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
 }
 
 Net vehicle(bool crossed, bool exciting) {

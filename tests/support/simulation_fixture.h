@@ -58,6 +58,10 @@ class SimulationFixture : public MachineFixture {
   std::unique_ptr<sim::Simulation> world;
 };
 
+// The screen of the world's programs as a generated program's --screen writes it: 25 rows, glyphs as
+// UTF-8, trailing blanks cut.
+std::string programScreenText(const sim::ProgramScreen& screen);
+
 // Items and arrows for the classic vehicles: two diodes looking front-left (350..90) and front-right
 // (270..10), both seeing straight ahead, and two motors; `crossed` wires each eye to the opposite motor. Inhibiting vehicles drive
 // each motor from a neurode of threshold 0 that the eye inhibits.

@@ -212,20 +212,6 @@ class ProgramGeneratorTest : public SimulationFixture {
             "--port", "888=" + std::to_string(run.portIn), "--actors", (directory / "prg.csv").string(),
             "--screen", (directory / "prg.screen").string(), "--outputs"};
   }
-
-  // The screen of the world's programs as the generated program writes it: glyphs as UTF-8,
-  // trailing blanks cut.
-  std::string screenOfWorld() const {
-    const auto& cells = world->programScreen().cells;
-    std::string out;
-    for (int row = 0; row < 25; ++row) {
-      std::string line;
-      for (int column = 0; column < 80; ++column) appendUtf8(line, CP437_UNICODE[cells[(row * 80 + column) * 2]]);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out += line + "\n";
-    }
-    return out;
-  }
 };
 
 TEST_F(ProgramGeneratorTest, RandomProgramsRunAsTheSimulationRunsThem) {
@@ -250,7 +236,7 @@ TEST_F(ProgramGeneratorTest, RandomProgramsRunAsTheSimulationRunsThem) {
     world->schedule({sim::ScheduledInput::Kind::PORT, 1, {}, 888, script.portIn});
     for (const auto& [tick, code] : script.keys) world->schedule({sim::ScheduledInput::Kind::KEY, tick, {}, 0, code});
     run(static_cast<int>(script.ticks));
-    EXPECT_EQ(textOf(directory / "prg.screen"), screenOfWorld());
+    EXPECT_EQ(textOf(directory / "prg.screen"), programScreenText(world->programScreen()));
     const BYTETYP* out = nullptr;
     for (IOZ i = s->SENSOREN; i != nullptr; i = i->WEITER)
       if (i->ART == ARTEN::BYTAUS) out = i->BYTEHAND;
