@@ -163,7 +163,8 @@ class ProgramMaker {
   }
 
   // Arrows from sensors and neurodes to neurodes and actors: now and then one back to its own cell,
-  // one drawn twice, or one from or to a cell that holds nothing.
+  // one drawn twice, one that ends on a sensor, or one from or to a cell that holds nothing (a
+  // creature file may hold what the editor does not draw).
   void placeArrows() {
     for (const auto& cell : neurodes_) {
       sources_.push_back(cell);
@@ -175,6 +176,7 @@ class ProgramMaker {
       auto from = pick(sources_), to = pick(targets_);
       if (chance(3)) from = {static_cast<int16_t>(60 + below(3)), 0};
       if (chance(3)) to = {static_cast<int16_t>(60 + below(3)), 1};
+      if (chance(3)) to = pick(sources_);
       if (!neurodes_.empty() && chance(5)) from = to = pick(neurodes_);
       p_.net.arrows.push_back({from.first, from.second, to.first, to.second, chance(75)});
       if (chance(5)) p_.net.arrows.push_back(p_.net.arrows.back());
@@ -455,17 +457,22 @@ class GeneratedRunsTest : public SimulationFixture {
   }
 
   // The program's own command line: keys through the run, the input bytes and ports set at the
-  // start; against the world with the same inputs from tick 1. Returns the ticks compared.
+  // start; against the world with the same inputs from tick 1.
   void commandLineRun(STAMMZ s, const fs::path& program, const RandomProgram& p) {
     std::vector<std::string> argv = {program.string(), "--ticks", std::to_string(p.ticks.size()), "--actors",
                                      (directory / "actors.csv").string(), "--screen", (directory / "screen.txt").string(),
                                      "--outputs"};
     restart(s, p);
     std::string keys;
+    const auto press = [&](std::size_t t, uint8_t code) {
+      keys += (keys.empty() ? "" : ",") + std::to_string(t + 1) + ":" + std::to_string(code);
+      world->schedule({sim::ScheduledInput::Kind::KEY, static_cast<uint32_t>(t + 1), {}, 0, code});
+    };
     for (std::size_t t = 0; t < p.ticks.size(); ++t) {
       if (p.ticks[t].key == 0) continue;
-      keys += (keys.empty() ? "" : ",") + std::to_string(t + 1) + ":" + std::to_string(p.ticks[t].key);
-      world->schedule({sim::ScheduledInput::Kind::KEY, static_cast<uint32_t>(t + 1), {}, 0, p.ticks[t].key});
+      // Of two keys in one tick the later counts.
+      if (t % 7 == 0) press(t, static_cast<uint8_t>(~p.ticks[t].key));
+      press(t, p.ticks[t].key);
     }
     if (!keys.empty()) argv.insert(argv.end(), {"--keys", keys});
     uint8_t value = 0;
