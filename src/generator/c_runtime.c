@@ -215,6 +215,11 @@ static int cp437_of(const char *text, size_t *size)
             return b;
         }
     }
+    /* Greek beta and mu, which the PC's sharp s and micro sign stand for as well */
+    if (strncmp(text, "\316\262", 2) == 0 || strncmp(text, "\316\274", 2) == 0) {
+        *size = 2;
+        return text[1] == '\262' ? 0xE1 : 0xE6;
+    }
     while ((text[*size] & 0xC0) == 0x80) ++*size;
     return '?';
 }
@@ -499,7 +504,10 @@ static void resume_terminal(void)
 
 /* ---- Keys: bytes from the terminal to the codes of the PC keyboard ---- */
 
-static unsigned char input[64];
+/* The bytes from the terminal; the last few read stay in front of the new ones, so that a byte
+   looked at can be put back. */
+#define KEPT_BYTES 8
+static unsigned char input[256];
 static size_t input_at, input_size;
 
 /* The next byte from the terminal, waiting at most `wait_ms`; -1 when none came. */
@@ -509,15 +517,18 @@ static int next_byte(long wait_ms)
         fd_set ready;
         struct timeval timeout;
         ssize_t n;
+        if (input_size > KEPT_BYTES) {
+            memmove(input, input + input_size - KEPT_BYTES, KEPT_BYTES);
+            input_at = input_size = KEPT_BYTES;
+        }
         FD_ZERO(&ready);
         FD_SET(STDIN_FILENO, &ready);
         timeout.tv_sec = wait_ms / 1000;
         timeout.tv_usec = (wait_ms % 1000) * 1000;
         if (select(STDIN_FILENO + 1, &ready, NULL, NULL, &timeout) <= 0) return -1;
-        n = read(STDIN_FILENO, input, sizeof input);
+        n = read(STDIN_FILENO, input + input_size, sizeof input - input_size);
         if (n <= 0) return -1;
-        input_at = 0;
-        input_size = (size_t)n;
+        input_size += (size_t)n;
     }
     return input[input_at++];
 }
@@ -531,87 +542,199 @@ static void put_back(void)
 #define LONE_ESCAPE (-2)
 #define SEQUENCE_WAIT_MS 25
 
-/* The code of a function key with Shift, Ctrl or Alt (modifier 1 + Shift + 2 Alt + 4 Ctrl). */
-static int function_key(int number, int modifier)
+/* The keys a terminal sends as sequences, and their codes on the PC: alone, with Shift, with Ctrl,
+   with Alt. */
+enum named_key { KEY_F1, KEY_F11 = 10, KEY_F12, KEY_HOME, KEY_UP, KEY_PGUP, KEY_LEFT, KEY_RIGHT, KEY_END,
+                 KEY_DOWN, KEY_PGDN, KEY_INS, KEY_DEL, KEY_BACKTAB, NAMED_KEYS };
+static const unsigned char scan_codes[NAMED_KEYS][4] = {
+    { 59, 84, 94, 104 }, { 60, 85, 95, 105 }, { 61, 86, 96, 106 }, { 62, 87, 97, 107 },
+    { 63, 88, 98, 108 }, { 64, 89, 99, 109 }, { 65, 90, 100, 110 }, { 66, 91, 101, 111 },
+    { 67, 92, 102, 112 }, { 68, 93, 103, 113 }, { 133, 135, 137, 139 }, { 134, 136, 138, 140 },
+    { 71, 71, 119, 151 }, { 72, 72, 141, 152 }, { 73, 73, 132, 153 }, { 75, 75, 115, 155 },
+    { 77, 77, 116, 157 }, { 79, 79, 117, 159 }, { 80, 80, 145, 160 }, { 81, 81, 118, 161 },
+    { 82, 82, 146, 162 }, { 83, 83, 147, 163 }, { 15, 15, 15, 15 }
+};
+
+/* Modifier bits as in xterm's modifier parameter minus one; Meta counts as Alt. With several the
+   PC's order decides: Alt, then Ctrl, then Shift. */
+#define MOD_SHIFT 1
+#define MOD_ALT 2
+#define MOD_CTRL 4
+#define MOD_META 8
+
+static int scan_code(int key, int modifiers)
 {
-    int code = number <= 10 ? 58 + number : 122 + number;
-    if (number > 10) return code;
-    if (modifier == 2) return code + 25;
-    if (modifier == 5) return code + 35;
-    if (modifier == 3) return code + 45;
-    return code;
+    const unsigned char *codes = scan_codes[key];
+    if (modifiers & (MOD_ALT | MOD_META)) return codes[3];
+    if (modifiers & MOD_CTRL) return codes[2];
+    if (modifiers & MOD_SHIFT) return codes[1];
+    return codes[0];
 }
 
-static int cursor_key(int final)
+/* Alt with a letter or digit: the scan code of its key; NO_KEY for another character. */
+static int alt_scan_code(int c)
 {
-    switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    default: return NO_KEY;
+    static const char *const rows[3] = { "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM" };
+    static const int row_start[3] = { 16, 30, 44 };
+    int row;
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    for (row = 0; row < 3; ++row) {
+        const char *at = c >= 'A' && c <= 'Z' ? strchr(rows[row], c) : NULL;
+        if (at != NULL) return row_start[row] + (int)(at - rows[row]);
     }
+    if (c >= '1' && c <= '9') return 120 + c - '1';
+    return c == '0' ? 129 : NO_KEY;
 }
 
-static int tilde_key(int number, int modifier)
+/* ESC [ n ~ (rxvt: $ ^ @ for Shift, Ctrl, both); -1 for an unknown number. */
+static int tilde_key(int number, int *modifiers)
 {
-    static const int fkeys[] = { 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24 };
-    int i;
     switch (number) {
-    case 1: case 7: return 71;
-    case 2: return 82;
-    case 3: return 83;
-    case 4: case 8: return 79;
-    case 5: return 73;
-    case 6: return 81;
+    case 1: case 7: return KEY_HOME;
+    case 2: return KEY_INS;
+    case 3: return KEY_DEL;
+    case 4: case 8: return KEY_END;
+    case 5: return KEY_PGUP;
+    case 6: return KEY_PGDN;
+    case 23: return KEY_F11;
+    case 24: return KEY_F12;
     default: break;
     }
-    for (i = 0; i < 12; ++i)
-        if (fkeys[i] == number) return function_key(i + 1, modifier);
-    return NO_KEY;
+    if (number >= 11 && number <= 15) return KEY_F1 + number - 11;
+    if (number >= 17 && number <= 21) return KEY_F1 + number - 12;
+    *modifiers |= MOD_SHIFT;
+    if (number == 25 || number == 26) return KEY_F1 + number - 23;
+    if (number == 28 || number == 29) return KEY_F1 + number - 24;
+    if (number >= 31 && number <= 34) return KEY_F1 + number - 25;
+    return -1;
 }
 
-/* After ESC [ or ESC O: parameters and a final byte. */
-static int escape_sequence(int introducer)
+/* ESC [ letter or ESC O letter; rxvt's lower-case arrows carry Shift or Ctrl. -1 for another. */
+static int letter_key(int introducer, int final, int *modifiers)
 {
-    int parameter[2] = { 0, 0 }, count = 0, c, length = 0;
-    c = next_byte(SEQUENCE_WAIT_MS);
+    switch (final) {
+    case 'A': return KEY_UP;
+    case 'B': return KEY_DOWN;
+    case 'C': return KEY_RIGHT;
+    case 'D': return KEY_LEFT;
+    case 'H': return KEY_HOME;
+    case 'F': return KEY_END;
+    case 'P': case 'Q': case 'R': case 'S': return KEY_F1 + final - 'P';
+    case 'Z': return KEY_BACKTAB;
+    case 'a': case 'b': case 'c': case 'd':
+        *modifiers |= introducer == 'O' ? MOD_CTRL : MOD_SHIFT;
+        return final == 'a' ? KEY_UP : final == 'b' ? KEY_DOWN : final == 'c' ? KEY_RIGHT : KEY_LEFT;
+    default: return -1;
+    }
+}
+
+/* The code of a whole sequence: its parameters (numbers separated by ';', sub-parameters after ':'
+   not counted) and its final byte; NO_KEY for one that names no key. */
+static int sequence_code(int introducer, const char *parameters, int final, int modifiers)
+{
+    int value[2] = { 0, 0 }, count = 1, sub = 0, key, m;
+    const char *p;
+    for (p = parameters; *p != '\0'; ++p) {
+        if (*p == ';') {
+            ++count;
+            sub = 0;
+        } else if (*p == ':') {
+            sub = 1;
+        } else if (*p >= '0' && *p <= '9') {
+            if (!sub && count <= 2) {
+                value[count - 1] = value[count - 1] * 10 + (*p - '0');
+                if (value[count - 1] > 9999) value[count - 1] = 9999;
+            }
+        } else {
+            return NO_KEY;
+        }
+    }
+    if (introducer == '[' && (final == '~' || final == '$' || final == '^' || final == '@')) {
+        modifiers |= final == '$' ? MOD_SHIFT : final == '^' ? MOD_CTRL : final == '@' ? MOD_CTRL | MOD_SHIFT : 0;
+        key = tilde_key(value[0], &modifiers);
+    } else {
+        key = letter_key(introducer, final, &modifiers);
+    }
+    if (key < 0) return NO_KEY;
+    /* ESC [ 1;m X and ESC [ n;m ~ carry the modifier second; ESC O m X (older xterm) first. */
+    m = introducer == 'O' && count == 1 ? value[0] : count >= 2 ? value[1] : 0;
+    if (m >= 1) modifiers |= (m - 1) & 15;
+    return scan_code(key, modifiers);
+}
+
+/* After ESC and its introducer [ or O: the rest of the sequence, by the grammar of control
+   sequences, so that an unknown one is swallowed whole (the Linux console's ESC [ [ A..E aside).
+   `modifiers` are those the sequence came with (Alt for a second ESC before it). */
+static int sequence_key(int introducer, int modifiers)
+{
+    char parameters[32];
+    size_t n = 0;
+    int c = next_byte(SEQUENCE_WAIT_MS);
     if (introducer == '[' && c == '[') {
         c = next_byte(SEQUENCE_WAIT_MS);
-        return c >= 'A' && c <= 'E' ? function_key(c - 'A' + 1, 1) : NO_KEY;
-    }
-    while (c >= 0 && ((c >= '0' && c <= '9') || c == ';') && length++ < 16) {
-        if (c == ';') {
-            if (count < 1) ++count;
-        } else {
-            parameter[count] = parameter[count] * 10 + (c - '0');
+        if (c < 0x40 || c > 0x7E) {
+            if (c >= 0) put_back();
+            return NO_KEY;
         }
-        c = next_byte(SEQUENCE_WAIT_MS);
+        return c >= 'A' && c <= 'E' ? scan_code(KEY_F1 + c - 'A', modifiers) : NO_KEY;
     }
-    if (c < 0) return NO_KEY;
-    if (c == '~') return tilde_key(parameter[0], parameter[1]);
-    if (c >= 'P' && c <= 'S') return function_key(c - 'P' + 1, count > 0 ? parameter[1] : 1);
-    return cursor_key(c);
+    for (; c >= 0x30 && c <= 0x3F; c = next_byte(SEQUENCE_WAIT_MS))
+        if (n + 1 < sizeof parameters) parameters[n++] = (char)c;
+    parameters[n] = '\0';
+    /* rxvt ends Shift+key sequences with '$', which is otherwise an intermediate byte. */
+    while (c >= 0x20 && c <= 0x2F && c != '$') c = next_byte(SEQUENCE_WAIT_MS);
+    if (c < 0) return NO_KEY;  /* cut off by a pause: swallowed */
+    if ((c < 0x40 || c > 0x7E) && c != '$') {
+        put_back();
+        return NO_KEY;
+    }
+    /* Keypad Enter in application keypad mode is Enter, as on the PC. */
+    if (introducer == 'O' && c == 'M' && n == 0 && modifiers == 0) return 13;
+    return sequence_code(introducer, parameters, c, modifiers);
 }
 
-/* The next key: its code, LONE_ESCAPE, or NO_KEY when nothing (more) is waiting. */
+/* Whether a byte follows within the wait (it is left to be read). */
+static int byte_follows(void)
+{
+    if (next_byte(SEQUENCE_WAIT_MS) < 0) return 0;
+    put_back();
+    return 1;
+}
+
+/* ESC ESC: Alt with the sequence after it, or else the Esc key (the second ESC is read again). */
+static int alt_sequence(void)
+{
+    int introducer = next_byte(SEQUENCE_WAIT_MS);
+    if ((introducer == '[' || introducer == 'O') && byte_follows()) return sequence_key(introducer, MOD_ALT);
+    if (introducer >= 0) put_back();
+    put_back();
+    return LONE_ESCAPE;
+}
+
+/* After ESC: a sequence, Alt with a key, Shift+Tab (the Linux console's ESC Tab), or the Esc key on
+   its own, with the byte after it read again. A pause right after ESC [ or ESC O was Alt+[ or Alt+O. */
+static int escape_key(void)
+{
+    int next = next_byte(SEQUENCE_WAIT_MS), code;
+    if (next < 0) return LONE_ESCAPE;
+    if (next == 27) return alt_sequence();
+    if ((next == '[' || next == 'O') && byte_follows()) return sequence_key(next, 0);
+    if (next == '\t') return 15;
+    if ((code = alt_scan_code(next)) != NO_KEY) return code;
+    put_back();
+    return LONE_ESCAPE;
+}
+
+/* The next key: its code, LONE_ESCAPE, or NO_KEY when nothing (more) is waiting or the bytes read
+   make no key (NUL, a character that code page 437 lacks, an unknown sequence). */
 static int read_key(void)
 {
     int c = next_byte(0);
     if (c < 0) return NO_KEY;
-    if (c == 27) {
-        int next = next_byte(SEQUENCE_WAIT_MS);
-        if (next < 0) return LONE_ESCAPE;
-        if (next == 27) {
-            put_back();
-            return LONE_ESCAPE;
-        }
-        if (next == '[' || next == 'O') return escape_sequence(next);
-        c = next;  /* Alt with a key: the key */
-    }
+    if (c == 27) return escape_key();
     if (c == 127) return 8;
+    if (c == '\n') return 13;  /* keypad Enter under tmux */
+    if (c == 0) return NO_KEY;
     if (c >= 0x80) {
         char sequence[5];
         size_t n = 0, size;

@@ -19,6 +19,7 @@
 #include "model/creature_file.h"
 #include "model/state.h"
 #include "platform/cp437.h"
+#include "platform/terminal/key_decoder.h"
 #include "simulation/flat_program.h"
 #include "support/c_programs.h"
 #include "support/simulation_fixture.h"
@@ -327,6 +328,45 @@ TEST_F(ProgramGeneratorTest, NamesThatAreNoCIdentifiersStillBuild) {
     output.clear();
     EXPECT_EQ(runCommand({program.string(), "--ticks", "1", "--in", name}, &output), 2);
     EXPECT_NE(output.find("kein Eingabebyte"), std::string::npos) << output;
+  }
+}
+
+// The generated program reads the terminal's keys as Quorb's own keyboard does, so that a network
+// gets the same key byte from either: the character code, or the second code of an extended key.
+// Each case's bytes come at once, then a pause.
+TEST_F(ProgramGeneratorTest, ItReadsTheTerminalsKeysAsQuorbDoes) {
+  generateAndBuild(species(keyAndSound("TASTEN")), "TASTEN");
+  // The program's key reader on standard input, each code a line (27 for the Esc key).
+  std::ofstream(directory / "keys.c") << "#define main quorb_generated_main\n#include \"TASTEN.C\"\n#undef main\n"
+                                         "int main(void)\n{\n    for (;;) {\n        int c = read_key();\n"
+                                         "        if (c == NO_KEY && input_at == input_size && !byte_follows()) return 0;\n"
+                                         "        if (c != NO_KEY) printf(\"%d\\n\", c == LONE_ESCAPE ? 27 : c);\n    }\n}\n";
+  std::string messages;
+  ASSERT_TRUE(buildStrictly(directory / "keys.c", directory / "keys", messages)) << messages;
+  const std::string cases[] = {
+      "a", "\x7f", "\r", "\n", "\t", std::string("\0b", 2), "\xC3\xBC", "\xC3\x9F", "\xCE\xB2", "\xE2\x82\xAC",
+      "\x1b", "\x1b\x1b", "\x1b" "a", "\x1b" "1", "\x1b" "0", "\x1b,", "\x1b\t", "\x1b[Z", "\x1b[", "\x1bO",
+      "\x1b[A", "\x1bOB", "\x1b[1;5D", "\x1b[1;3A", "\x1b[1;2C", "\x1b[1;9H", "\x1b\x1b[A", "\x1b\x1b", "\x1b\x1bx",
+      "\x1b[2~", "\x1b[5~", "\x1b[6;5~", "\x1b[3;3~", "\x1b[4~", "\x1b[7~",
+      "\x1bOP", "\x1b[1;2P", "\x1bO5P", "\x1b[1;6Q", "\x1b[15~", "\x1b[15;5~", "\x1b[21;3~", "\x1b[23~",
+      "\x1b[24;2~", "\x1b[23;3~", "\x1b[25~", "\x1b[34~", "\x1b[[A", "\x1b[[E",
+      "\x1b[5$", "\x1b[5^", "\x1b[2@", "\x1bOa", "\x1b[b", "\x1bOM",
+      "\x1b[99~x", "\x1b[?1;2cq", "\x1b[1;5", "\x1b[\x01", "\x1b[1;2:3A", "\x1b[[\n",
+  };
+  for (const std::string& bytes : cases) {
+    std::string shown;
+    for (const char c : bytes) shown += std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\x" + std::to_string(static_cast<unsigned char>(c));
+    SCOPED_TRACE(shown);
+    KeyDecoder decoder;
+    std::vector<BiosKey> keys = decoder.feed(bytes);
+    const std::vector<BiosKey> rest = decoder.timeOut();
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    std::string expected;
+    for (const BiosKey& k : keys) expected += std::to_string(k.code) + "\n";
+    std::ofstream(directory / "bytes", std::ios::binary) << bytes;
+    std::string output;
+    ASSERT_EQ(runCommand({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", (directory / "keys").string(), (directory / "bytes").string()}, &output), 0);
+    EXPECT_EQ(output, expected);
   }
 }
 
