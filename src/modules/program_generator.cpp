@@ -111,7 +111,9 @@ std::string lineEnd(const std::string& text, std::size_t width) {
   return text.size() <= width ? text : ".." + text.substr(text.size() - (width - 2));
 }
 
-std::vector<std::string> verdict(const std::string& source, const std::string& program, const gen::CompilerRun& run) {
+// `hadProgram`: an executable of the program's name was there before the build.
+std::vector<std::string> verdict(const std::string& source, const std::string& program, const gen::CompilerRun& run,
+                                 bool hadProgram) {
   const std::string compiler = cp437FromUtf8(std::filesystem::path(run.compiler).filename().string());
   const std::string further = "Weiter mit einer beliebigen Taste.";
   switch (run.verdict) {
@@ -122,7 +124,10 @@ std::vector<std::string> verdict(const std::string& source, const std::string& p
       return {source + " ist geschrieben.", "Kein C-Compiler gefunden:", "  " + lineEnd(cp437FromUtf8(run.compiler), TEXT_BOX_WIDTH - 6),
               std::string("der Quelltext bleibt und läßt sich später übersetzen."_cp), "", further};
     case gen::CompilerRun::Verdict::CANCELLED:
-      return {source + " ist geschrieben.", std::string("Die Übersetzung ist abgebrochen, nichts ist ersetzt."_cp), "", further};
+      // The source is written all the same; only the program stays as it was.
+      return {source + " ist geschrieben.", std::string("Die Übersetzung ist abgebrochen."_cp),
+              hadProgram ? "Das Programm " + program + " bleibt, wie es war." : "Ein Programm " + program + " ist nicht entstanden.",
+              "", further};
     case gen::CompilerRun::Verdict::FAILED: break;
   }
   std::vector<std::string> lines = {source + std::string(" ist geschrieben, aber ") + compiler +
@@ -173,8 +178,10 @@ void MACHEPROGRAMM() {
     return;
   }
   const std::filesystem::path executable = written->parent_path() / written->stem();
+  std::error_code ec;
+  const bool hadProgram = std::filesystem::exists(executable, ec);
   const gen::CompilerRun run = buildWithBox(fileName, *written, executable);
-  showTextBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run));
+  showTextBox("Programm", verdict(fileName, cp437FromUtf8(executable.filename().string()), run, hadProgram));
 }
 
 }  // namespace quorb::quorbprg

@@ -321,9 +321,11 @@ TEST_F(ProgramGeneratorScenario, EscEndsAHangingCompilerWithItsChildrenAndKeepsT
   EXPECT_NE(progress[0].find(" s "), std::string::npos) << progress[0];
   EXPECT_EQ(progress[1].rfind("║ Esc bricht ab.", 0), 0u);
   ASSERT_FALSE(verdict.empty());
-  ASSERT_GE(verdict.size(), 2u);
+  ASSERT_GE(verdict.size(), 3u);
   EXPECT_EQ(verdict[0].rfind("║ ZAHL.C ist geschrieben. ", 0), 0u) << verdict[0];
-  EXPECT_EQ(verdict[1].rfind("║ Die Übersetzung ist abgebrochen, nichts ist ersetzt. ", 0), 0u) << verdict[1];
+  // The source is replaced all the same: the box says that only the program stays.
+  EXPECT_EQ(verdict[1].rfind("║ Die Übersetzung ist abgebrochen. ", 0), 0u) << verdict[1];
+  EXPECT_EQ(verdict[2].rfind("║ Das Programm ZAHL bleibt, wie es war. ", 0), 0u) << verdict[2];
   EXPECT_EQ(textOf(directory / "ZAHL"), old);
   for (const fs::directory_entry& e : fs::directory_iterator(directory))
     EXPECT_FALSE(e.path().filename().string().starts_with(".ZAHL")) << e.path() << " is left";
