@@ -120,6 +120,8 @@ std::string setMutationField(MUTATIONSTYP& m, std::string_view name, std::string
   if (f == nullptr) return "kein Feld der Mutationswerte: " + std::string(withoutBlanks(name));
   if (f->type == FieldType::NAMEN) {
     if (text.empty() || text.size() > NAMENSLAENGE) return "ein Name von 1 bis 20 Zeichen";
+    // Species names compare up to their first blank: every mutant of "EV Q" would be "EV".
+    if (plainName(text).find(' ') != std::string::npos) return std::string(MUTANT_NAME_BLANK);
     m.EVQRBNAME = NAMEN(text);
     return {};
   }

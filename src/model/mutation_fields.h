@@ -33,10 +33,13 @@ const MutationField* mutationField(std::string_view name);
 int64_t fieldMinimum(FieldType type);
 int64_t fieldMaximum(FieldType type);
 
+// Why EVQRBNAME takes no blank inside: the library compares names up to their first blank.
+inline constexpr std::string_view MUTANT_NAME_BLANK = "ein Name ohne Leerzeichen darin (Namen gelten bis zum ersten Leerzeichen)";
+
 // The same by text, for world files: the names in record order, whether a name is a field, the
 // field's value as text (EVQRBNAME as its name in code page 437), and setting it from text: a
 // decimal number within the field's range (blanks around it ignored) (PROTOKOLL 0 or 1) or, for EVQRBNAME, a name of 1 to 20
-// characters. The setter returns the reason when the text does not fit; the field is then unchanged.
+// characters without a blank inside. The setter returns the reason when the text does not fit; the field is then unchanged.
 const std::vector<std::string_view>& mutationFieldNames();
 bool isMutationField(std::string_view name);
 std::string mutationFieldText(const MUTATIONSTYP& m, std::string_view name);

@@ -123,6 +123,8 @@ struct QUORBBIB {
   // LETZTEWELT as it was read from QUORB.WLT at the start, once made again as the world writes it:
   // what the file holds already.
   std::string restoredWorld;
+  // The world as F9 last wrote it or F8 last read it, as the world writes it: a file holds it.
+  std::string filedWorld;
   // The DOS error of a QUORB.WLT that is there but could not be read (0: none): it is not replaced.
   int keptWorldUnread = 0;
   // The creature files of the species of LETZTEWELT that have none where its lines look for them

@@ -12,6 +12,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/help.h"
 #include "toolkit/keys.h"
+#include "toolkit/messages.h"
 #include "toolkit/screen.h"
 
 namespace quorb::quorbopt {
@@ -25,7 +26,7 @@ struct Meaning {
 };
 
 constexpr std::array<Meaning, 25> MEANINGS = {{
-    {"Gew. Schwelle ändern", "Gewicht der Mutation, die den Schwellwert einer Neurode um höchstens\nNEURODENVERANDWERT hebt oder senkt."},
+    {"Gew. Schwelle ändern", "Gewicht der Mutation, die den Schwellwert einer Neurode um höchstens\nNEURODENVERANDWERT hebt oder senkt (nur in Netzen mit Neuroden)."},
     {"Gew. Pfeilart ändern", "Gewicht der Mutation, die einen Pfeil zwischen anregend und hemmend wechselt."},
     {"Gew. neuer Pfeil", "Gewicht der Mutation, die einen Pfeil von einer Neurode oder einem Sensor\nzu einer Neurode oder einem Aktor zieht."},
     {"Gew. neue Neurode", "Gewicht der Mutation, die eine Neurode neben das Netz setzt,\nmit einem Pfeil hinein und einem hinaus."},
@@ -166,11 +167,16 @@ void MutationValuesPage::change(const MutationField& f) {
   if (f.type == FieldType::BOOLEAN) {
     f.write(m_, f.read(m_) == 0 ? 1 : 0);
   } else if (f.type == FieldType::NAMEN) {
+    // The whole name typed: one with a blank inside is refused with the reason and asked again.
     NAMEN name = m_.EVQRBNAME;
-    bool cancelled = false;
-    NAM(name, "Name der Mutanten", cancelled);
-    const std::string_view beforeBlank = name.view().substr(0, name.view().find(' '));
-    if (!cancelled && !beforeBlank.empty()) m_.EVQRBNAME = beforeBlank;
+    for (bool cancelled = false; !cancelled;) {
+      askWholeName(name, "Name der Mutanten", cancelled);
+      const std::string typed = plainName(name.view());
+      if (cancelled || typed.empty()) return;
+      const std::string why = setMutationField(m_, f.name, typed);
+      if (why.empty()) return;
+      showError("Name der Mutanten: " + why + ".");
+    }
   } else {
     int32_t number = static_cast<int32_t>(f.read(m_));
     uint8_t ending = 0;

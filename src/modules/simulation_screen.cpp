@@ -206,7 +206,7 @@ void WorldSession::tick() {
     screen_->present();
     inTextMode([&] { noticeBox("Alarm: TIMER hat ALARM " + std::to_string(q_.MUTATIONVAR.ALARM) + " erreicht (Takt " + std::to_string(now) + ")."); });
   }
-  showProtocolProblem();
+  showWorldProblems();
 }
 
 // A loudspeaker that starts to sound rings the bell.
@@ -220,11 +220,14 @@ void WorldSession::ringNewSounds() {
   sounding_ = sounding;
 }
 
-// The protocol file that cannot be written is told once.
-void WorldSession::showProtocolProblem() {
-  if (world_.protocolProblem().empty() || protocolProblemShown_) return;
-  protocolProblemShown_ = true;
-  inTextMode([&] { showError(world_.protocolProblem() + "."); });
+// The protocol file that cannot be written, and mutations that change nothing, are told once.
+void WorldSession::showWorldProblems() {
+  for (auto [problem, shown] : {std::pair{&world_.protocolProblem(), &protocolProblemShown_},
+                                std::pair{&world_.mutationProblem(), &mutationProblemShown_}}) {
+    if (problem->empty() || *shown) continue;
+    *shown = true;
+    inTextMode([&] { showError(*problem + "."); });
+  }
 }
 
 // Before the dead leave the world: they stay a few ticks as grey discs.
@@ -291,17 +294,13 @@ void WorldSession::toText() {
 // A tick of eight or more places takes its room from the blanks between the fields (the lines end
 // in a blank, which stays before the run's state).
 void WorldSession::statusLine(const std::string& line) {
-  constexpr std::size_t TEXT = 70;  // the run's state after it
-  PRINT(padded(squeezed(line, TEXT), TEXT) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW,
+  PRINT(padded(squeezed(line, STATUS_WIDTH), STATUS_WIDTH) + std::string(running_ ? "läuft     "_cp : "angehalten"), 0, STATUS_ROW,
         q_.PICKVA.TEXT[2]);
 }
 
-std::string WorldSession::tickStatus() const { return labelledFigure(" Takt", world_.tick(), 7); }
+std::string WorldSession::tickStatus() const { return tickText(world_.tick()); }
 
-std::string WorldSession::countsStatus(std::size_t species) const {
-  return tickStatus() + "  Quorbs" + rightAligned(static_cast<long>(world_.creatureCount()), 6) +
-         "  Arten" + rightAligned(static_cast<long>(species), 6);
-}
+std::string WorldSession::countsStatus(std::size_t species) const { return countsText(world_.tick(), world_.creatureCount(), species); }
 
 // ---- The world ----
 

@@ -185,8 +185,9 @@ bool knowNetwork(sim::Simulation& world, STAMMZ species, std::string& problem) {
     problem = "Das Netz von " + species->NAME.str() + " ist nicht da: " + file + " ist nicht lesbar.";
     return false;
   }
-  if (sim::readNetworkOf(species, bytes, problem, world.networks())) return true;
-  problem = file + ": " + problem;
+  sim::SpeciesReadProblem read;
+  if (sim::readNetworkOf(species, bytes, read, world.networks())) return true;
+  problem = file + ": " + read.what;
   return false;
 }
 

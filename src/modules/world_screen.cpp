@@ -56,41 +56,6 @@ constexpr std::array<CursorMove, 12> CURSOR_MOVES = {{
     {key::CTRL_DOWN, 0, CURSOR_LEAP},
 }};
 
-// The field of the status line between the counts and the pace.
-constexpr std::size_t INFO_WIDTH = 19;
-
-// The pace as ticks a second, for the status line; 0 ms is full speed.
-std::string paceText(uint16_t ms) {
-  if (ms == 0) return "max T/s";
-  const int tenths = (10000 + ms / 2) / ms;
-  if (tenths % 10 == 0 || tenths >= 1000) return std::to_string(tenths / 10) + " T/s";
-  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " T/s";
-}
-
-// The first of the texts that fits the width (the last one when none does).
-std::string firstThatFits(std::initializer_list<std::string> texts, std::size_t width) {
-  for (const std::string& text : texts)
-    if (text.size() <= width) return text;
-  return *(texts.end() - 1);
-}
-
-// A name between figures, cut to the room they leave in the width: a figure is never cut.
-std::string aroundName(const std::string& before, std::string_view name, const std::string& after, std::size_t width) {
-  const std::string plain = plainName(name);
-  const std::size_t figures = before.size() + after.size() + 1;
-  if (plain.empty() || figures >= width) return before + after;
-  return before + " " + plain.substr(0, width - figures) + after;
-}
-
-// The selected creature's number and energy, cut to the width before its name is.
-std::string creatureInfo(const POSITIONSBIBLIOTHEK& r) {
-  const std::string number = std::to_string(r.QUORBNUMMER), energy = std::to_string(r.ENERGIE);
-  return aroundName(firstThatFits({"Nr. " + number + "  Energie " + energy, "Nr. " + number + " Energie " + energy,
-                                   "Nr." + number + " Energie " + energy, "Nr." + number + " E " + energy, "E " + energy},
-                                  INFO_WIDTH),
-                    r.NAME.str(), "", INFO_WIDTH);
-}
-
 // The typed name, with .WLT when its last part has no extension.
 std::string withExtension(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -146,16 +111,9 @@ void WorldScreen::present() {
 // The selected creature, else the cursor's world point and what Enter places there.
 void WorldScreen::status() {
   const sim::Simulation& world = session_.world();
-  std::string info;
-  if (const auto i = session_.creatureNumbered(session_.selected())) {
-    info = creatureInfo(*world.creature(*i).record);
-  } else {
-    info = std::to_string(cursorX_) + "," + std::to_string(cursorY_);
-    if (chosen_ != nullptr)
-      info = aroundName(info, chosen_->NAME.str(), " " + std::to_string(heading_) + std::string("°"_cp), INFO_WIDTH);
-  }
-  session_.statusLine(session_.countsStatus(world.livingSpecies()) + "  " + padded(info, INFO_WIDTH) + " " +
-                      padded(paceText(session_.pace()), 8) + " ");
+  WorldStatus s{session_.countsStatus(world.livingSpecies()), nullptr, cursorX_, cursorY_, heading_, chosen_, session_.pace()};
+  if (const auto i = session_.creatureNumbered(session_.selected())) s.selected = world.creature(*i).record;
+  session_.statusLine(worldStatusText(s));
 }
 
 void WorldScreen::command(KeyPress key) {
@@ -291,7 +249,7 @@ void WorldScreen::place() {
     return;
   }
   session_.selected() = placed.record->QUORBNUMMER;
-  session_.showProtocolProblem();
+  session_.showWorldProblems();
   session_.bar();  // the program key may have come
 }
 
@@ -368,8 +326,12 @@ void WorldScreen::loadWorld() {
     const std::optional<std::string> path = askWorldFile("Welt laden");
     if (!path) return;
     const std::string problem = session_.load(*path);
-    if (!problem.empty()) showError(*path + ", " + problem);
-    else worldName_ = *path;
+    if (!problem.empty()) {
+      showError(*path + ", " + problem);
+      return;
+    }
+    worldName_ = *path;
+    quorbbib().filedWorld = session_.worldText();
   });
   followCursor();
 }
@@ -398,8 +360,12 @@ void WorldScreen::saveWorld() {
       return;
     const std::string text = session_.worldText();
     const int error = machine().files.replaceFile(*path, std::vector<uint8_t>(text.begin(), text.end()));
-    if (error != doserror::NONE) showError(*path + " ist nicht zu schreiben: " + failureReason(error));
-    else worldName_ = *path;
+    if (error != doserror::NONE) {
+      showError(*path + " ist nicht zu schreiben: " + failureReason(error));
+      return;
+    }
+    worldName_ = *path;
+    quorbbib().filedWorld = text;
   });
 }
 

@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "simulation/simulation.h"
 #include "simulation/world_file.h"
+#include "toolkit/status_line.h"
 
 namespace quorb::quorbsim {
 
@@ -26,6 +27,7 @@ inline constexpr std::string_view BACK_TO_THE_WORLD = "zurück zur Welt"_cp;
 
 // A box in rows 10 to 12 until a key is pressed; the key is read.
 void noticeBox(std::string_view text);
+
 
 class WorldSession : public sim::TickObserver {
  public:
@@ -66,14 +68,13 @@ class WorldSession : public sim::TickObserver {
   }
   void help(uint16_t page);
   void askPause();
-  void showProtocolProblem();
+  void showWorldProblems();
 
-  // The line below the bar: `line` cut or filled to 70 characters, then whether the world runs.
+  // The line below the bar: `line` cut to 69 characters or filled to 70, then whether the world runs.
   void statusLine(const std::string& line);
   // The tick, with a blank before it however large it grows.
   std::string tickStatus() const;
-  // Tick, creatures and species, each figure with a blank before it (creatures and species up to
-  // 65535).
+  // countsText of the world (creatures and species up to 65535).
   std::string countsStatus(std::size_t species) const;
 
   // A world file read into the world; the problem, or empty when it was read. A refused file
@@ -105,7 +106,7 @@ class WorldSession : public sim::TickObserver {
   sim::Simulation world_;
   bool graphics_ = false, graphicsRefused_ = false;
   bool running_ = false, leaving_ = false;
-  bool protocolProblemShown_ = false;
+  bool protocolProblemShown_ = false, mutationProblemShown_ = false;
   uint32_t ticksLeft_ = 0;  // 0: no end
   RunPacing pacing_;
   uint16_t pace_;  // ms a tick of a run without end

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -585,8 +586,12 @@ int DosFiles::writeAll(int fd, const std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes,
-                                                     std::string_view extension) {
+namespace {
+
+// The first free name "<baseName>-gerettet[-n]<extension>" in the home directory, else in the
+// temporary one, that `make` makes there: its host path.
+std::optional<std::string> firstRescueName(std::string_view baseName, std::string_view extension,
+                                           const std::function<bool(const fs::path&)>& make) {
   std::vector<fs::path> places;
   std::error_code ec;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') places.emplace_back(home);
@@ -599,11 +604,22 @@ std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, 
       const fs::path file = place / (base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(extension));
       struct stat st {};
       if (::lstat(file.c_str(), &st) == 0) continue;
-      if (replaceHostFile(file, bytes) == doserror::NONE) return file.string();
+      if (make(file)) return file.string();
       break;
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> DosFiles::writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes,
+                                                     std::string_view extension) {
+  return firstRescueName(baseName, extension, [&](const fs::path& file) { return replaceHostFile(file, bytes) == doserror::NONE; });
+}
+
+std::optional<std::string> DosFiles::makeRescueDirectory(std::string_view baseName) {
+  return firstRescueName(baseName, "", [](const fs::path& directory) { return ::mkdir(directory.c_str(), 0777) == 0; });
 }
 
 DosFiles::SplitPath DosFiles::splitPath(std::string_view dosPath) {

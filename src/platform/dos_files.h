@@ -83,6 +83,9 @@ class DosFiles {
   // user's home directory, else in the system's temporary directory. Returns its host path (UTF-8).
   std::optional<std::string> writeRescueCopy(std::string_view baseName, const std::vector<uint8_t>& bytes,
                                              std::string_view extension = ".QRB");
+  // Makes a new directory "<baseName>-gerettet" (then -2, -3 … when taken) in the same places, for
+  // files that belong together under their own names. Returns its host path (UTF-8).
+  std::optional<std::string> makeRescueDirectory(std::string_view baseName);
 
   // The space left on the device: writes beyond it fail as on a full disk. Nothing: no limit.
   void limitDeviceSpace(std::optional<uint64_t> bytes);

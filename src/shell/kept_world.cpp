@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "model/state.h"
@@ -49,14 +50,45 @@ std::optional<int> writeUnlessOther(const std::string& dosPath, const std::vecto
   return std::nullopt;
 }
 
-// On standard error, in UTF-8; with `rescue`, those bytes go to a rescue copy of the file's name
-// first and the notice says where.
-void noteNotWritten(const std::string& file, std::string_view what, const std::string& why,
-                    const std::vector<uint8_t>* rescue = nullptr) {
+// The kept world's files that are not written go together into one rescue directory under their
+// own names, so that the world there finds its species beside it. It is made for the first of them,
+// and taken away again when none could be written into it.
+class RescueDirectory {
+ public:
+  RescueDirectory() = default;
+  RescueDirectory(const RescueDirectory&) = delete;
+  RescueDirectory& operator=(const RescueDirectory&) = delete;
+  ~RescueDirectory() {
+    std::error_code ec;
+    if (directory_ && !used()) std::filesystem::remove(*directory_, ec);
+  }
+  // The host path of the copy (UTF-8); nothing when it could not be written. A file written there
+  // once is not written again.
+  std::optional<std::string> write(const std::string& file, const std::vector<uint8_t>& bytes) {
+    if (!tried_) directory_ = machine().files.makeRescueDirectory(KEPT_WORLD_FILE_BASE);
+    tried_ = true;
+    if (!directory_) return std::nullopt;
+    const std::filesystem::path copy = std::filesystem::path(*directory_) / utf8FromCp437(file);
+    if (written_.contains(file)) return copy.string();
+    if (machine().files.replaceHostFile(copy, bytes) != doserror::NONE) return std::nullopt;
+    written_.insert(file);
+    return copy.string();
+  }
+  bool used() const { return !written_.empty(); }
+
+ private:
+  static constexpr std::string_view KEPT_WORLD_FILE_BASE = "QUORB";
+  std::optional<std::string> directory_;
+  bool tried_ = false;
+  std::set<std::string> written_;
+};
+
+// On standard error, in UTF-8; with `rescue`, those bytes go there first and the notice says where.
+void noteNotWritten(const std::string& file, std::string_view what, const std::string& why, RescueDirectory* rescue = nullptr,
+                    const std::vector<uint8_t>& bytes = {}) {
   std::string notice = utf8FromCp437(file + " (" + std::string(what) + ") wurde nicht geschrieben: " + why);
   if (rescue != nullptr) {
-    const std::size_t dot = file.rfind('.');
-    const auto copy = machine().files.writeRescueCopy(file.substr(0, dot), *rescue, dot == std::string::npos ? "" : file.substr(dot));
+    const auto copy = rescue->write(file, bytes);
     notice += copy ? "; eine Kopie steht in " + *copy : std::string("; auch eine Rettungskopie war nicht möglich");
   }
   machine().runTime.addNotice(std::move(notice));
@@ -160,11 +192,14 @@ void readKeptWorld() {
 bool writeKeptWorld() {
   const QUORBBIB& q = quorbbib();
   if (q.LETZTEWELT.empty()) return true;
-  // What QUORB.WLT holds already, or a world of nothing made, is not lost when it is not written.
-  const bool rescue = q.LETZTEWELT != q.restoredWorld && holdsMadeThings(q.LETZTEWELT);
+  // What QUORB.WLT holds already, a world that F9 wrote or F8 read as it is, with no species of its own
+  // beside it, or a world of nothing made, is not lost when it is not written.
+  const bool filed = q.LETZTEWELT == q.filedWorld && q.keptSpeciesFiles.empty();
+  const bool rescue = q.LETZTEWELT != q.restoredWorld && !filed && holdsMadeThings(q.LETZTEWELT);
   bool kept = true;
+  RescueDirectory copies;
   const auto notWritten = [&](const std::string& file, std::string_view what, const std::string& why, const std::vector<uint8_t>& bytes) {
-    noteNotWritten(file, what, why, rescue ? &bytes : nullptr);
+    noteNotWritten(file, what, why, rescue ? &copies : nullptr, bytes);
     kept = kept && !rescue;
   };
   constexpr std::string_view SPECIES = "eine Art der Welt der Simulation", WORLD = "die Welt der Simulation";
@@ -186,6 +221,11 @@ bool writeKeptWorld() {
   else if (q.keptWorldUnread != doserror::NONE) notWritten(KEPT_WORLD_FILE, WORLD, "die Datei dort war nicht zu lesen und bleibt, wie sie ist", world);
   else error = machine().files.replaceFile(keptFilePath(KEPT_WORLD_FILE), world);
   if (error != doserror::NONE) notWritten(KEPT_WORLD_FILE, WORLD, failureReason(error), world);
+  // What was written goes beside what was rescued: the world there finds its species.
+  if (copies.used()) {
+    for (const auto& [file, bytes] : q.keptSpeciesFiles) copies.write(file, bytes);
+    copies.write(KEPT_WORLD_FILE, world);
+  }
   return kept;
 }
 

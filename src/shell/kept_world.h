@@ -36,9 +36,10 @@ void readKeptWorld();
 // At the end: the creature files, never over another file, then QUORB.WLT; a file not written is
 // named on standard error. Nothing is written when the start directory is gone, nor QUORB.WLT when
 // a file of another creature holds the name of one of its species: its line would find that one.
-// When the world holds what the user made and QUORB.WLT does not hold it yet, a file not written
-// goes to a rescue copy (NAME-gerettet.QRB, QUORB-gerettet.WLT in the home directory, else the
-// temporary one) that the notice names, and it returns false.
+// When the world holds what the user made and neither QUORB.WLT nor a world file of F8 or F9 holds
+// it yet, a file not written goes, under its own name, to a rescue directory (QUORB-gerettet in the
+// home directory, else the temporary one) that the notice names, with the world and every creature
+// file of it beside it, and it returns false.
 bool writeKeptWorld();
 
 // The last world could not be made again: its text is written beside QUORB.WLT as QUORBALT.WLT,

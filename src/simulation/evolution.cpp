@@ -8,6 +8,7 @@
 #include "evolution/mutant_species.h"
 #include "evolution/mutation.h"
 #include "model/state.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "simulation/simulation.h"
 #include "model/text.h"
@@ -90,12 +91,23 @@ STAMMZ Simulation::mutantOf(STAMMZ parent) {
   if (network == nullptr) return nullptr;
   try {
     NetworkCopy copy(*network);
-    if (mutateNetwork(copy.network(), state_.MUTATIONVAR, random_) == 0) return nullptr;
+    if (mutateNetwork(copy.network(), state_.MUTATIONVAR, random_) == 0) {
+      noteNoMutation(parent);
+      return nullptr;
+    }
     translateNetwork(copy.network());
     return adoptMutant(parent, std::move(copy));
   } catch (const HeapFull&) {
     return nullptr;
   }
+}
+
+// Weights of 0 alone ask for no change; others that name no change the network takes are told once.
+void Simulation::noteNoMutation(STAMMZ parent) {
+  const auto w = weights(state_.MUTATIONVAR);
+  if (!mutationProblem_.empty() || std::all_of(w.begin(), w.end(), [](uint8_t weight) { return weight == 0; })) return;
+  mutationProblem_ = "Kein Mutant von " + plainName(parent->NAME) +
+                     std::string(": keine Änderung mit einem Gewicht über 0 passt zu ihrem Netz; die Kinder bleiben von ihrer Art"_cp);
 }
 
 STAMMZ Simulation::adoptMutant(STAMMZ parent, NetworkCopy&& copy, bool mortal) {

@@ -80,7 +80,9 @@ struct Creature {
   // The light of each lamp that reached it in this tick: entries reachedFrom..reachedTo of the list
   // of the thread that sensed it.
   uint32_t reachedFrom = 0, reachedTo = 0;
-  uint32_t born = 0;                // the tick of its placing or birth
+  // The tick of its placing or birth, modulo 2^32: one read back with its age was born before tick
+  // 0, and tick - born is its age all the same.
+  uint32_t born = 0;
   int heading = 0;                  // whole degrees: every turn is 10 degrees
   uint16_t number = 0;              // QUORBNUMMER
   uint16_t sensedBy = 0;
@@ -181,6 +183,14 @@ class Simulation {
   // living.
   Placed placeCreature(STAMMZ species, int16_t x, int16_t y, int16_t heading, std::optional<int32_t> energy = {});
   void removeCreature(std::size_t index);
+  // The creature has lived `age` ticks and divided `divisions` times already: a world read back from
+  // its file goes on as it was written.
+  void continueLife(std::size_t index, uint32_t age, uint8_t divisions) {
+    creatures_[index].born = tick_ - age;
+    creatures_[index].divisions = divisions;
+  }
+  // The ticks it has lived.
+  uint32_t ageOf(const Creature& c) const { return tick_ - c.born; }
   // A fixed lamp, always lit, with its field of light and its power (KRAFT): the energy it hands out
   // a tick at most.
   static constexpr int32_t LAMP_POWER = 1000;
@@ -227,6 +237,9 @@ class Simulation {
   bool alarmReached() const { return alarm_; }
   // Messages of the protocol file that could not be written (once).
   const std::string& protocolProblem() const { return protocolProblem_; }
+  // Set the first time a mutation was due and no change that the weights allow applied to the
+  // parent's network (a threshold change alone in a network without neurodes): code page 437.
+  const std::string& mutationProblem() const { return mutationProblem_; }
 
   // ---- Running ----
   void step(TickObserver* observer = nullptr);
@@ -310,6 +323,7 @@ class Simulation {
   }
   bool waitingForMemory() const;
   STAMMZ mutantOf(STAMMZ parent);
+  void noteNoMutation(STAMMZ parent);
   void retireIfExtinct(STAMMZ species);
   // The world's records of a species: its program, its network, its mark as evolved or learned.
   void dropRecordsOf(STAMMZ species);
@@ -464,6 +478,7 @@ class Simulation {
   std::size_t protocolled_ = 0;  // events already appended to the protocol file
   bool protocolStarted_ = false;
   std::string protocolProblem_;
+  std::string mutationProblem_;
 };
 
 }  // namespace quorb::sim

@@ -10,13 +10,22 @@
 
 namespace quorb::sim {
 
-STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem,
+namespace {
+
+void heapWasFull(SpeciesReadProblem& problem) {
+  problem.what = "der Speicher ist voll";
+  problem.heapFull = true;
+}
+
+}  // namespace
+
+STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, SpeciesReadProblem& problem,
                    SpeciesNetworks& networks) {
   try {
     NetworkCopy copy(name);
     const DecodedCreature decoded = decodeCreature(bytes, copy.network(), copy.byteRecords());
     if (!decoded.problem.sound()) {
-      problem = decoded.problem.what;
+      problem.what = decoded.problem.what;
       return nullptr;
     }
     translateNetwork(copy.network());
@@ -32,17 +41,17 @@ STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& 
     networks.hold(std::move(copy), place);
     return species;
   } catch (const HeapFull&) {
-    problem = HEAP_FULL_REASON;
+    heapWasFull(problem);
     return nullptr;
   }
 }
 
-bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::string& problem, SpeciesNetworks& networks) {
+bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, SpeciesReadProblem& problem, SpeciesNetworks& networks) {
   try {
     NetworkCopy copy(species->NAME);
     const DecodedCreature decoded = decodeCreature(bytes, copy.network(), copy.byteRecords());
     if (!decoded.problem.sound()) {
-      problem = decoded.problem.what;
+      problem.what = decoded.problem.what;
       return false;
     }
     // The network stays, on the library's species record; the file's own record goes.
@@ -55,7 +64,7 @@ bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::strin
     networks.hold(std::move(copy), decoded.trailer ? decoded.trailer->place : EditorPlace{});
     return true;
   } catch (const HeapFull&) {
-    problem = HEAP_FULL_REASON;
+    heapWasFull(problem);
     return false;
   }
 }

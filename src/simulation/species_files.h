@@ -16,18 +16,22 @@ struct QUORBBIB;
 
 namespace quorb::sim {
 
-// The reason given when the heap cannot hold what is read.
-inline constexpr std::string_view HEAP_FULL_REASON = "der Speicher ist voll";
+// Why a creature file was not read: a damaged file (the reason, code page 437), or a full heap.
+struct SpeciesReadProblem {
+  std::string what;
+  bool heapFull = false;
+};
 
 // Reads creature file contents into a new species at the head of the library of `q` (not edited),
-// translates its network and leaves the network in `networks`. Nil for a damaged file, with the
-// reason in `problem` (code page 437); nothing of it stays in the library then.
-STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, std::string& problem, SpeciesNetworks& networks);
+// translates its network and leaves the network in `networks`. Nil for a damaged file or a full
+// heap, with the problem set; nothing of it stays in the library then.
+STAMMZ readSpecies(QUORBBIB& q, const std::vector<uint8_t>& bytes, const NAMEN& name, SpeciesReadProblem& problem,
+                   SpeciesNetworks& networks);
 
 // Holds in `networks` the network of `species`, a library species, read from its creature file
 // contents (the species record, its sensors, actors and program stay as the library has them).
-// False for a damaged file, with the reason in `problem` (code page 437).
-bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, std::string& problem, SpeciesNetworks& networks);
+// False for a damaged file or a full heap, with the problem set.
+bool readNetworkOf(STAMMZ species, const std::vector<uint8_t>& bytes, SpeciesReadProblem& problem, SpeciesNetworks& networks);
 
 // Takes a species that no creature uses out of the library of `q` again, with its byte records and
 // its network.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <sstream>
 #include <type_traits>
@@ -137,8 +138,20 @@ void readCreature(Arguments& a, WorldDescription& w, int line) {
   p.y = a.number<int16_t>("y");
   if (a.more()) p.heading = a.number<int16_t>("die Richtung", ANGLE_LOW, ANGLE_HIGH);
   if (a.more()) p.energy = a.number<int32_t>("die Energie");
+  if (a.more()) p.age = a.number<uint32_t>("das Alter");
+  // A creature that divided KINDERZAHL times has died.
+  if (a.more()) p.divisions = a.number<uint8_t>("die Teilungen", 0, KINDERZAHL - 1);
   a.end();
   w.creatures.push_back(p);
+}
+
+void readRating(Arguments& a, WorldDescription& w, int line) {
+  WorldDescription::Rating r;
+  r.line = line;
+  r.species = a.name("die Art");
+  r.born = a.number<uint16_t>("die Bewertung");
+  a.end();
+  w.ratings.push_back(r);
 }
 
 void readInput(Arguments& a, WorldDescription& w, ScheduledInput::Kind kind, int line) {
@@ -175,6 +188,8 @@ std::string readStatement(const Words& words, WorldDescription& w, int line) {
     readLamp(a, w, line);
   } else if (keyword == "QUORB") {
     readCreature(a, w, line);
+  } else if (keyword == "BEWERTUNG") {
+    readRating(a, w, line);
   } else if (keyword == "TASTE") {
     readInput(a, w, ScheduledInput::Kind::KEY, line);
   } else if (keyword == "BYTE") {
@@ -206,10 +221,11 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
         found.problem = {p.line, reason.empty() ? "die Artdatei " + fileName + " fehlt" : fileName + ": " + reason};
         return found;
       }
-      species = readSpecies(world.state(), *bytes, p.species, reason, world.networks());
+      SpeciesReadProblem problem;
+      species = readSpecies(world.state(), *bytes, p.species, problem, world.networks());
       if (species == nullptr) {
-        found.problem = {p.line, reason == HEAP_FULL_REASON ? "Der Speicher ist voll: die Artdatei " + fileName + " ist nicht geladen"
-                                                            : "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + reason};
+        found.problem = {p.line, problem.heapFull ? "Der Speicher ist voll: die Artdatei " + fileName + " ist nicht geladen"
+                                                  : "die Artdatei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what};
         return found;
       }
       made.speciesRead.emplace_back(species, *bytes);
@@ -222,6 +238,31 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
     found.ofCreature.push_back(species);
   }
   return found;
+}
+
+// A name as the world compares it: without trailing blanks, in upper case.
+std::string nameKey(std::string_view name) { return UPWORT(plainName(name)); }
+
+// The species of each bewertung line, among those the world places; nil for one it places none of.
+struct RatedSpecies {
+  WorldProblem problem;
+  std::vector<STAMMZ> ofRating;
+};
+
+RatedSpecies ratedSpecies(const WorldDescription& d, const std::vector<STAMMZ>& placed) {
+  RatedSpecies rated;
+  if (d.ratings.empty()) return rated;
+  std::unordered_map<std::string, STAMMZ> byName;
+  for (STAMMZ s : placed) byName.emplace(nameKey(s->NAME), s);
+  for (const auto& r : d.ratings) {
+    const auto found = byName.find(nameKey(r.species));
+    if (found == byName.end()) {
+      rated.problem = {r.line, "die Welt setzt keine Quorbs der Art " + plainName(r.species)};
+      return rated;
+    }
+    rated.ofRating.push_back(found->second);
+  }
+  return rated;
 }
 
 // What the species of a world read: keys, input bytes by their plain upper-case name, ports.
@@ -336,6 +377,8 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
   world.clear();
   SpeciesFound species = findSpecies(d, files, made, world);
   if (species.problem.none()) species.problem = unreadInput(d, species.ofCreature);
+  RatedSpecies rated;
+  if (species.problem.none()) species.problem = (rated = ratedSpecies(d, species.ofCreature)).problem;
   if (!species.problem.none()) {
     refuse(made, world, before, species.problem);
     return made;
@@ -361,12 +404,17 @@ WorldMade makeWorld(Simulation& world, const WorldDescription& d, const SpeciesF
     // A creature that cannot be placed, a species whose program is refused included, refuses the
     // world at its line: nothing runs.
     const Placed placed = world.placeCreature(species.ofCreature[i], p.x, p.y, p.heading, p.energy);
-    if (placed.record != nullptr) continue;
+    if (placed.record != nullptr) {
+      world.continueLife(world.creatureCount() - 1, p.age, p.divisions);
+      continue;
+    }
     restoreCounts(counts);
     refuse(made, world, before, {p.line, placed.problem});
     return made;
   }
   if (again) restoreCounts(counts);
+  for (std::size_t i = 0; i < d.ratings.size(); ++i)
+    rated.ofRating[i]->BEWERTUNG = std::max(rated.ofRating[i]->BEWERTUNG, d.ratings[i].born);
   for (const ScheduledInput& input : d.inputs) world.schedule(input);
   return made;
 }
@@ -459,9 +507,14 @@ std::string worldFileText(const Simulation& world) {
   for (const LAMPE* l : lamps)
     out << "lampe " << l->X << ' ' << l->Y << ' ' << l->AWINKEL << ' ' << l->EWINKEL << ' ' << world.powerOf(l) << '\n';
   for (std::size_t i = 0; i < world.creatureCount(); ++i) {
-    const POSITIONSBIBLIOTHEK& r = *world.creature(i).record;
-    out << "quorb " << utf8FromCp437(quotedName(r.NAME)) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE << '\n';
+    const Creature& c = world.creature(i);
+    const POSITIONSBIBLIOTHEK& r = *c.record;
+    out << "quorb " << utf8FromCp437(quotedName(r.NAME)) << ' ' << r.X << ' ' << r.Y << ' ' << r.WINKEL << ' ' << r.ENERGIE;
+    if (const uint32_t age = world.ageOf(c); age != 0 || c.divisions != 0) out << ' ' << age << ' ' << int{c.divisions};
+    out << '\n';
   }
+  for (const SpeciesCount& s : world.speciesCounts())
+    out << "bewertung " << utf8FromCp437(quotedName(s.species->NAME)) << ' ' << s.species->BEWERTUNG << '\n';
   for (const ScheduledInput& s : world.scheduled()) {
     // Before the first tick the inputs of tick 0 are still to come.
     if (s.tick < world.tick() || (s.tick == world.tick() && world.tick() > 0)) continue;

@@ -1,6 +1,7 @@
 // World files (*.WLT): UTF-8 text, one statement a line, '#' begins a comment, numbers decimal.
 //   grenzen L O R U | zufall SEED | wert FIELD VALUE | lampe X Y [START END [KRAFT]]
-//   quorb SPECIES X Y [HEADING [ENERGY]] | taste TICK CODE | byte NAME TICK VALUE | port N TICK VALUE
+//   quorb SPECIES X Y [HEADING [ENERGY [AGE [DIVISIONS]]]] | bewertung SPECIES BORN
+//   taste TICK CODE | byte NAME TICK VALUE | port N TICK VALUE
 // A wrong line is refused with its number and the reason, and then nothing of the world is made.
 #pragma once
 
@@ -28,6 +29,14 @@ struct WorldDescription {
     NAMEN species;  // code page 437
     int16_t x = 0, y = 0, heading = 0;
     std::optional<int32_t> energy;
+    uint32_t age = 0;       // the ticks it has lived
+    uint8_t divisions = 0;  // its children so far
+  };
+  // BEWERTUNG of a species the world places: at least this many of its creatures were born.
+  struct Rating {
+    int line = 0;
+    NAMEN species;
+    uint16_t born = 0;
   };
   struct Value {
     int line = 0;
@@ -39,6 +48,7 @@ struct WorldDescription {
   std::vector<Value> values;
   std::vector<Lamp> lamps;
   std::vector<Placing> creatures;
+  std::vector<Rating> ratings;
   std::vector<ScheduledInput> inputs;
   std::vector<int> inputLines;  // the line of each input
 };
@@ -66,7 +76,7 @@ struct WorldMade {
 // from the library or, once, from its file; then the lamps, creatures and inputs. When a line is
 // refused, the world stays empty and MUTATIONVAR as it was. Each placing counts a birth in its
 // species' BEWERTUNG once the world is made; `again` (a world made again from its own text) counts
-// none for the species the library held before.
+// none for the species the library held before. A bewertung line raises BEWERTUNG to its number.
 WorldMade makeWorld(Simulation& world, const WorldDescription& description, const SpeciesFileReader& files,
                     bool again = false);
 
@@ -87,8 +97,8 @@ std::string readProblem(int error, std::size_t most);
 WorldMade makeWorldOfFile(Simulation& world, const WorldDescription& description, std::string_view dosPath);
 
 // The world as it stands, as a world file: bounds, seed, the MUTATIONVAR fields that differ from
-// their start values, fixed lamps, creatures where they are now, and the inputs still to come,
-// counted from now.
+// their start values, fixed lamps, creatures where they are now (with their age and divisions when
+// not 0), the BEWERTUNG of their species, and the inputs still to come, counted from now.
 std::string worldFileText(const Simulation& world);
 
 }  // namespace quorb::sim

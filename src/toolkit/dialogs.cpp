@@ -140,7 +140,10 @@ void LESEN(NAMEN& AUSGABE, uint8_t X, uint8_t Y, uint8_t FENSTERLANGE, uint8_t S
   NDE = LineEditor(AUSGABE, X, Y, FENSTERLANGE, STRINGLANGE, ATRIBUT, ATR).run(untouched);
 }
 
-void NAM(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE) {
+namespace {
+
+// The name box: the typed text, up to its first blank when `toFirstBlank`, else whole.
+void askName(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE, bool toFirstBlank) {
   const PICKTYP& pick = quorbbib().PICKVA;
   NDE = false;
   drawInputBox(std::string("║ Name:"_cp) + std::string(29, ' ') + std::string("║"_cp), TEXT);
@@ -149,7 +152,7 @@ void NAM(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE) {
   LESEN(EINGABE, 28, 13, 20, 20, pick.TEXT[3], pick.TEXT[1], end);
   if (EINGABE.empty()) EINGABE = std::string(20, ' ');
   SCHLIESE(12, 14);
-  EINGABE = cutAfterFirstBlank(EINGABE.view());
+  if (toFirstBlank) EINGABE = cutAfterFirstBlank(EINGABE.view());
   const bool padded = TEXT == "Sensor" || TEXT == "Aktor" || TEXT == "Eingabe" || TEXT == "Ausgabe";
   if (padded && EINGABE.size() < 4) EINGABE.append("   ");
   if (end == 1) {
@@ -157,6 +160,12 @@ void NAM(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE) {
     NDE = true;
   }
 }
+
+}  // namespace
+
+void NAM(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE) { askName(EINGABE, TEXT, NDE, true); }
+
+void askWholeName(NAMEN& name, const NAMEN& title, bool& cancelled) { askName(name, title, cancelled, false); }
 
 bool convertNumber(std::string_view text, int32_t& number) {
   number = 0;

@@ -686,7 +686,7 @@ TEST_F(EvolutionScreenTest, TheKeptWorldFollowsARenamedStartDirectoryAndGoesNowh
       continue;
     }
     const std::string why = " wurde nicht geschrieben: das Verzeichnis, in dem das Programm gestartet wurde, ist nicht mehr da";
-    const fs::path rescued = homeDirectory / "QUORB-gerettet.WLT";
+    const fs::path rescued = homeDirectory / "QUORB-gerettet/QUORB.WLT";
     EXPECT_EQ(named, (std::vector<std::string>{"QUORB.PCK (die Einstellungen)" + why,
                                                "QUORB.WLT (die Welt der Simulation)" + why + "; eine Kopie steht in " + rescued.string()}));
     std::ifstream in(rescued, std::ios::binary);
@@ -729,11 +729,20 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesNamesWhyAFileCannotBeWritten) {
   host.key(key::ENTER);  // closes the box
   host.key(key::ENTER);  // and the summary
   leave();
-  // Nor at the end: the mutant goes to its rescue copy, and the exit code says so.
+  // Nor at the end: the mutant goes to its rescue copy, and the exit code says so. The world goes
+  // beside it, where its line finds the mutant, and the notices name where.
+  const std::size_t noticesBefore = machine->runTime.notices().size();
   EXPECT_EQ(runQuorb({"FAHRER"}), EXIT_CREATURE_NOT_SAVED);
   EXPECT_NE(message.find("EVQRB1.QRB ist nicht zu schreiben: Zugriff verweigert"), std::string::npos) << message;
   EXPECT_TRUE(fs::is_directory(directory / "EVQRB1.QRB"));
-  EXPECT_TRUE(fs::exists(homeDirectory / "EVQRB1-gerettet.QRB"));
+  const fs::path rescue = homeDirectory / "QUORB-gerettet";
+  EXPECT_EQ(fileBytes((rescue / "EVQRB1.QRB").string()).empty(), false);
+  const std::vector<uint8_t> world = fileBytes((rescue / "QUORB.WLT").string());
+  EXPECT_NE(std::string(world.begin(), world.end()).find("\nquorb EVQRB1 "), std::string::npos);
+  std::string said;
+  for (std::size_t i = noticesBefore; i < machine->runTime.notices().size(); ++i) said += machine->runTime.notices()[i] + "\n";
+  for (const char* file : {"EVQRB1.QRB", "QUORB.WLT"})
+    EXPECT_NE(said.find("eine Kopie steht in " + (rescue / file).string()), std::string::npos) << said;
 }
 
 // F4 has made a directory current that holds a file of the mutant's name, another creature (the
@@ -980,8 +989,8 @@ TEST_F(EvolutionScreenTest, AWorldRefusedWhileItsLampsArePlacedLeavesNoSpeciesIn
 // written goes to a rescue copy in the home directory, and the exit code says so.
 TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
   const std::vector<uint8_t> users = usersEvqrb1();
-  const std::string mutantCopy = "; eine Kopie steht in " + (homeDirectory / "EVQRB1-gerettet.QRB").string(),
-                    worldCopy = "; eine Kopie steht in " + (homeDirectory / "QUORB-gerettet.WLT").string(),
+  const std::string mutantCopy = "; eine Kopie steht in " + (homeDirectory / "QUORB-gerettet/EVQRB1.QRB").string(),
+                    worldCopy = "; eine Kopie steht in " + (homeDirectory / "QUORB-gerettet/QUORB.WLT").string(),
                     noCopy = "; auch eine Rettungskopie war nicht möglich";
   const std::vector<std::string> otherFile = {
       "EVQRB1.QRB (eine Art der Welt der Simulation) wurde nicht geschrieben: eine andere Datei dieses Namens ist schon da" + mutantCopy,
@@ -1010,7 +1019,7 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
     state.reset();
     state = std::make_unique<QUORBBIB>();
     for (const char* file : {"QUORB.PCK", "QUORB.WLT", "EVQRB1.QRB"}) fs::remove(directory / file);
-    for (const char* file : {"QUORB-gerettet.WLT", "EVQRB1-gerettet.QRB"}) fs::remove(homeDirectory / file);
+    fs::remove_all(homeDirectory / "QUORB-gerettet");
     writeFile("FAHRER.QRB", creatureFileOf(driver()));
     const std::size_t noticesBefore = machine->runTime.notices().size();
     evolveOnce();
@@ -1024,8 +1033,8 @@ TEST_F(EvolutionScreenTest, AKeptMutantReplacesNoFileAndAFailedWriteIsNamed) {
     EXPECT_EQ(std::vector<std::string>(notices.begin() + static_cast<std::ptrdiff_t>(noticesBefore), notices.end()), c.named);
     if (!c.fahrerSaved) EXPECT_EQ(fileBytes("FAHRER.QRB"), creatureFileOf(driver()));
     const bool copied = c.named[0].ends_with(mutantCopy);
-    EXPECT_EQ(fs::exists(homeDirectory / "EVQRB1-gerettet.QRB"), copied);
-    EXPECT_EQ(fs::exists(homeDirectory / "QUORB-gerettet.WLT"), copied);
+    EXPECT_EQ(fs::exists(homeDirectory / "QUORB-gerettet/EVQRB1.QRB"), copied);
+    EXPECT_EQ(fs::exists(homeDirectory / "QUORB-gerettet/QUORB.WLT"), copied);
     if (fs::exists(directory / "EVQRB1.QRB")) {
       EXPECT_EQ(fileBytes("EVQRB1.QRB"), users);
       const auto kept = fileBytes("QUORB.WLT");

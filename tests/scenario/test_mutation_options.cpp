@@ -72,6 +72,7 @@ TEST_F(MutationOptionsTest, ThePageShowsEveryFieldWithItsMeaningRangeAndStartVal
 }
 
 TEST_F(MutationOptionsTest, FieldsAreEditedWithinTheirTypesRangeAndTheStartValuesComeBack) {
+  std::string refusal;
   const struct {
     const char* was;
     int feld;
@@ -97,6 +98,18 @@ TEST_F(MutationOptionsTest, FieldsAreEditedWithinTheirTypesRangeAndTheStartValue
       {"a switch", PROTOKOLL, [&] { host.key(key::ENTER); }, [](const MUTATIONSTYP& m) { EXPECT_TRUE(m.PROTOKOLL); }},
       {"the name", EVQRBNAME, [&] { host.key(key::ENTER).type("MUT").key(key::ENTER); },
        [](const MUTATIONSTYP& m) { EXPECT_EQ(m.EVQRBNAME.str(), "MUT"); }},
+      // Names compare up to their first blank: a blank inside is refused with a box, never cut off.
+      {"a name with a blank inside, then one without", EVQRBNAME,
+       [&] {
+         host.key(key::ENTER).type("EV Q").key(key::ENTER);
+         then([&] { refusal = rowTrimmed(2) + rowTrimmed(3); });
+         host.key(key::ENTER);  // the box
+         host.type("EVQ").key(key::ENTER);
+       },
+       [&](const MUTATIONSTYP& m) {
+         EXPECT_EQ(m.EVQRBNAME.str(), "EVQ");
+         EXPECT_NE(refusal.find("Name der Mutanten: ein Name ohne Leerzeichen darin"), std::string::npos) << refusal;
+       }},
       {"steps stop at the bounds", ANDERELICHT,
        [&] { host.extended(key::LEFT).extended(key::RIGHT).extended(key::RIGHT); },
        [](const MUTATIONSTYP& m) { EXPECT_EQ(m.ANDERELICHT, 2); }},

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "model/creature_file.h"
+#include "toolkit/status_line.h"
 #include "platform/cp437.h"
 #include "platform/run_time.h"
 #include "shell/quorb.h"
@@ -277,6 +280,56 @@ TEST_F(SimulationScreenTest, AnEditReachesTheWorldDeletedArrowsIncluded) {
     EXPECT_EQ(state->EDITIERE.PFEILE, nullptr);
     EXPECT_EQ(x, before);
   }
+}
+
+// The status line of the world view keeps its fields apart at any figure: the largest tick, 65,535
+// creatures and species, the widest creature and cursor, every pace; the state follows at column 70.
+TEST(WorldStatusLine, TheFieldsKeepApartAtAnyFigure) {
+  STAMMBIBLIOTHEK species;
+  species.NAME = "ABCDEFGHIJKLMNOPQRST";
+  POSITIONSBIBLIOTHEK widest, plain;
+  widest.NAME = species.NAME;
+  widest.QUORBNUMMER = 65535;
+  widest.ENERGIE = INT32_MIN;
+  plain.NAME = "AMEISE ";
+  plain.QUORBNUMMER = 7;
+  plain.ENERGIE = 20000;
+  const struct {
+    uint16_t ms;
+    const char* pace;
+  } paces[] = {{0, "max T/s"}, {1, "1000 T/s"}, {40, "25 T/s"}, {10240, "0,1 T/s"}};
+  for (const uint32_t tick : {0u, 999999u, 10000000u, UINT32_MAX})
+    for (const std::size_t count : {std::size_t{0}, std::size_t{65535}})
+      for (const POSITIONSBIBLIOTHEK* selected : std::initializer_list<const POSITIONSBIBLIOTHEK*>{nullptr, &widest, &plain})
+        for (const auto& p : paces) {
+          const std::string counts = countsText(tick, count, count);
+          const std::string line = worldStatusText({counts, selected, -32768, -32768, 359, &species, p.ms});
+          SCOPED_TRACE(line);
+          ASSERT_EQ(line.size(), STATUS_WIDTH);
+          EXPECT_TRUE(line.starts_with(counts + "  "));
+          EXPECT_EQ(line.substr(line.size() - 10), " " + std::string(p.pace) + std::string(8 - std::strlen(p.pace), ' ') + " ");
+          EXPECT_NE(counts.find(" " + std::to_string(tick)), std::string::npos);
+          EXPECT_NE(counts.find(" " + std::to_string(count) + "  Arten"), std::string::npos);
+          const std::string figure = selected == nullptr ? "-32768,-32768" : std::to_string(selected->ENERGIE);
+          EXPECT_NE(line.find(" " + figure + " "), std::string::npos);
+        }
+}
+
+// After a million ticks at full speed the pace and the state still stand apart on the screen.
+TEST_F(SimulationScreenTest, AfterAMillionTicksThePaceAndTheStateStandApart) {
+  std::string status;
+  host.extended(key::F5);
+  host.type(">>>>>>>>");  // from 25 ticks a second to full speed
+  for (int i = 0; i < 16; ++i) {
+    press(key::F4);
+    host.type("65535").key(key::ENTER);
+    host.idle(100000);
+  }
+  then([&] { status = row(3); });
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(status.substr(0, 14), " Takt 1048560 ") << status;
+  EXPECT_EQ(status.substr(60), " max T/s  angehalten") << status;
 }
 
 TEST_F(SimulationScreenTest, NTicksRunAndThenTheWorldHalts) {
@@ -881,6 +934,45 @@ TEST_F(SimulationScreenTest, EscTakesEveryCreatureDownAndTheNextStartBringsTheWo
   EXPECT_EQ(state->POSITION, nullptr);
 }
 
+// A world written back keeps what makes it go on as it was: each creature's age and divisions, and
+// its species' BEWERTUNG, in F9's file and in the kept world, which the next start reads back.
+TEST_F(SimulationScreenTest, AWorldWrittenBackKeepsAgesDivisionsAndBirthCounts) {
+  const std::string evolving = "wert EVOLUTIONSART 1\nquorb FAHRER 100 100 0 20000 0 2\n";
+  writeFile("EVO.WLT", std::vector<uint8_t>(evolving.begin(), evolving.end()));
+  int born = 0, bornAgain = 0;
+  const auto saveAs = [&](const char* name) {
+    press(key::F9);
+    host.type(name).key(key::ENTER);
+  };
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("EVO").key(key::ENTER);
+  host.key(key::ENTER);  // a second FAHRER at the cursor
+  press(key::F3, 3);
+  then([&] { born = librarySpecies(*state, "FAHRER")->BEWERTUNG; });
+  saveAs("WIEDER");
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  host.extended(key::F5);
+  then([&] { bornAgain = librarySpecies(*state, "FAHRER")->BEWERTUNG; });
+  saveAs("NOCHMAL");
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_EQ(born, 2);
+  EXPECT_EQ(bornAgain, 2);
+  for (const char* file : {"WIEDER.WLT", "QUORB.WLT", "NOCHMAL.WLT"}) {
+    SCOPED_TRACE(file);
+    const auto bytes = fileBytes(file);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nquorb FAHRER( -?\\d+){4} 3 2\nquorb FAHRER( -?\\d+){4} 3 0\n")))
+        << text;
+    EXPECT_NE(text.find("\nbewertung FAHRER 2\n"), std::string::npos) << text;
+  }
+}
+
 // The world as F5 was left is kept in QUORB.WLT beside QUORB.PCK and is there at the next start;
 // one that cannot be made again says so.
 TEST_F(SimulationScreenTest, TheLastWorldIsThereAtTheNextStart) {
@@ -941,7 +1033,7 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeWrittenGoesToARescueCopy) {
                {"the restored world unchanged", false, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(homeDirectory / "QUORB-gerettet.WLT");
+    fs::remove_all(homeDirectory / "QUORB-gerettet");
     fs::remove(directory / "QUORB.WLT");
     fs::remove(directory / "QUORB.PCK");
     writeFile("QUORB.WLT", std::vector<uint8_t>(old.begin(), old.end()));
@@ -962,35 +1054,37 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeWrittenGoesToARescueCopy) {
     EXPECT_EQ(code, c.code);
     const auto kept = fileBytes("QUORB.WLT");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
-    const std::string copy = rescued(homeDirectory, "QUORB-gerettet.WLT");
+    const std::string copy = rescued(homeDirectory, "QUORB-gerettet/QUORB.WLT");
     std::string said;
     for (std::size_t i = noticesBefore; i < machine->runTime.notices().size(); ++i) said += machine->runTime.notices()[i] + "\n";
     if (c.placed) {
       EXPECT_NE(copy.find("quorb FAHRER 100 100 0 20000\nquorb FAHRER 1000 500 "), std::string::npos) << copy;
       EXPECT_NE(said.find("QUORB.WLT (die Welt der Simulation) wurde nicht geschrieben: "), std::string::npos) << said;
-      EXPECT_NE(said.find((homeDirectory / "QUORB-gerettet.WLT").string()), std::string::npos) << said;
+      EXPECT_NE(said.find((homeDirectory / "QUORB-gerettet/QUORB.WLT").string()), std::string::npos) << said;
     } else {
-      EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet.WLT"));
+      EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet/QUORB.WLT"));
     }
     fs::permissions(directory / "QUORB.WLT", fs::perms::owner_all);
   }
 }
 
 // A QUORB.WLT that is there but cannot be read (too large, a directory) is named when F5 opens and
-// is never replaced: a world made then goes to a rescue copy at the end; an empty one needs none.
+// is never replaced: a world made then goes to a rescue copy at the end; an empty one needs none, nor
+// one that F9 saved as it is.
 TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
   const struct {
     const char* name;
     bool directoryOfTheName;
     const char* reason;
-    bool placed;
+    bool placed, saved;
     int code;
-  } cases[] = {{"too large, a creature placed", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", true, EXIT_CREATURE_NOT_SAVED},
-               {"too large, nothing made", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", false, 0},
-               {"a directory, a creature placed", true, "die Datei ist nicht lesbar: Zugriff verweigert", true, EXIT_CREATURE_NOT_SAVED}};
+  } cases[] = {{"too large, a creature placed", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", true, false, EXIT_CREATURE_NOT_SAVED},
+               {"too large, nothing made", false, "die Datei ist zu groß (mehr als 67108864 Bytes)", false, false, 0},
+               {"a directory, a creature placed", true, "die Datei ist nicht lesbar: Zugriff verweigert", true, false, EXIT_CREATURE_NOT_SAVED},
+               {"a directory, a creature placed and saved", true, "die Datei ist nicht lesbar: Zugriff verweigert", true, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(homeDirectory / "QUORB-gerettet.WLT");
+    fs::remove_all(homeDirectory / "QUORB-gerettet");
     fs::remove_all(directory / "QUORB.WLT");
     fs::remove(directory / "QUORB.PCK");
     const uintmax_t large = (uintmax_t{64} << 20) + 1;
@@ -1013,15 +1107,24 @@ TEST_F(SimulationScreenTest, AKeptWorldThatCannotBeReadIsNamedAndLeftAlone) {
     });
     host.key(key::ENTER);  // the box
     if (c.placed) host.key(key::ENTER);
+    if (c.saved) {
+      press(key::F9);
+      host.type("MEINE").key(key::ENTER);
+    }
     leave();
     EXPECT_EQ(run("FAHRER"), c.code);
     EXPECT_NE(message.find(std::string("Die letzte Welt ist nicht zu lesen: ") + c.reason), std::string::npos) << message;
     if (c.directoryOfTheName) EXPECT_TRUE(fs::is_directory(directory / "QUORB.WLT"));
     else EXPECT_EQ(fs::file_size(directory / "QUORB.WLT"), large);
     EXPECT_FALSE(fs::exists(directory / "QUORBALT.WLT"));
-    const std::string copy = rescued(homeDirectory, "QUORB-gerettet.WLT");
-    if (c.placed) EXPECT_NE(copy.find("quorb FAHRER 1000 500 "), std::string::npos) << copy;
-    else EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet.WLT"));
+    const std::string copy = rescued(homeDirectory, "QUORB-gerettet/QUORB.WLT");
+    if (c.placed && !c.saved) EXPECT_NE(copy.find("quorb FAHRER 1000 500 "), std::string::npos) << copy;
+    else EXPECT_FALSE(fs::exists(homeDirectory / "QUORB-gerettet"));
+    if (c.saved) {
+      const auto saved = fileBytes("MEINE.WLT");
+      EXPECT_NE(std::string(saved.begin(), saved.end()).find("quorb FAHRER 1000 500 "), std::string::npos);
+      fs::remove(directory / "MEINE.WLT");
+    }
   }
   fs::remove_all(directory / "QUORB.WLT");
 }
@@ -1134,6 +1237,26 @@ TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
     EXPECT_EQ(run("GRUSS"), 0);
     EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
   }
+}
+
+// The rules of the world lead on to the page of energy, which says how the lamps of one carrier share
+// out its energy.
+TEST_F(SimulationScreenTest, TheHelpOnLampsSaysHowACarriersLampsShareItsEnergy) {
+  std::string page;
+  host.extended(key::F5);
+  press(key::F1);
+  host.key(key::ENTER);  // the link to the rules
+  press(key::DOWN);      // past the link back to the simulation
+  host.key(key::ENTER);
+  then([&] {
+    for (int r = 0; r < 25; ++r) page += rowTrimmed(r) + "\n";
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  EXPECT_NE(page.find("Energie und Lampen"), std::string::npos) << page;
+  EXPECT_NE(page.find("alle Lampen eines Trägers zusammen teilen sich"), std::string::npos) << page;
+  EXPECT_NE(page.find("Kraft/Summe"), std::string::npos) << page;
 }
 
 TEST_F(SimulationScreenTest, TheEndOfTheProgramWhileItRunsTakesTheWorldDown) {

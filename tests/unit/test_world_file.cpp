@@ -182,7 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"KeyNoSpeciesReads", "taste 5 65", "Zeile 3: keine Art der Welt liest Tasten"},
         BadLine{"FileOfAnotherSpecies", "quorb ANDERS 1 1",
                 "Zeile 3: die Artdatei ANDERS.QRB hält die Art AMEISE, nicht ANDERS"},
-        BadLine{"QuoteNotClosed", "quorb \"MY BUG 1 1", "Zeile 3: das Anführungszeichen wird nicht geschlossen"}),
+        BadLine{"QuoteNotClosed", "quorb \"MY BUG 1 1", "Zeile 3: das Anführungszeichen wird nicht geschlossen"},
+        BadLine{"AgeOutOfRange", "quorb AMEISE 1 1 0 500 -1", "Zeile 3: das Alter: keine Zahl: -1"},
+        BadLine{"DivisionsOfTheDead", "quorb AMEISE 1 1 0 500 10 4", "Zeile 3: die Teilungen 4 liegt nicht in 0..3"},
+        BadLine{"RatingOutOfRange", "bewertung AMEISE 65536", "Zeile 3: die Bewertung 65536 liegt nicht in 0..65535"},
+        BadLine{"RatingOfASpeciesNotPlaced", "bewertung KAEFER 5", "Zeile 3: die Welt setzt keine Quorbs der Art KAEFER"},
+        BadLine{"MutantsNameWithABlank", "wert EVQRBNAME \"EV Q\"",
+                "Zeile 3: EVQRBNAME: ein Name ohne Leerzeichen darin (Namen gelten bis zum ersten Leerzeichen)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
@@ -192,11 +198,40 @@ TEST_F(WorldFileTest, AWorldIsWrittenBackAsItStands) {
   ASSERT_TRUE(load().problem.none());
   run(5);
   const std::string text = sim::worldFileText(*world);
+  // 5 ticks of light and of age; TIMER goes on.
   EXPECT_EQ(text,
             "grenzen 0 0 2000 1000\nzufall 9\nwert TIMER 5\nwert ABWANNTEILEN 30000\nlampe 1000 500 10 20 300\n"
-            "lampe 5 6 0 359 1000\nquorb AMEISE 700 400 90 807\nbyte ZAHL 15 7\n");  // 5 ticks of light; TIMER goes on
+            "lampe 5 6 0 359 1000\nquorb AMEISE 700 400 90 807 5 0\nbewertung AMEISE 1\nbyte ZAHL 15 7\n");
   sim::WorldDescription again;
   EXPECT_TRUE(sim::parseWorld(text, again).none());
+}
+
+// A world read back from its text goes on as the world it was written from: the upkeep of age grows
+// as it would have, and a creature that divided KINDERZAHL - 1 times dies with its next division.
+TEST_F(WorldFileTest, AWorldReadBackAgesAndDividesAsTheOneWritten) {
+  writeSpecies("AMEISE.QRB", walker("AMEISE"));
+  writeWorld("wert EVOLUTIONSART 1\nquorb AMEISE 700 400 0 20000\n");
+  ASSERT_TRUE(load().problem.none());
+  run(2500);
+  const std::string written = sim::worldFileText(*world);
+  // 2,500 ticks of age: a unit a tick from tick 1,000, two from tick 2,000.
+  EXPECT_NE(written.find("\nquorb AMEISE 700 400 0 17998 2500 0\n"), std::string::npos) << written;
+  run(10);
+  // Placing it again counts a birth: all but the BEWERTUNG line stays the same.
+  const auto creatures = [](const std::string& text) { return text.substr(0, text.find("bewertung")); };
+  const std::string goneOn = creatures(sim::worldFileText(*world));
+  EXPECT_NE(goneOn.find("\nquorb AMEISE 700 400 0 17978 2510 0\n"), std::string::npos) << goneOn;
+  writeWorld(written);
+  ASSERT_TRUE(load().problem.none());
+  run(10);
+  EXPECT_EQ(creatures(sim::worldFileText(*world)), goneOn);
+
+  writeWorld("wert EVOLUTIONSART 1\nwert ABWANNTEILEN 1000\nquorb AMEISE 700 400 0 5000 10 3\n");
+  ASSERT_TRUE(load().problem.none());
+  run(1);
+  ASSERT_EQ(world->creatureCount(), 1u);  // the child; its parent died with its last division
+  EXPECT_EQ(world->creature(0).record->QUORBNUMMER, 2);
+  EXPECT_EQ(world->ageOf(world->creature(0)), 0u);
 }
 
 TEST_F(WorldFileTest, ManyLampsAreWrittenBackInTheOrderOfTheFile) {
@@ -257,14 +292,13 @@ TEST_F(WorldFileTest, ANameWithABlankIsWrittenQuotedAndReadsBack) {
   EXPECT_EQ(countList(state->STAMM), 1);
 }
 
-// The mutants' name is a name too: quoted when it holds a blank, a quote or a #, and read back whole;
-// the old unquoted form of a single word still reads.
+// The mutants' name is a name too: quoted when it holds a quote or a #, and read back whole; the old
+// unquoted form of a single word still reads. (A blank inside is refused: see the bad lines.)
 TEST_F(WorldFileTest, TheMutantsNameIsWrittenSoThatItReadsBack) {
   const struct {
     const char* name;
     const char* written;
-  } cases[] = {{"EV Q", "wert EVQRBNAME \"EV Q\"\n"},
-               {"EV#Q", "wert EVQRBNAME \"EV#Q\"\n"},
+  } cases[] = {{"EV#Q", "wert EVQRBNAME \"EV#Q\"\n"},
                {"EV\"Q", "wert EVQRBNAME \"EV\"\"Q\"\n"},
                {"MUT", "wert EVQRBNAME MUT\n"}};
   for (const auto& c : cases) {
@@ -320,7 +354,7 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-const std::regex STATEMENT("^(grenzen|zufall|wert|lampe|quorb|taste|byte|port) .*");
+const std::regex STATEMENT("^(grenzen|zufall|wert|lampe|quorb|bewertung|taste|byte|port) .*");
 
 // The help page of world files shows its examples indented by two blanks, several on a line three
 // blanks apart.
@@ -364,7 +398,7 @@ TEST(DocumentedWorldLines, EveryExampleReads) {
       EXPECT_TRUE(problem.none()) << utf8FromCp437(problem.message());
     }
     // Every kind of statement is shown, so that none is left unchecked.
-    EXPECT_EQ(keywords.size(), 8u) << file;
+    EXPECT_EQ(keywords.size(), 9u) << file;
   }
 }
 

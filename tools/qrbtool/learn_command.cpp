@@ -98,10 +98,11 @@ int learn(const Options& o) {
     return fail(readProblem(o.table, error));
   sim::Simulation world;
   world.seed(o.seed);
-  std::string problem;
+  sim::SpeciesReadProblem problem;
   const NAMEN name = DosFiles::dosNameOf(std::filesystem::path(o.species).stem());
   const STAMMZ species = sim::readSpecies(world.state(), creature, name, problem, world.networks());
-  if (species == nullptr) return fail(o.species + ": damaged creature file: " + utf8FromCp437(problem));
+  if (species == nullptr)
+    return fail(o.species + (problem.heapFull ? ": the heap is full" : ": damaged creature file: " + utf8FromCp437(problem.what)));
   const TableReading reading = readLrnFile(table, *species);
   if (!reading.problem.empty()) return fail(o.table + ": " + utf8FromCp437(reading.problem));
   sim::LearningRun run(world, species, reading.table);

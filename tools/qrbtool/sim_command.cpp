@@ -326,6 +326,8 @@ int run(const Options& o) {
   if (!world.protocolProblem().empty()) return fail(utf8FromCp437(world.protocolProblem()));
   for (File* f : {&actors, &wires, &species})
     if (!f->commit()) return fail(f->path() + ": cannot be written");
+  // Told, not failed: the run went as the settings ask.
+  if (!world.mutationProblem().empty()) std::fprintf(stderr, "qrbtool: %s\n", utf8FromCp437(world.mutationProblem()).c_str());
   return 0;
 }
 
