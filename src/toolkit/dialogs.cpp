@@ -22,7 +22,8 @@ class LineEditor {
   LineEditor(NAMEN& text, uint8_t x, uint8_t y, uint8_t width, uint8_t length, uint8_t normal, uint8_t blink)
       : text_(text), x_(x), y_(y), width_(width), length_(length), normal_(normal), blink_(blink), position_(x) {}
 
-  uint8_t run(bool* untouched) {
+  // The text up to its first blank (as LESEN reads), or whole.
+  uint8_t run(bool* untouched, bool whole = false) {
     if (!text_.empty()) PRINT(text_.view().substr(0, width_), x_, y_, normal_);
     bool typed = false;
     uint8_t key = 0;
@@ -43,7 +44,7 @@ class LineEditor {
         type(key);
       }
     } while (key != key::ENTER && key != key::ESC);
-    text_ = cutAfterFirstBlank(text_.view());
+    if (!whole) text_ = cutAfterFirstBlank(text_.view());
     if (untouched != nullptr) *untouched = !typed;
     return key == key::ESC ? 1 : 2;
   }
@@ -148,8 +149,7 @@ void askName(NAMEN& EINGABE, const NAMEN& TEXT, bool& NDE, bool toFirstBlank) {
   NDE = false;
   drawInputBox(std::string("║ Name:"_cp) + std::string(29, ' ') + std::string("║"_cp), TEXT);
   const NAMEN old = EINGABE;
-  uint8_t end = 0;
-  LESEN(EINGABE, 28, 13, 20, 20, pick.TEXT[3], pick.TEXT[1], end);
+  const uint8_t end = LineEditor(EINGABE, 28, 13, 20, 20, pick.TEXT[3], pick.TEXT[1]).run(nullptr, !toFirstBlank);
   if (EINGABE.empty()) EINGABE = std::string(20, ' ');
   SCHLIESE(12, 14);
   if (toFirstBlank) EINGABE = cutAfterFirstBlank(EINGABE.view());

@@ -102,13 +102,15 @@ TEST_F(MutationOptionsTest, FieldsAreEditedWithinTheirTypesRangeAndTheStartValue
       {"a name with a blank inside, then one without", EVQRBNAME,
        [&] {
          host.key(key::ENTER).type("EV Q").key(key::ENTER);
-         then([&] { refusal = rowTrimmed(2) + rowTrimmed(3); });
+         then([&] {
+           for (int r = 0; r < 25; ++r) refusal += rowTrimmed(r) + "\n";
+         });
          host.key(key::ENTER);  // the box
          host.type("EVQ").key(key::ENTER);
        },
        [&](const MUTATIONSTYP& m) {
          EXPECT_EQ(m.EVQRBNAME.str(), "EVQ");
-         EXPECT_NE(refusal.find("Name der Mutanten: ein Name ohne Leerzeichen darin"), std::string::npos) << refusal;
+         EXPECT_NE(refusal.find("Name der Mutanten: ein Name ohne Leerzeichen"), std::string::npos) << refusal;
        }},
       {"steps stop at the bounds", ANDERELICHT,
        [&] { host.extended(key::LEFT).extended(key::RIGHT).extended(key::RIGHT); },

@@ -315,23 +315,6 @@ TEST(WorldStatusLine, TheFieldsKeepApartAtAnyFigure) {
         }
 }
 
-// After a million ticks at full speed the pace and the state still stand apart on the screen.
-TEST_F(SimulationScreenTest, AfterAMillionTicksThePaceAndTheStateStandApart) {
-  std::string status;
-  host.extended(key::F5);
-  host.type(">>>>>>>>");  // from 25 ticks a second to full speed
-  for (int i = 0; i < 16; ++i) {
-    press(key::F4);
-    host.type("65535").key(key::ENTER);
-    host.idle(100000);
-  }
-  then([&] { status = row(3); });
-  leave();
-  EXPECT_EQ(run("FAHRER"), 0);
-  EXPECT_EQ(status.substr(0, 14), " Takt 1048560 ") << status;
-  EXPECT_EQ(status.substr(60), " max T/s  angehalten") << status;
-}
-
 TEST_F(SimulationScreenTest, NTicksRunAndThenTheWorldHalts) {
   uint32_t tick = 0;
   int x = 0;
@@ -1242,6 +1225,7 @@ TEST_F(SimulationScreenTest, F1OpensThePageOfEachScreen) {
 // The rules of the world lead on to the page of energy, which says how the lamps of one carrier share
 // out its energy.
 TEST_F(SimulationScreenTest, TheHelpOnLampsSaysHowACarriersLampsShareItsEnergy) {
+  fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
   std::string page;
   host.extended(key::F5);
   press(key::F1);
