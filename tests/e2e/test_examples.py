@@ -61,21 +61,19 @@ class Examples(unittest.TestCase):
         self.assertTrue(any(r["art"].startswith("EVQRB") for r in rows))
 
     def test_weights_that_fit_no_change_of_the_network_are_told(self):
-        # Threshold changes alone, and the light seekers of ANGREIF have no neurode: no mutant is made,
-        # and standard error says why.
+        # Threshold changes alone, and the light seeker ANGREIF has no neurode: no mutant is made, and
+        # standard error says why.
         weights = ["PFEILART", "NEUPFEIL", "NEUNEUROD", "ANDERELICHT", "ANDERESENSOR", "NEULICHT", "NEUSENSOR"]
-        with open(os.path.join(self.path, "AUSLESE.WLT"), encoding="utf-8") as f:
-            world = f.read()
-        world += "".join(f"wert {w} 0\n" for w in weights) + "wert NEURODENWERT 10\n"
-        world = "\n".join(line for line in world.split("\n") if not line.startswith(("quorb LIEBE", "quorb FEIGLING")))
+        world = ("wert EVOLUTIONSART 1\nwert ABWANNTEILEN 1000\nwert VERANDHAUFIG 1\nwert NEURODENWERT 10\n"
+                 + "".join(f"wert {w} 0\n" for w in weights) + "lampe 500 500\nquorb ANGREIF 450 450 0 3000\n")
         with open(os.path.join(self.path, "NEURODEN.WLT"), "w", encoding="utf-8") as f:
             f.write(world)
-        result = subprocess.run([os.path.join(BUILD, "qrbtool"), "sim", "NEURODEN.WLT", "--ticks", "300", "--every", "300"],
+        result = subprocess.run([os.path.join(BUILD, "qrbtool"), "sim", "NEURODEN.WLT", "--ticks", "20"],
                                 cwd=self.path, capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         rows = list(csv.DictReader(io.StringIO(result.stdout)))
         self.assertGreater(len({r["nummer"] for r in rows}), 1, "no creature divided")
-        self.assertFalse(any(r["art"].startswith("EVQRB") for r in rows))
+        self.assertEqual({r["art"] for r in rows}, {"ANGREIF"})
         self.assertIn("Kein Mutant von ANGREIF: keine Änderung mit einem Gewicht über 0 passt zu ihrem Netz", result.stderr)
 
     def test_the_latch_and_the_key_code_answer_their_keys(self):

@@ -291,6 +291,36 @@ TEST_F(EvolutionScreenTest, F10OpensTheEvolutionMenuAndEscGoesBackToTheWorld) {
   EXPECT_TRUE(graphicsAgain);
 }
 
+// Weights that fit no change of the parent's network (threshold changes alone, a vehicle without
+// neurodes) make no mutant, and a box says so the first time.
+TEST_F(EvolutionScreenTest, WeightsThatFitNoChangeOfTheNetworkAreToldOnce) {
+  writeFile("ERREGTX.QRB", creatureFileOf(test::vehicle(true, true)));
+  std::string world = "wert EVOLUTIONSART 1\nwert ABWANNTEILEN 1000\nwert VERANDHAUFIG 1\nwert NEURODENWERT 10\n";
+  for (const char* weight : {"PFEILART", "NEUPFEIL", "NEUNEUROD", "ANDERELICHT", "ANDERESENSOR", "NEULICHT", "NEUSENSOR"})
+    world += std::string("wert ") + weight + " 0\n";
+  world += "quorb ERREGTX 500 500 0 5000\n";
+  writeFile("EVO.WLT", std::vector<uint8_t>(world.begin(), world.end()));
+  std::string first, second;
+  std::size_t living = 0;
+  host.extended(key::F5);
+  press(key::F8);
+  host.type("EVO").key(key::ENTER);
+  press(key::F3);
+  then([&] { first = screen(); });
+  host.key(key::ENTER);  // the box
+  press(key::F3);
+  then([&] {
+    second = screen();
+    living = static_cast<std::size_t>(countList(state->POSITION));
+  });
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(first.find("Kein Mutant von ERREGTX:"), std::string::npos) << first;
+  EXPECT_EQ(second.find("Kein Mutant"), std::string::npos) << second;
+  EXPECT_GE(living, 2u);  // it divided
+  EXPECT_EQ(species("EVQRB1"), nullptr);
+}
+
 // An evolving world of light seekers round a lamp runs 100,000 ticks on the world view without a
 // refusal: the world file names no setting but EVOLUTIONSART, so the alarm stops the first F4 run
 // at tick 10,000 with its box, and two more go on from there. The world turns over, it is saved
