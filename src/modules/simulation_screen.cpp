@@ -222,11 +222,12 @@ void WorldSession::ringNewSounds() {
 
 // The protocol file that cannot be written, and mutations that change nothing, are told once.
 void WorldSession::showWorldProblems() {
-  for (auto [problem, shown] : {std::pair{&world_.protocolProblem(), &protocolProblemShown_},
-                                std::pair{&world_.mutationProblem(), &mutationProblemShown_}}) {
-    if (problem->empty() || *shown) continue;
-    *shown = true;
-    inTextMode([&] { showError(*problem + "."); });
+  for (const auto& once : {std::pair{&world_.protocolProblem(), &protocolProblemShown_},
+                           std::pair{&world_.mutationProblem(), &mutationProblemShown_}}) {
+    const std::string& problem = *once.first;
+    if (problem.empty() || *once.second) continue;
+    *once.second = true;
+    inTextMode([&] { showError(problem + "."); });
   }
 }
 

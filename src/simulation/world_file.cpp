@@ -243,7 +243,8 @@ SpeciesFound findSpecies(const WorldDescription& d, const SpeciesFileReader& fil
 // A name as the world compares it: without trailing blanks, in upper case.
 std::string nameKey(std::string_view name) { return UPWORT(plainName(name)); }
 
-// The species of each bewertung line, among those the world places; nil for one it places none of.
+// The species of each bewertung line, among those the world places; a line of a species it places
+// none of is refused.
 struct RatedSpecies {
   WorldProblem problem;
   std::vector<STAMMZ> ofRating;
