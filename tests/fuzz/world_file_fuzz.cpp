@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a world file. A world that is made runs a few ticks and is written
-// as a world file; that text must be read again, and the world made from it must write the same.
+// as a world file; that text must be read again, and the world made again from it must write the same.
 // Every species named is a creature with an empty network.
 #include <cstdint>
 #include <string>
@@ -24,11 +24,12 @@ std::optional<std::vector<uint8_t>> anyCreature(const std::string& fileName, std
   return quorb::encodeCreature(network, {});
 }
 
-// The world made from the description, or nothing when it is refused.
-bool made(quorb::sim::Simulation& world, std::string_view text) {
+// The world made from the description, or nothing when it is refused; `again` for a world made again
+// from its own text, whose placings count no births.
+bool made(quorb::sim::Simulation& world, std::string_view text, bool again = false) {
   quorb::sim::WorldDescription description;
   if (!quorb::sim::parseWorld(text, description).none()) return false;
-  return quorb::sim::makeWorld(world, description, anyCreature).problem.none();
+  return quorb::sim::makeWorld(world, description, anyCreature, again).problem.none();
 }
 
 }  // namespace
@@ -44,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!made(world, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
   for (int tick = 0; tick < 4; ++tick) world.step();
   const std::string written = sim::worldFileText(world);
-  if (!made(world, written) || sim::worldFileText(world) != written) __builtin_trap();
+  if (!made(world, written, true) || sim::worldFileText(world) != written) __builtin_trap();
   return 0;
 }
