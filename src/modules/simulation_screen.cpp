@@ -366,7 +366,7 @@ void SIMULATION() {
   FENSTER(0, 24);
   {
     WorldSession session;
-    const auto keepWorld = [&] { quorb::keepWorld(session.worldText(), unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles)); };
+    const auto keepWorld = [&] { quorb::keepWorld(session.worldText(), unsavedSpeciesFiles(session.world(), q.keptSpeciesFiles, keptDirectory())); };
     try {
       session.run();
     } catch (const ProgramEnd&) {

@@ -80,6 +80,7 @@ class WorldScreen : public SimulationScreen {
   std::optional<std::string> askWorldFileToSave() const;
   void loadWorld();
   void saveWorld();
+  bool saveSpeciesBeside(const std::string& worldPath);
   View view() const;
 
   STAMMZ chosen_ = nullptr;

@@ -146,12 +146,12 @@ CreatureFiles speciesFiles(const sim::Simulation& world, const CreatureFiles& be
 
 namespace {
 
-// Whether the kept world may find the species in the file of its name in the start directory: one
+// Whether a world file in `dosDirectory` may find the species in the file of its name there: one
 // is there, and the species came from the library (read from there, or to be), or the world made it
 // and the file is its own (saved there) or holds its network. A mutant's name on another creature's
 // file, which came after its birth, is no place for it.
-bool servedInTheStartDirectory(const sim::Simulation& world, STAMMZ species, const std::string& file) {
-  const std::string there = keptFilePath(file);
+bool servedIn(const std::string& dosDirectory, const sim::Simulation& world, STAMMZ species, const std::string& file) {
+  const std::string there = dosDirectory + file;
   // A look-up by name: the directory's names are read once, however many species there are.
   if (!world.files().locate(there)) return false;
   if (!world.evolved(species) || sameFile(world.files(), speciesFileNoted(world.state(), species->NAME), there)) return true;
@@ -162,8 +162,8 @@ bool servedInTheStartDirectory(const sim::Simulation& world, STAMMZ species, con
 
 }  // namespace
 
-CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before) {
-  return speciesFiles(world, before, [&](STAMMZ species, const std::string& file) { return !servedInTheStartDirectory(world, species, file); });
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before, const std::string& dosDirectory) {
+  return speciesFiles(world, before, [&](STAMMZ species, const std::string& file) { return !servedIn(dosDirectory, world, species, file); });
 }
 
 std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world) {

@@ -25,12 +25,13 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
 // One line for the box after saving (code page 437).
 std::string savingSummary(const SpeciesSaving& saving);
 
-// The creature files that the world's species with creatures lack in the start directory, where the
-// lines of its world text look for them when it is kept (a file there of another creature under the
-// name of a species the world made is none of its own); the edited species apart, whose file the
-// editor writes. A species whose network the world does not hold keeps the file `before` holds for
-// it (a species of the world as it was left before).
-CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before);
+// The creature files that the world's species with creatures lack in `dosDirectory` ("" or ending
+// in a separator), where the lines of its world text look for them when it is kept there (the start
+// directory) or saved there (a file there of another creature under the name of a species the world
+// made is none of its own); the edited species apart, whose file the editor writes. A species whose
+// network the world does not hold keeps the file `before` holds for it (a species of the world as it
+// was left before).
+CreatureFiles unsavedSpeciesFiles(const sim::Simulation& world, const CreatureFiles& before, const std::string& dosDirectory);
 // The creature files of the species with creatures that the world made (mutants, learned species),
 // file or none, as the world holds their networks; nothing when the heap had no room to write one.
 std::optional<CreatureFiles> evolvedSpeciesFiles(const sim::Simulation& world);

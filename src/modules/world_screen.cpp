@@ -358,6 +358,7 @@ void WorldScreen::saveWorld() {
     if (const auto found = machine().files.locate(*path);
         found && !askToReplace("Welt", machine().files.listedName(*found) + " gibt es schon."))
       return;
+    if (!saveSpeciesBeside(*path)) return;
     const std::string text = session_.worldText();
     const int error = machine().files.replaceFile(*path, std::vector<uint8_t>(text.begin(), text.end()));
     if (error != doserror::NONE) {
@@ -367,6 +368,21 @@ void WorldScreen::saveWorld() {
     worldName_ = *path;
     quorbbib().filedWorld = text;
   });
+}
+
+// The creature files the world file's lines will look for beside it and not find there (mutants
+// never saved), the files not written named in one box: false when another file holds the name of
+// one, which the world file would find.
+bool WorldScreen::saveSpeciesBeside(const std::string& worldPath) {
+  const std::string directory(DosFiles::splitPath(worldPath).directory);
+  const CreatureFiles files = unsavedSpeciesFiles(session_.world(), quorbbib().keptSpeciesFiles, directory);
+  std::string problems;
+  const std::string elsewhere = writeSpeciesFiles(directory, files, [&](const std::string& file, const std::string& why, const std::vector<uint8_t>&) {
+    problems += directory + file + " ist nicht geschrieben: " + why + ". ";
+  });
+  if (!elsewhere.empty()) problems += worldPath + std::string(" ist nicht geschrieben: die Welt fände eine andere Art in "_cp) + elsewhere + ".";
+  if (!problems.empty()) showError(problems);
+  return elsewhere.empty();
 }
 
 View WorldScreen::view() const {

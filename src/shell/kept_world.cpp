@@ -189,6 +189,17 @@ void readKeptWorld() {
   q.keptWorldUnread = error == doserror::FILE_NOT_FOUND || error == doserror::PATH_NOT_FOUND ? doserror::NONE : error;
 }
 
+std::string writeSpeciesFiles(const std::string& dosDirectory, const CreatureFiles& files, const NotWritten& notWritten) {
+  std::string elsewhere;
+  for (const auto& [file, bytes] : files) {
+    const std::optional<int> error = writeUnlessOther(dosDirectory + file, bytes, CREATURE_FILE_MOST_BYTES);
+    if (!error) notWritten(file, "eine andere Datei dieses Namens ist schon da", bytes);
+    else if (*error != doserror::NONE) notWritten(file, failureReason(*error), bytes);
+    if (!error) elsewhere += (elsewhere.empty() ? "" : ", ") + file;
+  }
+  return elsewhere;
+}
+
 bool writeKeptWorld() {
   const QUORBBIB& q = quorbbib();
   if (q.LETZTEWELT.empty()) return true;
@@ -209,13 +220,9 @@ bool writeKeptWorld() {
     notWritten(KEPT_WORLD_FILE, WORLD, gone, world);
     return kept;
   }
-  std::string elsewhere;  // the files of other creatures its lines would find
-  for (const auto& [file, bytes] : q.keptSpeciesFiles) {
-    const std::optional<int> error = writeUnlessOther(keptFilePath(file), bytes, CREATURE_FILE_MOST_BYTES);
-    if (!error) notWritten(file, SPECIES, "eine andere Datei dieses Namens ist schon da", bytes);
-    else if (*error != doserror::NONE) notWritten(file, SPECIES, failureReason(*error), bytes);
-    if (!error) elsewhere += (elsewhere.empty() ? "" : ", ") + file;
-  }
+  const std::string elsewhere = writeSpeciesFiles(keptDirectory(), q.keptSpeciesFiles, [&](const std::string& file, const std::string& why, const std::vector<uint8_t>& bytes) {
+    notWritten(file, SPECIES, why, bytes);
+  });
   int error = doserror::NONE;
   if (!elsewhere.empty()) notWritten(KEPT_WORLD_FILE, WORLD, std::string("sie fände eine andere Art in "_cp) + elsewhere, world);
   else if (q.keptWorldUnread != doserror::NONE) notWritten(KEPT_WORLD_FILE, WORLD, "die Datei dort war nicht zu lesen und bleibt, wie sie ist", world);

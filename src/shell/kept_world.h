@@ -4,6 +4,7 @@
 // file dialog has gone since.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ std::string keptFilePath(std::string_view name);
 // keeps an old world in (QUORB.WLT, QUORB.PCK, QUORBALT.WLT, QUORBAL1.WLT to QUORBAL9.WLT); empty when
 // it may (code page 437).
 std::string keptNameRefusal(std::string_view dosPath);
+
+// Hears of a creature file not written: its name, why (code page 437), its bytes.
+using NotWritten = std::function<void(const std::string& file, const std::string& why, const std::vector<uint8_t>& bytes)>;
+// Writes the creature files into `dosDirectory` ("" or ending in a separator), never over a file of
+// other contents or one that cannot be read; `notWritten` hears of each file not written. Returns
+// the names of those that another file holds, separated by commas: a world file beside them would
+// find that one.
+std::string writeSpeciesFiles(const std::string& dosDirectory, const CreatureFiles& files, const NotWritten& notWritten);
 
 // QUORB.WLT as LETZTEWELT; one that is there but cannot be read is noted (keptWorldUnread) and
 // never replaced.

@@ -876,6 +876,72 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesCopiesAFileReadElsewhereWhereF4Wen
   fs::current_path(directory);
 }
 
+// F9 on an evolving world writes the mutant's creature file beside the world file, so that the world
+// loads again (qrbtool sim, F8) before the end keeps anything; a file of another creature under the
+// mutant's name there stays as it was, and the world is not written over it but named in a box.
+TEST_F(EvolutionScreenTest, F9WritesTheMutantsBesideTheWorldFileAndTheWorldLoadsAgain) {
+  const struct {
+    const char* name;
+    const char* typed;
+    std::string there;  // the directory of the world file, from the start directory
+    bool usersFileThere;
+  } cases[] = {{"in the current directory", "EVOWELT", "", false},
+               {"in another directory", "WELTEN\\EVOWELT", "WELTEN/", false},
+               {"another creature's file under the mutant's name", "WELTEN\\EVOWELT", "WELTEN/", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAfresh();
+    fs::remove_all(directory / "WELTEN");
+    fs::create_directory(directory / "WELTEN");
+    writeFile("WELTEN/FAHRER.QRB", creatureFileOf(driver()));  // the user keeps the edited creature there
+    if (c.usersFileThere) writeFile("WELTEN/EVQRB1.QRB", usersEvqrb1());
+    std::string shown, world, simOutput;
+    std::vector<uint8_t> mutantFile, mutantHeld;
+    int simStatus = -1;
+    std::size_t loaded = 0;
+    evolveOnce();
+    press(key::F9);
+    host.type(c.typed).key(key::ENTER);
+    then([&] {
+      shown = screen();
+      const fs::path worldFile = directory / (c.there + "EVOWELT.WLT");
+      if (fs::exists(worldFile)) {
+        const auto bytes = fileBytes(c.there + "EVOWELT.WLT");
+        world.assign(bytes.begin(), bytes.end());
+        simStatus = runCommand({std::string(QUORB_BUILD_DIR) + "/qrbtool", "sim", worldFile.string(), "--ticks", "1"}, &simOutput);
+      }
+      if (fs::exists(directory / (c.there + "EVQRB1.QRB"))) mutantFile = fileBytes(c.there + "EVQRB1.QRB");
+      if (const STAMMZ s = species("EVQRB1")) mutantHeld = programOf(*s);
+    });
+    if (c.usersFileThere) {
+      host.key(key::ENTER);  // closes the box
+    } else {
+      press(key::DEL);
+      press(key::F8);
+      host.type(c.typed).key(key::ENTER);
+      then([&] { loaded = machine->graphics.active() ? creatures().size() : 0; });  // no box
+    }
+    leave();
+    EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+    ASSERT_FALSE(mutantHeld.empty());
+    if (c.usersFileThere) {
+      EXPECT_TRUE(world.empty()) << world;
+      EXPECT_EQ(mutantFile, usersEvqrb1());
+      EXPECT_NE(shown.find(" Fehler "), std::string::npos) << shown;
+      EXPECT_NE(shown.find("EVOWELT.WLT ist nicht geschrieben"), std::string::npos) << shown;
+      continue;
+    }
+    EXPECT_EQ(shown.find(" Fehler "), std::string::npos) << shown;
+    EXPECT_NE(world.find("\nquorb EVQRB1 "), std::string::npos) << world;
+    ASSERT_FALSE(mutantFile.empty());
+    EXPECT_EQ(simStatus, 0) << simOutput;
+    EXPECT_EQ(simOutput.find("fehlt"), std::string::npos) << simOutput;
+    EXPECT_NE(simOutput.find(",EVQRB1,"), std::string::npos) << simOutput;
+    EXPECT_EQ(loaded, 2u);
+  }
+  fs::current_path(directory);
+}
+
 // A world file refused by F8 leaves the evolving world as it was, its mutant that has no creature
 // file included: the mutant goes on living, F9 saves the world with it and the end keeps it.
 TEST_F(EvolutionScreenTest, AWorldFileRefusedByF8LeavesTheMutantInTheWorld) {
