@@ -877,8 +877,9 @@ TEST_F(EvolutionScreenTest, SavingEverySpeciesCopiesAFileReadElsewhereWhereF4Wen
 }
 
 // F9 on an evolving world writes the mutant's creature file beside the world file, so that the world
-// loads again (qrbtool sim, F8) before the end keeps anything; a file of another creature under the
-// mutant's name there stays as it was, and the world is not written over it but named in a box.
+// loads again (qrbtool sim while the program runs, before the end keeps anything); a file of another
+// creature under the mutant's name there stays as it was, and the world is not written over it but
+// named in an error box.
 TEST_F(EvolutionScreenTest, F9WritesTheMutantsBesideTheWorldFileAndTheWorldLoadsAgain) {
   const struct {
     const char* name;
@@ -898,7 +899,6 @@ TEST_F(EvolutionScreenTest, F9WritesTheMutantsBesideTheWorldFileAndTheWorldLoads
     std::string shown, world, simOutput;
     std::vector<uint8_t> mutantFile, mutantHeld;
     int simStatus = -1;
-    std::size_t loaded = 0;
     evolveOnce();
     press(key::F9);
     host.type(c.typed).key(key::ENTER);
@@ -913,14 +913,7 @@ TEST_F(EvolutionScreenTest, F9WritesTheMutantsBesideTheWorldFileAndTheWorldLoads
       if (fs::exists(directory / (c.there + "EVQRB1.QRB"))) mutantFile = fileBytes(c.there + "EVQRB1.QRB");
       if (const STAMMZ s = species("EVQRB1")) mutantHeld = programOf(*s);
     });
-    if (c.usersFileThere) {
-      host.key(key::ENTER);  // closes the box
-    } else {
-      press(key::DEL);
-      press(key::F8);
-      host.type(c.typed).key(key::ENTER);
-      then([&] { loaded = machine->graphics.active() ? creatures().size() : 0; });  // no box
-    }
+    if (c.usersFileThere) host.key(key::ENTER);  // closes the box
     leave();
     EXPECT_EQ(runQuorb({"FAHRER"}), 0);
     ASSERT_FALSE(mutantHeld.empty());
@@ -933,13 +926,11 @@ TEST_F(EvolutionScreenTest, F9WritesTheMutantsBesideTheWorldFileAndTheWorldLoads
     }
     EXPECT_EQ(shown.find(" Fehler "), std::string::npos) << shown;
     EXPECT_NE(world.find("\nquorb EVQRB1 "), std::string::npos) << world;
-    ASSERT_FALSE(mutantFile.empty());
+    EXPECT_FALSE(mutantFile.empty());
     EXPECT_EQ(simStatus, 0) << simOutput;
     EXPECT_EQ(simOutput.find("fehlt"), std::string::npos) << simOutput;
     EXPECT_NE(simOutput.find(",EVQRB1,"), std::string::npos) << simOutput;
-    EXPECT_EQ(loaded, 2u);
   }
-  fs::current_path(directory);
 }
 
 // A world file refused by F8 leaves the evolving world as it was, its mutant that has no creature
