@@ -17,6 +17,10 @@ namespace {
 
 // The field of one LESEN call. The view of the string starts at `shift` when a string longer than
 // its field scrolls; for every field of the program it stays 0.
+// Ctrl with a letter and Tab send control codes: no character of a name (Backspace and Esc are
+// keys of the field).
+bool isControlKey(uint8_t key) { return key < 0x20 && key != key::BACKSPACE && key != key::ESC; }
+
 class LineEditor {
  public:
   LineEditor(NAMEN& text, uint8_t x, uint8_t y, uint8_t width, uint8_t length, uint8_t normal, uint8_t blink)
@@ -39,7 +43,7 @@ class LineEditor {
           clearOnFirstKey_ = false;
           advance();
         }
-      } else if (key != key::ENTER) {
+      } else if (key != key::ENTER && !isControlKey(key)) {
         typed = true;
         type(key);
       }

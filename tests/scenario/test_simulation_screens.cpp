@@ -579,6 +579,21 @@ TEST_F(SimulationScreenTest, F9ReplacesAFileOfTheLongestHostNameByItsAlias) {
   EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// Ctrl with a letter (Ctrl-U, Ctrl-A) and Tab typed into the F9 name are no characters of it.
+TEST_F(SimulationScreenTest, ControlKeysTypedIntoTheF9NameAreNoPartOfIt) {
+  host.extended(key::F5).key(key::ENTER);
+  press(key::F9);
+  host.type("X").key(0x15).key(0x01).key(0x09).type("ABC").key(key::ENTER);
+  leave();
+  EXPECT_EQ(run("FAHRER"), 0);
+  std::vector<std::string> named;
+  for (const auto& entry : fs::directory_iterator(directory))
+    if (entry.path().filename().string().find("ABC") != std::string::npos) named.push_back(entry.path().filename().string());
+  EXPECT_EQ(named, std::vector<std::string>{"XABC.WLT"});
+  const auto saved = fileBytes("XABC.WLT");
+  EXPECT_NE(std::string(saved.begin(), saved.end()).find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos);
+}
+
 // F9 refuses the names of the files the program writes at the end or keeps an old world in, and
 // names that would hide the file (a blank one makes ".WLT"), with a box saying why, and asks again;
 // a world kept aside there stays as it was.
