@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <string>
@@ -491,46 +492,82 @@ CoreTime usedSince(const std::map<std::string, CoreTime>& before) {
   return used;
 }
 
-// One world run in turns of five ticks on 1, 2 and 4 threads, so that other work on the machine
-// weighs on each alike; it must end as the same world run on one thread. Beside the time, what the
-// threads ran and how long they waited for a core that other work held.
+// What one number of threads did in its turns: each turn's time per tick, and per tick the parts of
+// the tick and what its threads ran and waited for a core.
+struct ThreadTurns {
+  std::vector<double> seconds;
+  sim::Simulation::TickTimes parts;
+  CoreTime used;
+};
+
+// A turn of `ticks` measured ticks on `threads` threads, after one that is not: the switch from
+// another number moves the creatures' data between the cores' caches, which a world that keeps its
+// threads does not pay.
+void turn(sim::Simulation& world, unsigned threads, int ticks, ThreadTurns* into) {
+  world.setThreads(threads);
+  world.step();
+  const auto before = coreTimes();
+  const sim::Simulation::TickTimes parts = world.tickTimes();
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < ticks; ++i) world.step();
+  if (into == nullptr) return;
+  into->seconds.push_back(since(start) / ticks);
+  const CoreTime used = usedSince(before);
+  into->used.ran += used.ran / ticks;
+  into->used.waited += used.waited / ticks;
+  const sim::Simulation::TickTimes& after = world.tickTimes();
+  into->parts.sensing += (after.sensing - parts.sensing) / ticks;
+  into->parts.acting += (after.acting - parts.acting) / ticks;
+  into->parts.inOrder += (after.inOrder - parts.inOrder) / ticks;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+double mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
+
+void reportThreads(unsigned threads, const ThreadTurns& one, const ThreadTurns& these, const char* same) {
+  std::vector<double> ratios;
+  for (std::size_t t = 0; t < these.seconds.size(); ++t) ratios.push_back(one.seconds[t] / these.seconds[t]);
+  const auto [least, most] = std::minmax_element(these.seconds.begin(), these.seconds.end());
+  const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  const std::size_t turns = these.seconds.size();
+  std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread (turn by turn: median %.2f x, %.2f-%.2f x)%s; "
+              "a tick %.1f ms (turns %.1f-%.1f): sensing %.1f, acting %.1f, in order %.1f; its threads ran %.1f ms and "
+              "waited %.1f ms for a core\n", threads, 1 / mean(these.seconds), mean(one.seconds) / mean(these.seconds),
+              median(ratios), *lowest, *highest, same, mean(these.seconds) * 1e3, *least * 1e3, *most * 1e3,
+              these.parts.sensing / turns * 1e3, these.parts.acting / turns * 1e3, these.parts.inOrder / turns * 1e3,
+              these.used.ran / turns * 1e3, these.used.waited / turns * 1e3);
+}
+
+// One world run in rounds of a turn on 1, 2 and 4 threads each, so that other work on the machine
+// weighs on each alike (a first round unmeasured: the threads started, the lists of a tick grown);
+// it must end as the same world run on one thread. The ratio of the mean times per tick, and the
+// median of the turns' own ratios (each turn against the one-thread turn of its round).
 void threads(STAMMZ s) {
   constexpr unsigned COUNTS[] = {1, 2, 4};
-  constexpr int TURNS = 10, TURN = 5;
-  double seconds[std::size(COUNTS)] = {};
-  CoreTime used[std::size(COUNTS)] = {};
+  constexpr int ROUNDS = 20, TICKS = 10;
+  ThreadTurns turns[std::size(COUNTS)];
   std::vector<int64_t> turned;
   {
     sim::Simulation world;
     populate(world, s, 65535, 10);
-    for (int t = 0; t < TURNS; ++t) {
-      for (std::size_t k = 0; k < std::size(COUNTS); ++k) {
-        world.setThreads(COUNTS[k]);
-        const auto before = coreTimes();
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < TURN; ++i) world.step();
-        seconds[k] += since(start) / (TURNS * TURN);
-        const CoreTime turn = usedSince(before);
-        used[k].ran += turn.ran / (TURNS * TURN);
-        used[k].waited += turn.waited / (TURNS * TURN);
-      }
-    }
+    for (int round = -1; round < ROUNDS; ++round)
+      for (std::size_t k = 0; k < std::size(COUNTS); ++k) turn(world, COUNTS[k], TICKS, round < 0 ? nullptr : &turns[k]);
     turned = stateOf(world);
   }
   sim::Simulation world;
   world.setThreads(1);
   populate(world, s, 65535, 10);
-  for (int i = 0; i < TURNS * TURN * static_cast<int>(std::size(COUNTS)); ++i) world.step();
-  const bool same = stateOf(world) == turned;
-  for (std::size_t k = 0; k < std::size(COUNTS); ++k)
-    std::printf("threads: %u: 65,535 vehicles at %.1f ticks/s, %.2f x one thread%s; a tick %.1f ms, its threads ran "
-                "%.1f ms and waited %.1f ms for a core\n", COUNTS[k], 1 / seconds[k], seconds[0] / seconds[k],
-                k == 0 ? "" : same ? ", the same world as on one" : ", A DIFFERENT WORLD", seconds[k] * 1e3,
-                used[k].ran * 1e3, used[k].waited * 1e3);
+  for (std::size_t i = 0; i < (ROUNDS + 1) * std::size(COUNTS) * (TICKS + 1); ++i) world.step();
+  const char* same = stateOf(world) == turned ? ", the same world as on one" : ", A DIFFERENT WORLD";
+  for (std::size_t k = 0; k < std::size(COUNTS); ++k) reportThreads(COUNTS[k], turns[0], turns[k], k == 0 ? "" : same);
   double load[3] = {};
   getloadavg(load, 3);
-  std::printf("threads: %u cores on this machine, load average %.1f; sensing, firing and acting on itself run on them\n",
-              std::thread::hardware_concurrency(), load[0]);
+  std::printf("threads: %d rounds of %d ticks on each count; %u cores for this process, load average %.1f; sensing, "
+              "firing and acting on itself run on them\n", ROUNDS, TICKS, sim::TickThreads::cores(), load[0]);
 }
 
 void csv(STAMMZ s) {

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <omp.h>
 #include <stdlib.h>
 
 #include "compiler/program_stream.h"
@@ -463,12 +462,12 @@ void Simulation::step(TickObserver* observer) {
   writeProtocol();
 }
 
-unsigned Simulation::threads() const { return threads_ != 0 ? threads_ : static_cast<unsigned>(omp_get_num_procs()); }
+unsigned Simulation::threads() const { return threads_ != 0 ? threads_ : TickThreads::cores(); }
 
 namespace {
 
 // With all cores asked for, the cores the machine's other work leaves: its load over the last 15
-// minutes taken off, as OpenMP's dynamic teams reckon it.
+// minutes taken off.
 unsigned idleCores(unsigned cores) {
   double load[3] = {};
   if (getloadavg(load, 3) != 3) return cores;
@@ -867,11 +866,9 @@ void Simulation::actInOrder() {
 void Simulation::fillPendingEvents() const {
   if (fills_.empty()) return;
   if (events_.size() < eventCount_) events_.resize(eventCount_);
-  const auto fills = static_cast<std::ptrdiff_t>(fills_.size());
   static const NAMEN none;
-#pragma omp parallel for schedule(dynamic) if (tickThreads_ > 1 && fills > 1) num_threads(tickThreads_)
-  for (std::ptrdiff_t f = 0; f < fills; ++f) {
-    const EventFill& fill = fills_[static_cast<std::size_t>(f)];
+  pool_.spread(tickThreads_, fills_.size(), [&](unsigned, std::size_t f) {
+    const EventFill& fill = fills_[f];
     const std::vector<PendingEvent>& pending = parts_[fill.thread].events;
     for (std::size_t i = fill.from; i < fill.to; ++i) {
       const PendingEvent& p = pending[i];
@@ -879,7 +876,7 @@ void Simulation::fillPendingEvents() const {
       fillEvent(events_[fill.slot + i - fill.from], p.actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
                 creatures_[p.creature], p.actor == nullptr ? none : p.actor->NAME, p.active);
     }
-  }
+  });
   fills_.clear();
 }
 
