@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` builds and starts Quorb, `make test` builds and runs every test.
-BUILD_PACKAGES := cmake make g++ libncurses-dev ncurses-term nettle-dev libtbb-dev
+BUILD_PACKAGES := cmake make g++ libncurses-dev ncurses-term nettle-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev tmux python3
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev libbenchmark-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

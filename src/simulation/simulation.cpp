@@ -867,16 +867,17 @@ void Simulation::fillPendingEvents() const {
   if (fills_.empty()) return;
   if (events_.size() < eventCount_) events_.resize(eventCount_);
   static const NAMEN none;
-  pool_.spread(tickThreads_, fills_.size(), [&](unsigned, std::size_t f) {
-    const EventFill& fill = fills_[f];
-    const std::vector<PendingEvent>& pending = parts_[fill.thread].events;
-    for (std::size_t i = fill.from; i < fill.to; ++i) {
+  auto fill = [&](unsigned, std::size_t f) {
+    const EventFill& part = fills_[f];
+    const std::vector<PendingEvent>& pending = parts_[part.thread].events;
+    for (std::size_t i = part.from; i < part.to; ++i) {
       const PendingEvent& p = pending[i];
-      if (i + 8 < fill.to) __builtin_prefetch(creatures_[pending[i + 8].creature].record);
-      fillEvent(events_[fill.slot + i - fill.from], p.actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
+      if (i + 8 < part.to) __builtin_prefetch(creatures_[pending[i + 8].creature].record);
+      fillEvent(events_[part.slot + i - part.from], p.actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
                 creatures_[p.creature], p.actor == nullptr ? none : p.actor->NAME, p.active);
     }
-  });
+  };
+  pool_.run(tickThreads_, fills_.size(), fill);
   fills_.clear();
 }
 

@@ -438,9 +438,10 @@ class Simulation {
   // body(thread, chunk) for every chunk of CHUNK creatures, on the tick's threads.
   template <class Body>
   void forChunks(Body&& body);
-  // The creatures go to the threads in chunks, each to the thread that had it the last time where
-  // it can (in sensing and acting, tick after tick, so that a creature's data stay on one core);
-  // each chunk's events and work beyond its creatures are taken up in world order.
+  // The creatures go to the threads in chunks, from each thread's own share first (the same in
+  // sensing and acting, tick after tick, so that a creature's data stay on one core), then from the
+  // others', so that a thread the machine holds back is not waited for; each chunk's events and
+  // work beyond its creatures are taken up in world order.
   static constexpr std::ptrdiff_t CHUNK = 256;
   struct ChunkActed {
     uint16_t thread = 0;

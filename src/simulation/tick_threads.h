@@ -1,63 +1,54 @@
-// The threads that run the chunks of a tick's parallel parts: a TBB arena of the tick's threads,
-// the caller's among them. The chunks go to the threads as they went in the part before, so that
-// a thread comes to the creatures whose data it wrote in sensing again in acting, tick after tick;
-// a thread the machine holds back has its chunks taken by the others.
+// The threads that run the chunks of a tick's parallel parts beside the thread that steps the
+// world. A part ends when its last chunk is done: a thread that the machine held back and that
+// comes late finds every chunk taken and is not waited for.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
+#include "simulation/chunk_shares.h"
 
 namespace quorb::sim {
 
 class TickThreads {
  public:
-  // The threads of this machine: the cores the process may run on.
+  TickThreads() = default;
+  ~TickThreads();
+  TickThreads(const TickThreads&) = delete;
+  TickThreads& operator=(const TickThreads&) = delete;
+
+  // The cores this process may run on.
   static unsigned cores();
 
-  // body(thread, chunk) for chunks 0..chunks-1 on `threads` threads, numbered from 0 (the caller's
-  // may be any), each chunk on the thread that had it the last time where it can; returns when
-  // every chunk is done.
+  // body(thread, chunk) for chunks 0..chunks-1 on `threads` threads, the caller's as thread 0, each
+  // taking from its own share of the chunks first; returns when every chunk is done.
   template <class Body>
-  void run(unsigned threads, std::size_t chunks, Body&& body) {
-    if (threads <= 1 || chunks <= 1) return alone(chunks, body);
-    Team& team = teamOf(threads);
-    team.arena.execute([&] { tbb::parallel_for(range(chunks), each(body), team.affinity); });
-  }
-  // The same for work that has no data of its own on a thread: the chunks go to whichever is free.
-  template <class Body>
-  void spread(unsigned threads, std::size_t chunks, Body&& body) {
-    if (threads <= 1 || chunks <= 1) return alone(chunks, body);
-    teamOf(threads).arena.execute([&] { tbb::parallel_for(range(chunks), each(body)); });
+  void run(unsigned threads, std::size_t chunks, Body& body) {
+    run(threads, chunks, &body, [](void* b, unsigned thread, std::size_t chunk) { (*static_cast<Body*>(b))(thread, chunk); });
   }
 
  private:
-  // The arena of one number of threads, and where its chunks went the last time.
-  struct Team {
-    explicit Team(unsigned threads) : arena(static_cast<int>(threads)) {}
-    tbb::task_arena arena;
-    tbb::affinity_partitioner affinity;
-  };
-  Team& teamOf(unsigned threads);
-  static tbb::blocked_range<std::size_t> range(std::size_t chunks) { return {0, chunks, 1}; }
-  template <class Body>
-  static void alone(std::size_t chunks, Body& body) {
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) body(0u, chunk);
-  }
-  template <class Body>
-  static auto each(Body& body) {
-    return [&body](const tbb::blocked_range<std::size_t>& chunks) {
-      const auto thread = static_cast<unsigned>(tbb::this_task_arena::current_thread_index());
-      for (std::size_t chunk = chunks.begin(); chunk != chunks.end(); ++chunk) body(thread, chunk);
-    };
-  }
+  using Call = void (*)(void* body, unsigned thread, std::size_t chunk);
+  void run(unsigned threads, std::size_t chunks, void* body, Call call);
+  // The chunks `thread` takes of the open part.
+  void take(unsigned thread);
+  void work(unsigned thread);
 
-  std::vector<std::unique_ptr<Team>> teams_;  // by number of threads
+  std::vector<std::thread> helpers_;  // threads 1, 2, ...
+  ChunkShares shares_;
+  // The open part: set while no helper is inside it.
+  void* body_ = nullptr;
+  Call call_ = nullptr;
+  unsigned threads_ = 0;
+  // Counters the threads share, each on a line of its own.
+  alignas(64) std::atomic<uint32_t> generation_{0};  // a new part or the end: the helpers wake
+  alignas(64) std::atomic<bool> open_{false};
+  alignas(64) std::atomic<unsigned> inside_{0};       // helpers that may be taking chunks
+  alignas(64) std::atomic<std::size_t> done_{0};      // chunks done of the open part
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace quorb::sim
