@@ -140,7 +140,7 @@ class LearnTest(unittest.TestCase):
             with self.subTest(options=options):
                 result = self.learn(table_text(TABLES["AND"][2]), *options, "--save", saved) \
                     if options[0] != "--save" else self.learn(table_text(TABLES["AND"][2]), *options)
-                self.assertIn(result.returncode, (1, 2))
+                self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.stdout, "")
                 self.assertFalse(os.path.exists(saved))

@@ -84,7 +84,7 @@ class QrbtoolTest(unittest.TestCase):
                               (["sh\x07ow", "X.QRB"], "qrbtool: sh\\x07ow: no such command"),
                               ([], "qrbtool: the command is missing")):
             result = subprocess.run([QRBTOOL, *argv], capture_output=True, text=True)
-            self.assertEqual(result.returncode, 2, argv)
+            self.assertEqual(result.returncode, 1, argv)
             self.assertIn(message, result.stderr)
             self.assertIn("usage", result.stderr)
 
@@ -181,7 +181,7 @@ class QrbtoolSimTest(unittest.TestCase):
                                  (("--ticks", "9" * 60), "--ticks " + "9" * 40 + "...: not a number"),
                                  (("--seed", "1\x1b[2J"), "--seed 1\\x1B[2J: not a seed")):
             result = self.sim(self.WORLD, *options)
-            self.assertEqual(result.returncode, 2, options)
+            self.assertEqual(result.returncode, 1, options)
             self.assertIn("qrbtool sim: " + message, result.stderr)
             self.assertIn("usage: qrbtool sim", result.stderr)
 

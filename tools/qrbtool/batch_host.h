@@ -38,10 +38,10 @@ inline int fail(const std::string& message, int code = 1) {
   return code;
 }
 
-// A wrong option: what is wrong and the command's usage, exit 2.
+// A wrong option: what is wrong and the command's usage, exit 1 as for any other error.
 inline int usageError(const char* command, const std::string& wrong, const char* usage) {
   std::fprintf(stderr, "qrbtool %s: %s\nusage: %s\n", command, wrong.c_str(), usage);
-  return 2;
+  return 1;
 }
 
 }  // namespace quorb::tool

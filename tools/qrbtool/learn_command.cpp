@@ -33,8 +33,8 @@ const char* const LEARN_HELP =
     "random generator (default 1); --set sets a MUTATIONVAR field by name (ENDEZAHL, MAXDURCHLAUF,\n"
     "ABGLEICH, VERANDZAHL, the weights ...), and may be given more than once. --save FILE writes the\n"
     "best network as a creature file of the species, which the editor opens and qrbtool sim runs.\n"
-    "Exit code 0 when every bit of the table is right, 3 when the passes ran out, 1 for a file that\n"
-    "cannot be read or written or a table that does not fit the species.\n";
+    "Exit code 0 when every bit of the table is right, 3 when the passes ran out, 1 for a wrong\n"
+    "option, a file that cannot be read or written or a table that does not fit the species.\n";
 
 namespace {
 

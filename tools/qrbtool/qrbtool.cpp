@@ -86,10 +86,10 @@ void printCreature() {
 
 const char* const USAGE = "usage: qrbtool program FILE.QRB\n       qrbtool show FILE.QRB\n";
 
-// What is wrong with the call, then the usage; exit code 2.
+// What is wrong with the call, then the usage; exit code 1, as for any other error.
 int usage(const std::string& wrong) {
   std::fprintf(stderr, "qrbtool: %s\n%s%s%s", wrong.c_str(), USAGE, tool::SIM_HELP, tool::LEARN_HELP);
-  return 2;
+  return 1;
 }
 
 int help() {

@@ -52,8 +52,8 @@ const char* const SIM_HELP =
     "file. Every output (regular files only) and DIR are checked before the run: an output that\n"
     "is the world file, a creature file it reads, standard output or another output is refused.\n"
     "Each output is written beside its file and takes its place only when the run succeeds; a\n"
-    "failed run leaves the old files. Errors, a protocol that cannot be written included, go to\n"
-    "standard error with exit code 1.\n";
+    "failed run leaves the old files. Errors, wrong options and a protocol that cannot be written\n"
+    "included, go to standard error with exit code 1.\n";
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 namespace quorb::tool {
 
-// argv[0] is "sim". Returns the exit code: 0, 1 for a refused world or a file that cannot be
-// written, 2 for wrong options.
+// argv[0] is "sim". Returns the exit code: 0, 1 for wrong options, a refused world or a file that
+// cannot be written.
 int simCommand(int argc, char** argv);
 
 extern const char* const SIM_HELP;
