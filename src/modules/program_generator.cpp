@@ -50,7 +50,7 @@ bool mayReplace(const std::string& fileName, bool source) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), read ? bytes.size() : 0);
   const bool marked = text.find(gen::GENERATOR_MARK) != std::string_view::npos;
   if (marked && (!source || gen::writtenByTheGenerator(text))) return true;
-  const std::string name = DosFiles::dosNameOf(found->filename());
+  const std::string name = machine().files.listedName(*found);
   return askToReplace("Programm", marked ? name + std::string(" ist seit dem Programmgenerator geändert."_cp)
                                          : name + " gibt es schon, nicht vom Programmgenerator.");
 }

@@ -263,6 +263,22 @@ TEST_F(ProgramGeneratorScenario, F8WritesOnlyFilesThatAreItsOwnOrThatTheUserGive
   }
 }
 
+// Of two files whose names differ only in case, the question names the one it is about as DOS lists
+// it (the second by its alias), never by the other's name.
+TEST_F(ProgramGeneratorScenario, TheQuestionNamesTheFileAsItIsListed) {
+  std::ofstream(directory / "ZAHL.C") << "erste Notizen\n";
+  std::ofstream(directory / "Zahl.C") << "zweite Notizen\n";
+  std::vector<std::string> question;
+  host.idle(1).then([&] { renameSpecies(*state, state->EDITIERE.STAMM, "Zahl"); });
+  host.extended(key::F8).until([this] { return row(12).find("Ersetzen (J/N)?") != std::string::npos || verdictShown(); });
+  host.then([&] { question = boxLines(); }).type("n").idle(1).type("x").key(key::ESC).type("J");
+  EXPECT_EQ(QUORB({"ZAHL"}), 0);
+  ASSERT_FALSE(question.empty());
+  EXPECT_EQ(question[0].rfind("║ ZAHL~1.C gibt es schon, nicht vom Programmgenerator.", 0), 0u) << question[0];
+  EXPECT_EQ(textOf(directory / "ZAHL.C"), "erste Notizen\n");
+  EXPECT_EQ(textOf(directory / "Zahl.C"), "zweite Notizen\n");
+}
+
 TEST_F(ProgramGeneratorScenario, NamesThatMakeNoFileNameAndNeurodesWithTooManyInputsAreRefused) {
   std::ofstream(directory / "WELT.WLT") << "quorb ZAHL 1 1\n";
   const struct {
