@@ -31,6 +31,17 @@ bool fitsTheHeap(const std::vector<uint8_t>& bytes) {
   return heapBytesToLoad(bytes) <= machine().heap.memAvail() + freed;
 }
 
+// The named creature is not loaded: the edited one stays, or at the start an untitled one begins.
+void refuseToLoad(const std::string& why) {
+  QUORBBIB& q = quorbbib();
+  showError(why);
+  if (q.EDITIERE.STAMM == nullptr) {
+    q.PICKVA.QUORB = "UNBENANNT";
+    EDITINST();
+  }
+  q.PICKVA.QUORB = q.EDITIERE.NAME;
+}
+
 }  // namespace
 
 void showFileWindow(std::string_view title, std::string_view name, int nameColumn) {
@@ -56,14 +67,17 @@ void LADEQUORB() {
     q.VERAND = false;
     return;
   }
+  if ((found.attr & attr::DIRECTORY) != 0) {
+    refuseToLoad(found.name + " ist ein Verzeichnis, keine Quorb-Datei; nichts wurde geladen.");
+    return;
+  }
   showFileWindow("Ich lade", q.PICKVA.QUORB.str() + " !", 31);
   std::vector<uint8_t> bytes;
   const int error = machine().files.readFile(fileName, bytes, CREATURE_FILE_MOST_BYTES);
   if (!fitsTheHeap(bytes)) {
     // Refused: the library and the edited creature stay as they are.
     SCHLIESE(12, 14);
-    showError("Nicht genug Speicher: " + fileName + " wurde nicht geladen.");
-    q.PICKVA.QUORB = q.EDITIERE.NAME;
+    refuseToLoad("Nicht genug Speicher: " + fileName + " wurde nicht geladen.");
     return;
   }
   CreatureFileProblem problem = readCreature(bytes);

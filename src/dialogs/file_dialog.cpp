@@ -79,6 +79,8 @@ class Listing {
     search(PFAD + "\\*.QRB", attr::ANY_FILE, false);
     ABNUNDIR = QUORBHOCHST;
     if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.", attr::DIRECTORY, true);
+    // A directory named like a creature file is seen among the directories.
+    if (QUORBHOCHST < LISTING_LIMIT) search(PFAD + "\\*.QRB", attr::DIRECTORY, true);
   }
 
   static int entryColumn(int k) { return 15 * ((k - 1) % 4 + 1) - 4; }

@@ -129,6 +129,35 @@ TEST_F(FileDialogTest, WalkingIntoADirectoryAndBackThenLoadingACreature) {
   EXPECT_EQ(row(3, 0, 6), " Zeile");  // shown behind the menu
 }
 
+// A directory named like a creature file is listed among the directories and walked into; typed as
+// a creature's name it is named for what it is, and the creature edited before stays.
+TEST_F(FileDialogTest, ADirectoryNamedLikeACreatureFileIsListedAsADirectoryAndNeverLoaded) {
+  creatureFile("ALPHA.QRB", "ALPHA");
+  fs::create_directory(directory / "KAEFER.QRB");
+  creatureFile("KAEFER.QRB/INNEN.QRB", "INNEN");
+  std::vector<std::string> listed, inside;
+  host.key(key::ENTER).idle(1).then(capture(listed, 5, 5));
+  host.extended(key::RIGHT).extended(key::RIGHT).extended(key::RIGHT).key(key::ENTER);  // ".", "..", "KAEFER.QRB"
+  host.idle(1).then(capture(inside, 5, 5)).key(key::ESC);
+  bool cancelled = false;
+  EXPECT_FALSE(listing(cancelled));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0], std::string(9, ' ') + "│ ALPHA.QRB      .              ..             KAEFER.QRB" + std::string(5, ' ') + "│" +
+                           std::string(8, ' '));
+  EXPECT_NE(inside[0].find("INNEN.QRB"), std::string::npos);
+  fs::current_path(directory);
+
+  std::string box;
+  host.type("kaefer").key(key::ENTER).idle(1).then([&] { box = rowTrimmed(2); }).type("x");
+  LADEN(true, cancelled);
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(box, "║ KAEFER.QRB ist ein Verzeichnis, keine Quorb-Datei; nichts wurde geladen." + std::string(5, ' ') + "║");
+  EXPECT_EQ(state->EDITIERE.NAME.str(), "ANT");
+  EXPECT_EQ(state->PICKVA.QUORB.str(), "ANT");
+  EXPECT_TRUE(fs::is_directory(directory / "KAEFER.QRB"));
+  EXPECT_TRUE(fs::exists(directory / "KAEFER.QRB/INNEN.QRB"));
+}
+
 // The mouse: a click on an entry highlights it, a double click opens it as Enter does; a click
 // beside the entries changes nothing.
 TEST_F(FileDialogTest, AClickChoosesAnEntryAndADoubleClickOpensIt) {
