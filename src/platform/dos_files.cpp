@@ -343,6 +343,25 @@ int createTemporaryBeside(const fs::path& host, mode_t mode, fs::path& temporary
   return -EEXIST;
 }
 
+// The file that a save through `host` replaces: when `host` is a symbolic link of the user's own
+// that leads, through links of the user's own, to a regular file of the user's own, that file, so
+// that the link stays; else `host` itself (another's link is replaced, not followed).
+fs::path ownLinkTarget(const fs::path& host) {
+  constexpr int MOST_LINKS = 40;
+  fs::path at = host;
+  for (int hop = 0; hop <= MOST_LINKS; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return host;
+    if (S_ISREG(st.st_mode)) return at;
+    if (!S_ISLNK(st.st_mode)) return host;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) return host;
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return host;
+}
+
 void syncDirectoryOf(const fs::path& host) {
   const int fd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -509,16 +528,17 @@ int DosFiles::readHostFile(const fs::path& host, std::vector<uint8_t>& bytes, st
 int DosFiles::replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {
   const auto host = pathForWriting(dosPath);
   if (!host) return doserror::PATH_NOT_FOUND;
-  return replaceHostFile(*host, bytes);
+  return replaceHostFile(ownLinkTarget(*host), bytes);
 }
 
 int DosFiles::appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes) {
-  const auto host = pathForWriting(dosPath);
-  if (!host) return doserror::PATH_NOT_FOUND;
+  const auto written = pathForWriting(dosPath);
+  if (!written) return doserror::PATH_NOT_FOUND;
+  const fs::path host = ownLinkTarget(*written);
   std::error_code ec;
-  const bool existed = fs::exists(*host, ec);
-  if (existed && !fs::is_regular_file(*host, ec)) return doserror::ACCESS_DENIED;
-  const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const bool existed = fs::exists(host, ec);
+  if (existed && !fs::is_regular_file(host, ec)) return doserror::ACCESS_DENIED;
+  const int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return ioResultOf(errno);
   // Whole or not at all: what a failed write left of the bytes is cut off again.
   struct stat st {};

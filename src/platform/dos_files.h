@@ -68,7 +68,9 @@ class DosFiles {
   static int readHostFile(const std::filesystem::path& host, std::vector<uint8_t>& bytes, std::size_t most);
   // Writes the new contents into a new file of a unique name beside the old one and renames it over
   // the old one only when complete and synced; the replaced file keeps its permission bits. A file
-  // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED).
+  // without write permission for the user, or a directory, is not replaced (ACCESS_DENIED). A
+  // symbolic link of the user's own to a file of the user's own stays: its target is replaced.
+  // replaceHostFile replaces the entry itself, a link too.
   int replaceFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
   int replaceHostFile(const std::filesystem::path& host, const std::vector<uint8_t>& bytes);
   // The new, empty file that is to take the place of `host`, made in its directory with the
@@ -76,7 +78,7 @@ class DosFiles {
   // directory or a file without write permission for the user must not be replaced).
   static int createReplacement(const std::filesystem::path& host, std::filesystem::path& temporary);
   // Appends `bytes` to the file, which is made when there is none (a log). Only a regular file is
-  // appended to (ACCESS_DENIED otherwise).
+  // appended to (ACCESS_DENIED otherwise), through a link of the user's own as replaceFile does.
   int appendFile(std::string_view dosPath, const std::vector<uint8_t>& bytes);
 
   // Writes `bytes` to a new file "<baseName>-gerettet<extension>" (then -2, -3 … when taken) in the

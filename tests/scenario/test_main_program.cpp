@@ -379,6 +379,26 @@ TEST_F(MainProgramTest, SpecialFilesWhereFilesAreExpectedEndNothing) {
   }
 }
 
+// A creature file and the settings that are links of the user's own are saved through them: the
+// links stay and the files they lead to hold the work.
+TEST_F(MainProgramTest, FilesThatAreLinksOfTheUsersOwnAreSavedThroughTheLinks) {
+  fs::create_directory(directory / "ablage");
+  writeFile("ablage/alpha.qrb", emptyCreatureFile("ALPHA"));
+  writeFile("ablage/einstellungen", defaultSettingsRecord());
+  fs::create_symlink("ablage/alpha.qrb", directory / "ALPHA.QRB");
+  fs::create_symlink(directory / "ablage/einstellungen", directory / "QUORB.PCK");
+  host.extended(key::F4).key(key::ENTER).key(key::ENTER);  // ALPHA.QRB
+  host.extended(key::F3).extended(key::F5).key(key::ENTER).type("6").key(key::ENTER).key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb(), 0);
+  EXPECT_TRUE(fs::is_symlink(directory / "ALPHA.QRB"));
+  EXPECT_TRUE(fs::is_symlink(directory / "QUORB.PCK"));
+  EXPECT_EQ(storedNeurodes(fileBytes("ablage/alpha.qrb")), "ALPHA/1/6");
+  const std::vector<uint8_t> settings = fileBytes("ablage/einstellungen");
+  ASSERT_EQ(settings.size(), 108u);
+  EXPECT_EQ(std::string(settings.begin() + 1, settings.begin() + 1 + settings[0]), "ALPHA");
+}
+
 TEST_F(MainProgramTest, AFailedSaveAtTheEndLeavesARescueCopyAndSaysSo) {
   const char* home = std::getenv("HOME");
   const std::string previousHome = home != nullptr ? home : "";

@@ -76,13 +76,21 @@ TEST_F(FileLayerTest, SavingReplacesOnlyTheNamedEntry) {
                    (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
          EXPECT_TRUE(fs::is_symlink(directory / "BETA.QRB.new~"));
        }},
-      {"a link out of the directory is replaced, its target is not", [&] {
+      {"a link of the user's own out of the directory stays, its target is replaced", [&] {
          std::ofstream(away / "other.qrb") << "other";
          fs::create_symlink(away / "other.qrb", directory / "BETA.QRB");
        }, doserror::NONE, [&] {
+         EXPECT_TRUE(fs::is_symlink(directory / "BETA.QRB"));
+         EXPECT_EQ(fileBytes("BETA.QRB"), NEW);
+         EXPECT_EQ(fs::file_size(away / "other.qrb"), NEW.size());
+         for (const auto& e : fs::directory_iterator(away))
+           EXPECT_FALSE(e.path().filename().string().starts_with(".quorb-")) << "a temporary is left";
+       }},
+      {"a dangling link is replaced", [&] { fs::create_symlink(away / "gone.qrb", directory / "BETA.QRB"); },
+       doserror::NONE, [&] {
          EXPECT_FALSE(fs::is_symlink(directory / "BETA.QRB"));
          EXPECT_EQ(fileBytes("BETA.QRB"), NEW);
-         EXPECT_EQ(fs::file_size(away / "other.qrb"), 5u);
+         EXPECT_FALSE(fs::exists(away / "gone.qrb"));
        }},
       {"the permission bits are kept", [this] {
          writeFile("BETA.QRB", OLD);
@@ -124,6 +132,27 @@ TEST_F(FileLayerTest, SavingReplacesOnlyTheNamedEntry) {
   }
 }
 
+
+// Only what the user's own link means is followed: a link of another's, or a link to another's
+// file, is replaced itself and the file it leads to stays as it was.
+TEST_F(FileLayerTest, ALinkOrATargetOfAnotherUserIsNotSavedThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  const fs::path away = outside();
+  constexpr uid_t ANOTHER = 4242;
+  for (const bool anothersLink : {true, false}) {
+    SCOPED_TRACE(anothersLink ? "another's link" : "another's target");
+    clear();
+    std::ofstream(away / "theirs.qrb") << "theirs";
+    fs::create_symlink(away / "theirs.qrb", directory / "BETA.QRB");
+    const fs::path owned = anothersLink ? directory / "BETA.QRB" : away / "theirs.qrb";
+    ASSERT_EQ(::lchown(owned.c_str(), ANOTHER, ANOTHER), 0);
+    EXPECT_EQ(machine->files.replaceFile("BETA.QRB", NEW), doserror::NONE);
+    EXPECT_FALSE(fs::is_symlink(directory / "BETA.QRB"));
+    EXPECT_EQ(fileBytes("BETA.QRB"), NEW);
+    EXPECT_EQ(fs::file_size(away / "theirs.qrb"), 6u);
+    fs::remove(away / "theirs.qrb");
+  }
+}
 
 // The new file that replaces a private one is never open to others: its mode is set before a byte
 // is written into it (the host reports the change of mode before the first write).
