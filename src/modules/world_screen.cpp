@@ -337,14 +337,15 @@ void WorldScreen::loadWorld() {
 }
 
 // The name of a file the program keeps for itself is refused, and asked for again; so is one that
-// would hide its file (a blank name makes ".WLT").
+// would hide its file (a blank name makes ".WLT") or that holds a character no DOS name holds.
 std::optional<std::string> WorldScreen::askWorldFileToSave() const {
   for (;;) {
     std::optional<std::string> path = askWorldFile("Welt sichern");
     if (!path) return path;
     std::string refusal = keptNameRefusal(*path);
-    if (const std::string_view name = DosFiles::splitPath(*path).name; name.starts_with('.'))
-      refusal = "Aus " + std::string(name) + std::string(" wird kein Dateiname (ein Punkt am Anfang): bitte einen anderen Namen wählen."_cp);
+    const std::string_view name = DosFiles::splitPath(*path).name;
+    if (const std::string problem = DosFiles::nameProblem(name); !problem.empty())
+      refusal = "Aus " + std::string(name) + " wird kein Dateiname (" + problem + std::string("): bitte einen anderen Namen wählen."_cp);
     if (refusal.empty()) return path;
     showError(refusal);
   }

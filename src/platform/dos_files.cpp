@@ -642,6 +642,17 @@ std::optional<std::string> DosFiles::makeRescueDirectory(std::string_view baseNa
   return firstRescueName(baseName, "", [](const fs::path& directory) { return ::mkdir(directory.c_str(), 0777) == 0; });
 }
 
+std::string DosFiles::nameProblem(std::string_view name) {
+  if (name.starts_with('.')) return "ein Punkt am Anfang";
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '.' || validDosCharacter(code)) continue;
+    if (code < 0x20 || code == 0x7F) return "ein Steuerzeichen";
+    return code == ' ' ? "ein Leerzeichen" : "das Zeichen " + std::string(1, c) + " geht nicht";
+  }
+  return {};
+}
+
 DosFiles::SplitPath DosFiles::splitPath(std::string_view dosPath) {
   const std::size_t slash = dosPath.find_last_of("/\\");
   if (slash == std::string_view::npos) return {{}, dosPath};

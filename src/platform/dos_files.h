@@ -97,6 +97,10 @@ class DosFiles {
   // "_", so the name can never lead out of the current directory nor carry terminal controls.
   static std::string localFileName(std::string_view name);
 
+  // Why `name`, the last part of a path, makes no DOS file name ("ein Punkt am Anfang", or the
+  // character no DOS name holds: a control byte, a blank, one of "*+,:;<=>?[]|); empty when it makes one.
+  static std::string nameProblem(std::string_view name);
+
   // A DOS path split after its last separator: the directory ("" or ending in that separator) and
   // the last part, its name.
   struct SplitPath {

@@ -594,8 +594,9 @@ TEST_F(SimulationScreenTest, ControlKeysTypedIntoTheF9NameAreNoPartOfIt) {
   EXPECT_NE(std::string(saved.begin(), saved.end()).find("quorb FAHRER 1000 500 0 20000\n"), std::string::npos);
 }
 
-// F9 refuses the names of the files the program writes at the end or keeps an old world in, and
-// names that would hide the file (a blank one makes ".WLT"), with a box saying why, and asks again;
+// F9 refuses the names of the files the program writes at the end or keeps an old world in, names
+// that would hide the file (a blank one makes ".WLT") and names with a character no DOS file name
+// holds, with a box saying why, and asks again;
 // a world kept aside there stays as it was.
 TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
   const std::string aside = "lampe 1 1\n";
@@ -609,7 +610,13 @@ TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
                {"ALT.D\\quorbal1", "Unter QUORBAL1.WLT bewahrt das Programm eine alte Welt auf"},
                {"QUORB.PCK", "Unter QUORB.PCK bewahrt das Programm die Einstellungen auf"},
                {" ", "Aus .WLT wird kein Dateiname (ein Punkt am Anfang)"},
-               {".ANDERS", "Aus .ANDERS wird kein Dateiname (ein Punkt am Anfang)"}};
+               {".ANDERS", "Aus .ANDERS wird kein Dateiname (ein Punkt am Anfang)"},
+               {"WE*LT", "Aus WE*LT.WLT wird kein Dateiname (das Zeichen * geht nicht)"},
+               {"WAS?", "Aus WAS?.WLT wird kein Dateiname (das Zeichen ? geht nicht)"},
+               {"A<B>", "Aus A<B>.WLT wird kein Dateiname (das Zeichen < geht nicht)"},
+               {"X|Y.WLT", "Aus X|Y.WLT wird kein Dateiname (das Zeichen | geht nicht)"},
+               {"EINS;ZWEI", "Aus EINS;ZWEI.WLT wird kein Dateiname (das Zeichen ; geht nicht)"},
+               {"ALT.D\\A+B", "Aus A+B.WLT wird kein Dateiname (das Zeichen + geht nicht)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     state.reset();
@@ -647,6 +654,10 @@ TEST_F(SimulationScreenTest, F9RefusesTheNamesOfTheKeptFilesAndAsksAgain) {
     EXPECT_NE(keptText.find("quorb FAHRER 1000 500 0 20000\nquorb FAHRER 1120 500 0 20000\n"), std::string::npos) << keptText;
     EXPECT_EQ(fileBytes("QUORBALT.WLT"), std::vector<uint8_t>(aside.begin(), aside.end()));
     EXPECT_EQ(fileBytes("QUORB.PCK").size(), 108u);
+    for (const auto& e : fs::recursive_directory_iterator(directory)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find_first_of("*?<>|;+"), std::string::npos) << "written: " << name;
+    }
   }
 }
 
