@@ -144,7 +144,7 @@ int learnCommand(int argc, char** argv) {
   if (!heap.problem.empty()) return fail(std::string(heap.problem));
   BatchMachine batch(heap.bytes, 2);
   batch.state.LERNART = true;
-  if (const auto refused = applySettings(options, batch.state.MUTATIONVAR)) return fail(*refused, 2);
+  if (const auto refused = applySettings(options, batch.state.MUTATIONVAR)) return fail(*refused);
   if (const std::string problem = options.save.empty() ? "" : saveProblem(options.save); !problem.empty())
     return fail(problem);
   try {
