@@ -80,12 +80,12 @@ void LADEQUORB() {
     refuseToLoad("Nicht genug Speicher: " + fileName + " wurde nicht geladen.");
     return;
   }
-  CreatureFileProblem problem = readCreature(bytes);
-  if (error != doserror::NONE) problem.what = "sie ist nicht lesbar";
+  const CreatureFileProblem problem = readCreature(bytes);
   q.editedFile = {machine().files.currentDirectory(), found.name, error == doserror::NONE && problem.complete, {}};
   LOSCHUNNOTIG();
   SCHLIESE(12, 14);
-  if (!problem.sound()) showError("Die Datei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what + ".");
+  if (error != doserror::NONE) showError("Die Datei " + fileName + " ist nicht lesbar: " + failureReason(error) + ".");
+  else if (!problem.sound()) showError("Die Datei " + fileName + std::string(" ist beschädigt: "_cp) + problem.what + ".");
   UBERSETZE();
   q.VERAND = false;
 }
@@ -165,8 +165,7 @@ bool SAVEQUORB() {
   const int error = writeEditedCreature(target);
   if (error == doserror::NONE) return true;
   q.VERAND = true;
-  const std::string reason = failureReason(error);
-  showError("Die Datei " + target.file + " wurde nicht gesichert: " + reason + (reason.ends_with('?') ? "" : "."));
+  showError("Die Datei " + target.file + " wurde nicht gesichert: " + failureSentence(error));
   return false;
 }
 

@@ -377,7 +377,7 @@ std::string loadLrn(QUORBBIB& q, DosFiles& files, const STAMMBIBLIOTHEK& species
   std::vector<uint8_t> bytes;
   const int error = files.readFile(file, bytes, LRN_MOST_BYTES);
   if (error == doserror::INVALID_DATA) return std::string("Die Datei ").append(file).append(" ist zu groß (mehr als 1 MiB)."_cp);
-  if (error != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar.";
+  if (error != doserror::NONE) return "Die Datei " + file + " ist nicht lesbar: " + failureReason(error) + ".";
   const TableReading reading = readLrnFile(bytes, species);
   if (!reading.problem.empty()) return "Die Lerntabelle " + file + " ist fehlerhaft: " + reading.problem + ".";
   releaseLearningTree(q.LERN);

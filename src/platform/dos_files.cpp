@@ -401,12 +401,24 @@ int readRegularFile(int fd, std::vector<uint8_t>& bytes, std::size_t most) {
 }  // namespace
 
 std::string failureReason(int error) {
+  const auto numbered = [error](std::string_view words) {
+    return std::string(words) + " (E/A-Fehler " + std::to_string(error) + ")";
+  };
   switch (error) {
     case doserror::PATH_NOT_FOUND: return "Pfad nicht gefunden";
     case doserror::ACCESS_DENIED: return "Zugriff verweigert";
     case doserror::DISK_WRITE_ERROR: return std::string("Schreibfehler, Datenträger voll?"_cp);
-    default: return "E/A-Fehler " + std::to_string(error);
+    case doserror::FILE_NOT_FOUND: return numbered("Datei nicht gefunden");
+    case doserror::INVALID_DATA: return numbered("Datei zu groß"_cp);
+    case doserror::NO_MORE_FILES: return numbered("keine weiteren Dateien");
+    case doserror::DISK_READ_ERROR: return numbered("Lesefehler");
+    default: return numbered("unbekannter Fehler");
   }
+}
+
+std::string failureSentence(int error) {
+  std::string reason = failureReason(error);
+  return reason.ends_with('?') ? reason : reason + ".";
 }
 
 std::string DosFiles::dosNameOf(const fs::path& hostName) {
@@ -550,6 +562,8 @@ int DosFiles::appendFile(std::string_view dosPath, const std::vector<uint8_t>& b
   int error = writeAll(fd, bytes);
   if (error != 0) static_cast<void>(::ftruncate(fd, st.st_size));
   if (::close(fd) != 0 && error == 0) error = errno;
+  // A file that the failed append made goes again.
+  if (error != 0 && !existed) ::unlink(host.c_str());
   if (!existed) names_.clear();
   return error == 0 ? doserror::NONE : ioResultOf(error);
 }

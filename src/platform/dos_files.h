@@ -26,8 +26,11 @@ inline constexpr int NONE = 0, FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, ACCESS_DE
                      DISK_WRITE_ERROR = 101;
 }
 
-// A DOS error code in words, for a message about a file that was not read or written.
+// A DOS error code in words, for a message about a file that was not read or written; a number
+// that is shown has its words before it ("Lesefehler (E/A-Fehler 100)").
 std::string failureReason(int error);
+// The reason as the end of a sentence: with a full stop, unless it ends in a question mark.
+std::string failureSentence(int error);
 
 struct DosPath;
 

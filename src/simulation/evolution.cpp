@@ -2,6 +2,8 @@
 // remove species.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "compiler/translate.h"
@@ -169,15 +171,21 @@ std::vector<FamilyMember> Simulation::familyTree() const {
 }
 
 // PROTOKOLL: the births, deaths and mutations not yet written are appended to QUORB.PRT in the
-// current directory, with a header when the file is new.
+// current directory, with a header when the file is new. An append that fails leaves nothing of
+// itself, and the protocol ends there: what comes later is not appended, so no record is missing
+// in between.
 void Simulation::writeProtocol() {
   const std::size_t from = protocolled_;
   protocolled_ = eventCount_;
-  if (!state_.MUTATIONVAR.PROTOKOLL) return;
+  if (!state_.MUTATIONVAR.PROTOKOLL || !protocolProblem_.empty()) return;
   fillPendingEvents();
   std::string text;
-  for (std::size_t i = from; i < eventCount_; ++i)
-    if (events_[i].kind != Event::Kind::ACTOR) text += protocolLine(events_[i]);
+  std::optional<uint32_t> firstTick;
+  for (std::size_t i = from; i < eventCount_; ++i) {
+    if (events_[i].kind == Event::Kind::ACTOR) continue;
+    if (!firstTick) firstTick = events_[i].tick;
+    text += protocolLine(events_[i]);
+  }
   if (text.empty()) return;
   DosFiles& files = files_;
   // Each run begins with a line of its own, so that runs appended to one protocol stay apart.
@@ -185,8 +193,9 @@ void Simulation::writeProtocol() {
   if (!protocolStarted_ && !files.locate(PROTOCOL_FILE)) text = "takt,ereignis,nummer,art,eltern\r\n" + text;
   protocolStarted_ = true;
   const int error = files.appendFile(PROTOCOL_FILE, std::vector<uint8_t>(text.begin(), text.end()));
-  if (error != doserror::NONE && protocolProblem_.empty())
-    protocolProblem_ = std::string(PROTOCOL_FILE) + " ist nicht schreibbar: " + failureReason(error);
+  if (error == doserror::NONE) return;
+  protocolProblem_ = std::string(PROTOCOL_FILE) + " ist nicht schreibbar: " + failureSentence(error) + " Das Protokoll endet vor Takt " +
+                     std::to_string(*firstTick) + " und wird nicht weitergeschrieben";
 }
 
 }  // namespace quorb::sim

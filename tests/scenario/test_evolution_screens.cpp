@@ -1170,6 +1170,33 @@ TEST_F(EvolutionScreenTest, AProtocolThatCannotBeWrittenIsShownOnce) {
   EXPECT_EQ(afterwards.find("QUORB.PRT"), std::string::npos) << afterwards;
 }
 
+// An append that finds the device full is cut back to where it began, and the protocol ends there:
+// nothing is appended after it once there is room again, so that no record is missing in between,
+// and the box says where the protocol ends.
+TEST_F(EvolutionScreenTest, AProtocolThatFindsTheDeviceFullEndsWholeWhereTheFailedAppendBegan) {
+  std::string message;
+  host.extended(key::F5);
+  mutationValues({{"PROTOKOLL", nullptr}});
+  host.key(key::ENTER);  // the first creature: its birth is appended
+  then([&] { machine->files.limitDeviceSpace(5); });
+  press(key::RIGHT, 10);
+  host.key(key::ENTER);  // the second: a few bytes of its line fit, the rest does not
+  then([&] {
+    for (int r = 2; r <= 3; ++r) message += rowTrimmed(r) + "\n";
+    machine->files.limitDeviceSpace(std::nullopt);
+  });
+  host.key(key::ENTER);  // closes the box
+  press(key::RIGHT, 10);
+  host.key(key::ENTER);  // the third, with room again
+  press(key::F3, 2);
+  leave();
+  EXPECT_EQ(runQuorb({"FAHRER"}), 0);
+  EXPECT_NE(message.find("QUORB.PRT ist nicht schreibbar: Schreibfehler, Datenträger voll? Das"), std::string::npos) << message;
+  EXPECT_NE(message.find("Protokoll endet vor Takt 0 und wird nicht weitergeschrieben."), std::string::npos) << message;
+  const auto bytes = fileBytes("QUORB.PRT");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "takt,ereignis,nummer,art,eltern\r\n0,lauf,,,\r\n0,geburt,1,FAHRER,\r\n");
+}
+
 TEST_F(EvolutionScreenTest, F1OpensThePageOfEachScreen) {
   fs::copy_file(fs::path(QUORB_BUILD_DIR) / "quorb.hlp", directory / "quorb.hlp");
   const struct {

@@ -158,6 +158,19 @@ TEST_F(FileDialogTest, ADirectoryNamedLikeACreatureFileIsListedAsADirectoryAndNe
   EXPECT_TRUE(fs::exists(directory / "KAEFER.QRB/INNEN.QRB"));
 }
 
+// A creature file that cannot be read is named unreadable, with the reason in words beside its
+// number, never damaged; it stays as it is.
+TEST_F(FileDialogTest, AnUnreadableCreatureFileIsNamedWithTheReasonInWords) {
+  fs::create_symlink("/proc/self/mem", directory / "LESEN.QRB");  // every read of it fails
+  std::string box;
+  host.type("lesen").key(key::ENTER).idle(1).then([&] { box = rowTrimmed(2); }).type("x");
+  bool cancelled = false;
+  LADEN(true, cancelled);
+  EXPECT_EQ(box, "║ Die Datei LESEN.QRB ist nicht lesbar: Lesefehler (E/A-Fehler 100)." + std::string(11, ' ') + "║");
+  EXPECT_FALSE(state->editedFile.readWhole);  // so it is never replaced
+  EXPECT_TRUE(fs::is_symlink(directory / "LESEN.QRB"));
+}
+
 // The mouse: a click on an entry highlights it, a double click opens it as Enter does; a click
 // beside the entries changes nothing.
 TEST_F(FileDialogTest, AClickChoosesAnEntryAndADoubleClickOpensIt) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "support/machine_fixture.h"
 
@@ -185,6 +186,30 @@ TEST_F(FileLayerTest, AnAppendThatFindsTheDeviceFullLeavesNothingOfIt) {
   EXPECT_EQ(machine->files.appendFile("QUORB.PRT", NEW), doserror::DISK_WRITE_ERROR);
   machine->files.limitDeviceSpace(std::nullopt);
   EXPECT_EQ(fileBytes("QUORB.PRT"), OLD);
+  // A file that the append would have made is not left behind, empty.
+  machine->files.limitDeviceSpace(2);
+  EXPECT_EQ(machine->files.appendFile("NEU.PRT", NEW), doserror::DISK_WRITE_ERROR);
+  machine->files.limitDeviceSpace(std::nullopt);
+  EXPECT_FALSE(fs::exists(directory / "NEU.PRT"));
+}
+
+// Every DOS error number the files can give has its words; where the number is shown, the words
+// stand before it.
+TEST(FailureReason, EachNumberHasItsWords) {
+  const struct {
+    int error;
+    const char* words;
+  } cases[] = {
+      {doserror::FILE_NOT_FOUND, "Datei nicht gefunden (E/A-Fehler 2)"},
+      {doserror::PATH_NOT_FOUND, "Pfad nicht gefunden"},
+      {doserror::ACCESS_DENIED, "Zugriff verweigert"},
+      {doserror::INVALID_DATA, "Datei zu groß (E/A-Fehler 13)"},
+      {doserror::NO_MORE_FILES, "keine weiteren Dateien (E/A-Fehler 18)"},
+      {doserror::DISK_READ_ERROR, "Lesefehler (E/A-Fehler 100)"},
+      {doserror::DISK_WRITE_ERROR, "Schreibfehler, Datenträger voll?"},
+      {42, "unbekannter Fehler (E/A-Fehler 42)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8FromCp437(failureReason(c.error)), c.words) << c.error;
 }
 
 TEST_F(FileLayerTest, ReadingTakesOnlyRegularFilesOfTheFormatsSize) {
