@@ -59,6 +59,7 @@ class LearningScreen {
   bool writeTableFile();
   std::optional<std::vector<uint8_t>> tableFile() const;
   bool fileHoldsTheTable(const std::vector<uint8_t>& bytes) const;
+  bool mayReplaceTableFile(std::string_view title, bool seenCounts) const;
   void noteTableFile() { fileSeen_ = tableFile(); }
 
   // ---- Drawing ----
@@ -116,11 +117,20 @@ void LearningScreen::run() {
 // program; a file there that holds another table is replaced only when the user says so.
 void LearningScreen::keepTableFile() {
   if (table_.rows() == 0 || !checkLearningTable(table_, *species_).empty()) return;
+  if (mayReplaceTableFile("Tabelle sichern", false)) writeTableFile();
+}
+
+// Whether NAME.LRN may take the table on the screen: there is none, it holds this table, it is as
+// this screen last read or wrote it (when `seenCounts`), or the user says so; a file there that
+// cannot be read (too large, not readable) is asked about with its reason.
+bool LearningScreen::mayReplaceTableFile(std::string_view title, bool seenCounts) const {
   const std::string file = lrnFileName(species_->NAME);
-  if (const auto there = tableFile()) {
-    if (fileHoldsTheTable(*there) || !askToReplace("Tabelle sichern", file + std::string(" enthält eine andere Tabelle."_cp))) return;
-  }
-  writeTableFile();
+  if (!world_.files().fileExists(file)) return true;
+  std::vector<uint8_t> bytes;
+  if (const int error = world_.files().readFile(file, bytes, LRN_MOST_BYTES); error != doserror::NONE)
+    return askToReplace(title, file + " ist nicht lesbar: " + failureSentence(error));
+  if ((seenCounts && bytes == fileSeen_) || fileHoldsTheTable(bytes)) return true;
+  return askToReplace(title, file + std::string(" enthält eine andere Tabelle."_cp));
 }
 
 // NAME.LRN as it is now; nothing when there is none or it cannot be read.
@@ -335,10 +345,7 @@ void LearningScreen::save() {
     showError("Die Tabelle ist so nicht zu sichern: " + problem + ".");
     return;
   }
-  const std::string file = lrnFileName(species_->NAME);
-  if (const auto there = tableFile(); there && there != fileSeen_ && !fileHoldsTheTable(*there) &&
-                                      !askToReplace("Sichern", file + std::string(" enthält eine andere Tabelle."_cp)))
-    return;
+  if (!mayReplaceTableFile("Sichern", true)) return;
   keepTable();
   if (writeTableFile()) result_ = " " + lrnFileName(species_->NAME) + " gesichert.";
 }

@@ -1364,6 +1364,28 @@ TEST_F(EvolutionScreenTest, ATypedTableGoesToItsLrnFileWhenTheScreenIsLeft) {
   }
 }
 
+// A NAME.LRN that cannot be read (here: larger than a table may be) is never replaced unasked when
+// the screen is left: the question names the reason, and N keeps the file whole.
+TEST_F(EvolutionScreenTest, ALrnFileThatCannotBeReadIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string big = "EIN,AUS\r\n" + std::string(std::size_t{1} << 20, '#') + "\r\n";
+  writeFile("UND.LRN", std::vector<uint8_t>(big.begin(), big.end()));
+  std::string refused, asked;
+  openLearning();
+  then([&] { refused = rowTrimmed(2); });
+  host.type("x");  // closes the box
+  typeRowTwoOne();
+  host.key(key::ESC);
+  then([&] { asked = rowTrimmed(11) + rowTrimmed(12); });
+  host.type("n");
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(refused.find("UND.LRN ist zu groß"), std::string::npos) << refused;
+  EXPECT_NE(asked.find("UND.LRN ist nicht lesbar: Datei zu groß (E/A-Fehler 13)."), std::string::npos) << asked;
+  EXPECT_NE(asked.find("Ersetzen (J/N)?"), std::string::npos) << asked;
+  const auto bytes = fileBytes("UND.LRN");
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == big) << "the file is no longer whole";
+}
+
 // F4 replaces without a question the file the screen read or wrote; one that holds another table
 // (the screen opened the table kept from its last visit) only when J answers the question.
 TEST_F(EvolutionScreenTest, F4AsksBeforeReplacingALrnFileWithAnotherTable) {
