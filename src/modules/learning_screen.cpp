@@ -395,9 +395,10 @@ void LearningScreen::learn() {
   }
   result_ = " Durchlauf " + std::to_string(run.passes()) + ": GENAU " + std::to_string(run.accuracy()) + " von " +
             std::to_string(goal) + (run.allRight() ? ", alle Bits stimmen." : ".");
-  if (run.passes() == 0) {
+  if (run.passes() == 0) {  // every bit right already, or MAXDURCHLAUF 0
     toText();
-    result_ = " Das Netz kann die Tabelle schon: GENAU " + std::to_string(run.accuracy()) + " von " + std::to_string(goal) + ".";
+    const std::string genau = "GENAU " + std::to_string(run.accuracy()) + " von " + std::to_string(goal) + ".";
+    result_ = run.allRight() ? " Das Netz kann die Tabelle schon: " + genau : " MAXDURCHLAUF ist 0, kein Durchlauf: " + genau;
     return;
   }
   const bool keep = askKeep();

@@ -58,6 +58,8 @@ uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& ta
   const DecodedProgram decoded = decodeProgram(species);
   if (!decoded.sound()) return 0;
   const FlatProgram& p = decoded.program;
+  // Tick 0 is the start, every wire off, which answers no row: ABGLEICH 0 watches tick 1 on.
+  const int settled = std::max<int>(1, ABGLEICH);
   const auto inputs = itemsOf(table.inputs, p.sensors);
   const auto outputs = itemsOf(table.outputs, p.actors);
   auto ports = std::make_unique<std::array<uint8_t, 65536>>();
@@ -72,8 +74,8 @@ uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& ta
       }
     }
     std::vector<SteadyBits> read(outputs.size(), SteadyBits{255, 255});
-    runProgram(p, 2 * ABGLEICH, key, ports->data(), [&](int tick, const std::vector<uint8_t>& wires) {
-      if (tick >= ABGLEICH) watchOutputs(outputs, wires, read);
+    runProgram(p, 2 * settled, key, ports->data(), [&](int tick, const std::vector<uint8_t>& wires) {
+      if (tick >= settled) watchOutputs(outputs, wires, read);
     });
     if (behaviour != nullptr)
       for (const SteadyBits& bits : read) *behaviour = (*behaviour * 1099511628211u) ^ (uint64_t{bits.on} << 8 | bits.off);

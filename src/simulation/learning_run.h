@@ -20,7 +20,7 @@ namespace quorb::sim {
 
 // GENAU of a species' translated program on the table: for each row the input groups set (byte
 // inputs, ports, the key byte), 2 × `ABGLEICH` ticks from all wires false, the output groups watched
-// on the wires of their bit items from tick ABGLEICH on. A damaged program rates 0. The species' byte
+// on the wires of their bit items from tick ABGLEICH on (ABGLEICH 0 acts as 1). A damaged program rates 0. The species' byte
 // records are set.
 // `behaviour`, when given, gets a fingerprint of what the outputs did in every row.
 uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH,

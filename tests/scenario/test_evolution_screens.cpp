@@ -1671,6 +1671,27 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
   }
 }
 
+// No pass to make (MAXDURCHLAUF 0) is not a table already learned: the result says so and asks nothing.
+TEST_F(EvolutionScreenTest, NoPassAllowedIsNotReportedAsTheTableLearned) {
+  std::string result, hint;
+  openLearning();
+  typeAndTable(host);
+  then([&] { state->MUTATIONVAR.MAXDURCHLAUF = 0; });
+  press(key::F2);
+  host.idle(100);
+  then([&] {
+    result = rowTrimmed(23);
+    hint = row(24);
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(result.find("MAXDURCHLAUF ist 0, kein Durchlauf: GENAU "), std::string::npos) << result;
+  EXPECT_EQ(result.find("schon"), std::string::npos) << result;
+  EXPECT_EQ(hint.find("behalten"), std::string::npos) << hint;
+  EXPECT_EQ(state->DURCHLAUF, 0);
+}
+
 // A table that no network of UND can learn (bit 1 of AUS has no item) runs until Esc.
 TEST_F(EvolutionScreenTest, EscStopsTheLearningAfterThePassItIsIn) {
   std::string result;

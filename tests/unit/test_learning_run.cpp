@@ -86,7 +86,8 @@ TEST_F(LearningRunTest, OnlyOutputsThatHoldFromAbgleichToTwiceAbgleichAreRight) 
       {"always on, off nowhere", alwaysOn, {0, 0, 0, 0}, 4, 0},
       {"late but steady", late, {0, 1, 0, 1}, 4, 4},
       {"too late for ABGLEICH 2", late, {0, 1, 0, 1}, 2, 2},
-      {"all off at tick 0", late, {0, 0, 0, 0}, 0, 4},
+      {"ABGLEICH 0 watches ticks 1 and 2, not the start", late, {0, 0, 0, 0}, 0, 4},
+      {"ABGLEICH 0: on from tick 1", alwaysOn, {1, 1, 1, 1}, 0, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
