@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "compiler/arrow_index.h"
 #include "compiler/translate.h"
 #include "evolution/mutation.h"
 #include "model/state.h"
@@ -52,6 +53,40 @@ void watchOutputs(const std::vector<std::vector<const FlatItem*>>& outputs, cons
 }
 
 }  // namespace
+
+uint32_t settlingTick(const EDITTYP& network, const std::function<bool(const IOTEXT&)>& counted) {
+  CellTable cells(2 * static_cast<std::size_t>(countList(network.PFEILE)) + 1);
+  std::vector<std::pair<uint32_t, uint32_t>> arrows;
+  for (PFEILZ p = network.PFEILE; p != nullptr; p = p->WEITER)
+    arrows.emplace_back(cells.index(cellOf(p->XANFANG, p->YANFANG)), cells.index(cellOf(p->XENDE, p->YENDE)));
+  std::vector<uint32_t> neurode(cells.size(), 0), inputs(cells.size(), 0), tick(cells.size(), 1), ready;
+  for (NEURODZ n = network.NEURODEN; n != nullptr; n = n->WEITER)
+    if (const uint32_t c = cells.find(cellOf(n->X, n->Y)); c != CellTable::NONE) neurode[c] = 1;
+  std::vector<std::vector<uint32_t>> next(cells.size());
+  for (const auto& [from, to] : arrows) {
+    next[from].push_back(to);
+    ++inputs[to];
+  }
+  for (uint32_t c = 0; c < cells.size(); ++c)
+    if (inputs[c] == 0) ready.push_back(c);
+  // The cells in the order of their arrows: each when the last arrow into it is passed.
+  uint32_t done = 0;
+  while (!ready.empty()) {
+    const uint32_t c = ready.back();
+    ready.pop_back();
+    ++done;
+    for (const uint32_t to : next[c]) {
+      tick[to] = std::max(tick[to], tick[c] + neurode[to]);
+      if (--inputs[to] == 0) ready.push_back(to);
+    }
+  }
+  if (done < cells.size()) return NEVER_SETTLED;
+  uint32_t settled = 1;
+  for (IOZ i = network.STAMM->SENSOREN; i != nullptr; i = i->WEITER)
+    if (const uint32_t c = cells.find(cellOf(i->X, i->Y)); c != CellTable::NONE && !isSensor(i->ART) && counted(*i))
+      settled = std::max(settled, tick[c]);
+  return settled;
+}
 
 uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH, uint64_t* behaviour) {
   if (behaviour != nullptr) *behaviour = 14695981039346656037u;
@@ -109,18 +144,24 @@ LearningRun::LearningRun(Simulation& world, STAMMZ species, LearningTable table)
 bool LearningRun::finished() const { return over_ || climb_ == nullptr || climb_->finished(); }
 
 // A mutant that comes out as the network it was made from (its changes taken out again by pruning,
-// or by each other) is no mutant, and one with a loop of arrows answers no table: run from all wires
-// off with the inputs held, a loop can only hold its neurodes on or make them blink, and what it
+// or by each other) is no mutant, and one that answers late answers no table: its rating runs each
+// row from all wires off, so an output that settles only after ABGLEICH ticks may be rated right on
+// what the start left in the wires, and in a running program that asks row after row it answers
+// late or never. A loop of arrows can only hold its neurodes on or make them blink, and what it
 // holds a path without a loop computes as well. Either is made again, up to MUTANT_TRIES times; a
-// loop only when the mutation made it, since a start network's own loop comes back in every mutant.
+// late one only when the mutation made it so, since a start network's own loop or long path comes
+// back in every mutant.
 NetworkCopy LearningRun::mutant(const NetworkCopy& from) {
   const ItemFilter matter = [this](const IOTEXT& item) { return matters(item); };
-  const bool loopBefore = hasLoop(from.network());
+  const ItemFilter counted = [this](const IOTEXT& item) { return counts(item); };
+  const uint32_t settled = std::max<uint32_t>(1, world_.state().MUTATIONVAR.ABGLEICH);
+  const bool lateBefore = settlingTick(from.network(), counted) > settled;
   for (int attempt = 1;; ++attempt) {
     NetworkCopy copy(from.network());
     mutateNetwork(copy.network(), world_.state().MUTATIONVAR, world_.random(), matter);
     pruneNetwork(copy.network(), matter);
-    if (attempt < MUTANT_TRIES && (sameNeurodesAndArrows(copy.network(), from.network()) || (!loopBefore && hasLoop(copy.network()))))
+    if (attempt < MUTANT_TRIES && (sameNeurodesAndArrows(copy.network(), from.network()) ||
+                                   (!lateBefore && settlingTick(copy.network(), counted) > settled)))
       continue;
     translateNetwork(copy.network());
     return copy;
@@ -140,6 +181,11 @@ bool LearningRun::matters(const IOTEXT& item) const {
     return std::any_of(column.values.begin(), column.values.end(), [&](uint8_t value) { return (value & mask) != 0; });
   }
   return true;
+}
+
+bool LearningRun::counts(const IOTEXT& item) const {
+  return !isSensor(item.ART) && matters(item) &&
+         std::any_of(table_.outputs.begin(), table_.outputs.end(), [&](const LearningColumn& c) { return inGroup(item, c.name); });
 }
 
 // A mutant whose program would be read as another (a neurode with too many inputs) is rated worst.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ namespace quorb::sim {
 // `behaviour`, when given, gets a fingerprint of what the outputs did in every row.
 uint32_t evaluateProgram(const STAMMBIBLIOTHEK& species, const LearningTable& table, uint8_t ABGLEICH,
                          uint64_t* behaviour = nullptr);
+
+// The tick from which the output bits that `counted` names show, the inputs held, what the inputs
+// make of them, whatever the wires held before: a sensor's wire and a neurode without inputs are
+// settled from tick 1, a neurode one tick after the last of its inputs, an actor with its input.
+// NEVER_SETTLED when the arrows hold a loop, which may keep its neurodes on or make them blink.
+inline constexpr uint32_t NEVER_SETTLED = UINT32_MAX;
+uint32_t settlingTick(const EDITTYP& network, const std::function<bool(const IOTEXT&)>& counted);
 
 class LearningRun {
  public:
@@ -58,6 +66,8 @@ class LearningRun {
   // A mutant, without what cannot change GENAU (see matters), translated.
   NetworkCopy mutant(const NetworkCopy& from);
   bool matters(const IOTEXT& item) const;
+  // An output bit of the table that counts.
+  bool counts(const IOTEXT& item) const;
   uint32_t rate(const NetworkCopy& network);
   // Of mutants as good as the kept network, this one comes first (see SAME_BEHAVIOUR_PASSES).
   bool preferred(const NetworkCopy& network) const;

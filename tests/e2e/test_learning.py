@@ -3,6 +3,7 @@ run with qrbtool sim row by row, and table files of every spelling are read or r
 import csv
 import io
 import os
+import random
 import subprocess
 import tempfile
 import unittest
@@ -110,6 +111,53 @@ class LearnTest(unittest.TestCase):
 
     def test_nand_xor_and_majority_are_learned_from_nothing_and_computed_in_sim(self):
         self.assert_learned_and_computed_in_sim(HARDER_TABLES, (2, 5, 6))
+
+    def answers_asked_row_after_row(self, directory, inputs, outputs, rows, seed, hold=10 * ABGLEICH):
+        """Each row asked three times, shuffled, hold ticks each and no restart between them, in qrbtool
+        sim: the ticks (of the run) at which an output bit under the mask did not show the row's value,
+        from the ABGLEICH-th tick of the row on."""
+        order = [row for row in rows for _ in range(3)]
+        random.Random(seed).shuffle(order)
+        world = os.path.join(directory, "FRAGEN.WLT")
+        with open(world, "w") as f:
+            f.write("quorb LOGIK 100 100 0 1000\n")
+            for i, (values, _) in enumerate(order):
+                f.write("".join(f"byte {name} {1 + i * hold} {value}\n" for name, value in zip(inputs, values)))
+        actors = os.path.join(directory, "aktoren.csv")
+        run = subprocess.run([QRBTOOL, "sim", world, "--ticks", str(len(order) * hold), "--actors", actors],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(actors) as f:
+            changes = [(int(r["takt"]), r["aktor"].strip(), int(r["zustand"])) for r in csv.DictReader(f)]
+        state, wrong = {f"0{name}": 0 for name in outputs}, []
+        for tick in range(1, len(order) * hold + 1):
+            state.update({aktor: zustand for takt, aktor, zustand in changes if takt == tick and aktor in state})
+            row, tick_of_row = divmod(tick - 1, hold)
+            if tick_of_row + 1 >= ABGLEICH and [state[f"0{name}"] for name in outputs] != list(order[row][1]):
+                wrong.append(tick)
+        return wrong
+
+    # A network is rated on each row from all wires off: through a path longer than ABGLEICH ticks it
+    # may pass on what the start left in its wires, and then, asked row after row in a running world,
+    # it answers late. Learned so were NAND with seed 37 (five neurodes in a row) and the half adder
+    # with seed 12, before mutants that answer late were made again.
+    def test_a_learned_network_answers_each_row_every_time_it_is_asked(self):
+        gate_items = [(f"{bit}EIN", 0, 2 * bit, 7, b"") for bit in range(2)]
+        cases = [("NAND", ["AUS"], [((0,), (1,)), ((1,), (1,)), ((2,), (1,)), ((3,), (0,))], 37),
+                 ("half adder", ["SUMME", "UEBERTRAG"], [((v,), ((v & 1) ^ (v >> 1), v & 1 & (v >> 1))) for v in range(4)], 12)]
+        for name, outputs, rows, seed in cases:
+            with self.subTest(table=name, seed=seed):
+                items = gate_items + [(f"0{out}", 10, 2 * i, 5, b"") for i, out in enumerate(outputs)]
+                species = self.write("LOGIK.QRB", creature_file(items=items, creature=False, name="LOGIK"))
+                header = "EIN," + ",".join(f"{out}/0x01" for out in outputs)
+                lrn = self.write("LOGIK.LRN", header + "\r\n" + "".join(
+                    ",".join(map(str, values + answers)) + "\r\n" for values, answers in rows))
+                saved = os.path.join(self.path, "gelernt")
+                os.makedirs(saved, exist_ok=True)
+                result = subprocess.run([QRBTOOL, "learn", species, lrn, "--seed", str(seed), "--save",
+                                         os.path.join(saved, "LOGIK.QRB")], capture_output=True, text=True, timeout=300)
+                self.assertEqual(result.returncode, 0, result.stdout[-300:] + result.stderr)
+                self.assertEqual(self.answers_asked_row_after_row(saved, ["EIN"], outputs, rows, seed), [])
 
     def test_passes_that_run_out_end_with_3_and_the_best_network_is_saved(self):
         saved = os.path.join(self.path, "BESTE.QRB")

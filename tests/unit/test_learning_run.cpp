@@ -2,6 +2,7 @@
 // small truth table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,47 @@ TEST_F(LearningRunTest, OnlyOutputsThatHoldFromAbgleichToTwiceAbgleichAreRight) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(sim::evaluateProgram(*species(c.net), yIs(c.y), c.abgleich), c.right);
+  }
+}
+
+// The tick from which bit 0 of Y shows what the inputs make of it, whatever the wires held before.
+TEST_F(LearningRunTest, AnOutputSettlesOneTickAfterTheLastNeurodeOnItsLongestPath) {
+  Net direct = gate(1, FromB::NONE);
+  direct.neurodes = {};
+  direct.arrows = {{0, 0, 20, 1}};
+  Net chain = gate(1, FromB::NONE);  // A through three neurodes, B into the last of them
+  chain.neurodes = {{1, 10, 1}, {1, 12, 1}, {2, 14, 1}};
+  chain.arrows = {{0, 0, 10, 1}, {10, 1, 12, 1}, {12, 1, 14, 1}, {0, 2, 14, 1}, {14, 1, 20, 1}};
+  Net source = gate(0, FromB::NONE);  // a neurode without inputs: on from tick 1
+  source.arrows = {{10, 1, 20, 1}};
+  Net loop = gate(0, FromB::NONE);
+  loop.arrows = {{10, 1, 10, 1, false}, {10, 1, 20, 1}};
+  Net farLoop = gate(1, FromB::NONE);  // a loop that leads nowhere still blinks
+  farLoop.neurodes.push_back({0, 30, 5});
+  farLoop.arrows.push_back({30, 5, 30, 5, false});
+  Net silent = gate(1, FromB::NONE);
+  silent.arrows = {{0, 0, 10, 1}};
+  const auto bit0OfY = [](const IOTEXT& item) { return item.NAME.str().starts_with("0Y"); };
+  const auto none = [](const IOTEXT&) { return false; };
+  const struct {
+    const char* what;
+    Net net;
+    std::function<bool(const IOTEXT&)> counted;
+    uint32_t tick;
+  } cases[] = {
+      {"an arrow from the sensor", direct, bit0OfY, 1},
+      {"through one neurode", gate(2, FromB::EXCITING), bit0OfY, 2},
+      {"the longest of two paths", chain, bit0OfY, 4},
+      {"a neurode without inputs", source, bit0OfY, 1},
+      {"a loop on the way", loop, bit0OfY, sim::NEVER_SETTLED},
+      {"a loop elsewhere", farLoop, bit0OfY, sim::NEVER_SETTLED},
+      {"no arrow into the output", silent, bit0OfY, 1},
+      {"the output does not count", chain, none, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const STAMMZ s = species(c.net);
+    EXPECT_EQ(sim::settlingTick(*world->networks().networkOf(s), c.counted), c.tick);
   }
 }
 
