@@ -80,6 +80,8 @@ class LearningScreen {
   void load();
   void save();
   void learn();
+  std::string resultLine(const sim::LearningRun& run, const std::string& outcome) const;
+  std::string kept(sim::LearningRun& run);
 
   // ---- The run ----
   bool toGraphics();
@@ -393,8 +395,6 @@ void LearningScreen::learn() {
     showError("Das Lernen ist abgebrochen: " + run.problem() + ".");
     return;
   }
-  result_ = " Durchlauf " + std::to_string(run.passes()) + ": GENAU " + std::to_string(run.accuracy()) + " von " +
-            std::to_string(goal) + (run.allRight() ? ", alle Bits stimmen." : ".");
   if (run.passes() == 0) {  // every bit right already, or MAXDURCHLAUF 0
     toText();
     const std::string genau = "GENAU " + std::to_string(run.accuracy()) + " von " + std::to_string(goal) + ".";
@@ -403,13 +403,31 @@ void LearningScreen::learn() {
   }
   const bool keep = askKeep();
   toText();
-  if (!keep) {
-    result_ += " Verworfen.";
-    return;
+  result_ = resultLine(run, keep ? kept(run) : " Verworfen.");
+}
+
+// The run and what became of its result, on one row: the shorter forms for long names.
+std::string LearningScreen::resultLine(const sim::LearningRun& run, const std::string& outcome) const {
+  const std::string genau = " GENAU " + std::to_string(run.accuracy()) + " von " + std::to_string(run.goal());
+  const std::string passes = " Durchlauf " + std::to_string(run.passes()) + ":";
+  for (const std::string& line : {passes + genau + (run.allRight() ? ", alle Bits stimmen." : ".") + outcome,
+                                  passes + genau + "." + outcome})
+    if (line.size() <= 80) return line;
+  return genau + "." + outcome;
+}
+
+// The result kept; a new species goes to its creature file at once, as no file holds it yet and the
+// program's end saves only the edited one.
+std::string LearningScreen::kept(sim::LearningRun& run) {
+  const STAMMZ species = run.keep();
+  if (species == nullptr) {
+    showError(std::string("Es ist kein Name für eine neue Art mehr frei."_cp));
+    return "";
   }
-  const STAMMZ kept = run.keep();
-  if (kept == nullptr) showError(std::string("Es ist kein Name für eine neue Art mehr frei."_cp));
-  else result_ += kept == species_ ? " Behalten in " + kept->NAME.str() + "." : " Behalten als neue Art " + kept->NAME.str() + ".";
+  if (species == species_) return " Behalten in " + species->NAME.str() + ".";
+  const SpeciesSaving saving = saveSpecies(world_, species);
+  for (const std::string& problem : saving.problems) showError(problem);
+  return " Behalten als neue Art " + species->NAME.str() + (saving.written.empty() ? ", nicht gesichert." : ".");
 }
 
 // Keys typed while the run goes: Esc stops it after its pass.

@@ -117,6 +117,12 @@ SpeciesSaving saveLivingSpecies(const sim::Simulation& world) {
   return saving;
 }
 
+SpeciesSaving saveSpecies(const sim::Simulation& world, STAMMZ species) {
+  SpeciesSaving saving;
+  save(world, species, saving);
+  return saving;
+}
+
 std::string savingSummary(const SpeciesSaving& saving) {
   if (saving.written.empty() && saving.unchanged.empty() && saving.problems.empty() && saving.notReplaced.empty()) return "Keine Art hat lebende Quorbs.";
   std::string text = std::to_string(saving.written.size()) + (saving.written.size() == 1 ? " Art" : " Arten") + " gesichert";

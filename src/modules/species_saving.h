@@ -22,6 +22,8 @@ struct SpeciesSaving {
 };
 
 SpeciesSaving saveLivingSpecies(const sim::Simulation& world);
+// One species saved so (a learned species kept as a new one, which no file holds yet).
+SpeciesSaving saveSpecies(const sim::Simulation& world, STAMMZ species);
 // One line for the box after saving (code page 437).
 std::string savingSummary(const SpeciesSaving& saving);
 

@@ -1671,6 +1671,37 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
   }
 }
 
+// A learned species kept as a new one is written as its creature file at once: the program's end
+// saves only the edited creature, and it would be lost. Its row says so however long its name is.
+TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsWrittenAtOnceAndOutlivesTheProgram) {
+  std::string result;
+  std::vector<uint8_t> learned;
+  bool written = false;
+  openLearning();
+  typeAndTable(host);
+  then([&] { state->MUTATIONVAR.EVQRBNAME = "GELERNTESNETZ"; });
+  press(key::F9);
+  press(key::F2);
+  host.idle(3000);
+  host.type("J");
+  then([&] {
+    result = rowTrimmed(23);
+    written = fs::exists(directory / "GELERNTE.QRB");
+    if (const STAMMZ s = species("GELERNTESNETZ1")) learned = programOf(*s);
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_TRUE(result.ends_with(" Behalten als neue Art GELERNTESNETZ1.")) << result;
+  EXPECT_LE(result.size(), 80u);
+  EXPECT_TRUE(written);
+  ASSERT_FALSE(learned.empty());
+  const Opened opened = reopen("GELERNTE");
+  EXPECT_EQ(opened.name, "GELERNTESNETZ1");
+  EXPECT_EQ(opened.ancestor, "UND");
+  EXPECT_EQ(opened.program, learned);
+}
+
 // No pass to make (MAXDURCHLAUF 0) is not a table already learned: the result says so and asks nothing.
 TEST_F(EvolutionScreenTest, NoPassAllowedIsNotReportedAsTheTableLearned) {
   std::string result, hint;
