@@ -1671,6 +1671,46 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsSavedAndOpensInTheEditor) {
   }
 }
 
+// The user's whole path: a table typed, learned and kept in UND, the program left; the next run
+// opens UND.LRN with it on the learning screen, and UND, read from its file, knows the table.
+TEST_F(EvolutionScreenTest, ATableAndTheNetworkLearnedFromItComeBackInTheNextRun) {
+  std::string learnedResult, rows, again;
+  std::vector<uint8_t> learned;
+  openLearning();
+  typeAndTable(host);
+  press(key::F2);
+  host.idle(3000);
+  host.type("J");
+  then([&] {
+    learnedResult = row(23);
+    learned = programOf(*species("UND"));
+  });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_NE(learnedResult.find("alle Bits stimmen. Behalten in UND."), std::string::npos) << learnedResult;
+  const auto table = fileBytes("UND.LRN");
+  EXPECT_EQ(std::string(table.begin(), table.end()), "EIN,AUS/0x01\r\n0,0\r\n1,0\r\n2,0\r\n3,1\r\n");
+  ASSERT_FALSE(learned.empty());
+
+  state.reset();
+  state = std::make_unique<QUORBBIB>();
+  openLearning();
+  then([&] {
+    for (int r = 4; r <= 9; ++r) rows += row(r, 0, 30) + "\n";
+  });
+  press(key::F2);
+  host.idle(100);
+  then([&] { again = rowTrimmed(23); });
+  host.key(key::ESC);
+  leave();
+  EXPECT_EQ(runQuorb({"UND"}), 0);
+  EXPECT_EQ(rows, "  Nr. EIN        AUS          \n      Ein        Aus 0x01     \n   1  0          0            \n"
+                  "   2  1          0            \n   3  2          0            \n   4  3          1            \n");
+  EXPECT_EQ(again, " Das Netz kann die Tabelle schon: GENAU 4 von 4.");
+  EXPECT_EQ(programOf(*species("UND")), learned);
+}
+
 // A learned species kept as a new one is written as its creature file at once: the program's end
 // saves only the edited creature, and it would be lost. Its row says so however long its name is.
 TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsWrittenAtOnceAndOutlivesTheProgram) {
