@@ -1719,25 +1719,27 @@ TEST_F(EvolutionScreenTest, ALearnedNewSpeciesIsWrittenAtOnceAndOutlivesTheProgr
   bool written = false;
   openLearning();
   typeAndTable(host);
-  then([&] { state->MUTATIONVAR.EVQRBNAME = "GELERNTESNETZ"; });
+  press(key::F8);  // every bit of AUS counts: 32 bits, and the long form would not fit
+  host.type("255").key(key::ENTER);
+  then([&] { state->MUTATIONVAR.EVQRBNAME = "GELERNTESNETZ"; });  // cut to GELERNT1
   press(key::F9);
   press(key::F2);
   host.idle(3000);
   host.type("J");
   then([&] {
     result = rowTrimmed(23);
-    written = fs::exists(directory / "GELERNTE.QRB");
-    if (const STAMMZ s = species("GELERNTESNETZ1")) learned = programOf(*s);
+    written = fs::exists(directory / "GELERNT1.QRB");
+    if (const STAMMZ s = species("GELERNT1")) learned = programOf(*s);
   });
   host.key(key::ESC);
   leave();
   EXPECT_EQ(runQuorb({"UND"}), 0);
-  EXPECT_TRUE(result.ends_with(" Behalten als neue Art GELERNTESNETZ1.")) << result;
+  EXPECT_TRUE(result.ends_with(" GENAU 32 von 32. Behalten als neue Art GELERNT1.")) << result;
   EXPECT_LE(result.size(), 80u);
   EXPECT_TRUE(written);
   ASSERT_FALSE(learned.empty());
-  const Opened opened = reopen("GELERNTE");
-  EXPECT_EQ(opened.name, "GELERNTESNETZ1");
+  const Opened opened = reopen("GELERNT1");
+  EXPECT_EQ(opened.name, "GELERNT1");
   EXPECT_EQ(opened.ancestor, "UND");
   EXPECT_EQ(opened.program, learned);
 }
