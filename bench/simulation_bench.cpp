@@ -333,6 +333,39 @@ void library(STAMMZ parent, ScriptedHost& host) {
   for (const STAMMZ s : living) removeExtinct(q, s);
 }
 
+// A death a tick in worlds of 1,000 / 10,000 / 65,535 vehicles, each followed by a new creature
+// placed: the part of the tick in world order (where the dead are taken out), and a creature removed
+// by hand (F5) with a new one placed, against the same at 1,000.
+void deaths(STAMMZ s) {
+  double first[2] = {};
+  for (const int n : {1000, 10000, 65535}) {
+    sim::Simulation world;
+    world.setThreads(1);
+    populate(world, s, n, 10);
+    std::mt19937 random(7);
+    constexpr int TICKS = 300, REMOVALS = 3000;
+    const auto replace = [&] { world.placeCreature(s, static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001), 0, 1'000'000); };
+    world.step();
+    const double before = world.tickTimes().inOrder;
+    for (int t = 0; t < TICKS; ++t) {
+      world.creature(random() % world.creatureCount()).record->ENERGIE = std::numeric_limits<int32_t>::min() / 2;
+      world.step();
+      replace();
+    }
+    const double dying = (world.tickTimes().inOrder - before) / TICKS;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < REMOVALS; ++i) {
+      world.removeCreature(random() % world.creatureCount());
+      replace();
+    }
+    const double removal = since(start) / REMOVALS;
+    if (first[0] == 0) first[0] = dying, first[1] = removal;
+    std::printf("deaths: %5d vehicles: the tick's part in world order with one death %.2f us, %.2f x the time at 1,000; "
+                "a creature removed by hand and one placed %.2f us, %.2f x (%zu creatures at the end)\n",
+                n, dying * 1e6, dying / first[0], removal * 1e6, removal / first[1], world.creatureCount());
+  }
+}
+
 void reportTicks(int creatures, const char* kind, int lamps, const TickFigures& f, const std::string& more = {}) {
   std::printf("tick: %5d vehicles %s, %2d lamp%s: %6.2f M creature-ticks/s; reference loop %6.2f M: %.2f x its time, %s%s\n",
               creatures, kind, lamps, lamps == 1 ? " " : "s", creatures / f.core / 1e6, creatures / f.reference / 1e6,
@@ -645,8 +678,8 @@ void evolution(int ticks) {
 
 }  // namespace
 
-// Without arguments every part runs; otherwise the parts named (memory, library, tick, scaling,
-// carriers, threads, csv, evolution).
+// Without arguments every part runs; otherwise the parts named (memory, library, deaths, tick,
+// scaling, carriers, threads, csv, evolution).
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto wanted = [&](const char* part) {
@@ -668,6 +701,7 @@ int main(int argc, char** argv) {
     library(plain, host);
     programAlone();
   }
+  if (wanted("deaths")) deaths(plain);
   if (wanted("tick")) ticks(plain, loving);
   if (wanted("scaling")) scaling(plain);
   if (wanted("carriers")) lampCarriers(carrier);

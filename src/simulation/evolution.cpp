@@ -133,7 +133,7 @@ void Simulation::retireIfExtinct(STAMMZ species) {
   if (!evolved_.contains(species)) return;
   if (networks_.isEdited(species)) return;
   const SpeciesProgram* run = programOf(species);
-  if (run != nullptr && run->living > 0) return;
+  if (run != nullptr && run->living() > 0) return;
   if (hasCreatureFile(state_, files_, species)) return;
   dropRecordsOf(species);
   removeExtinct(state_, species);
@@ -143,7 +143,7 @@ std::vector<SpeciesCount> Simulation::speciesCounts() const {
   std::vector<SpeciesCount> counts;
   std::unordered_map<STAMMZ, std::size_t> place;
   for (const auto& s : species_)
-    if (s != nullptr && s->living > 0 && place.emplace(s->species, counts.size()).second) counts.push_back({s->species, 0, 0});
+    if (s != nullptr && s->living() > 0 && place.emplace(s->species, counts.size()).second) counts.push_back({s->species, 0, 0});
   for (const Creature& c : creatures_) {
     const auto found = place.find(c.species->species);
     if (found == place.end()) continue;
@@ -163,7 +163,7 @@ std::vector<FamilyMember> Simulation::familyTree() const {
       if (!d.empty()) member.descendants.push_back(d);
     member.BEWERTUNG = s->BEWERTUNG;
     const SpeciesProgram* run = programOf(s);
-    member.creatures = run == nullptr ? 0 : run->living;
+    member.creatures = run == nullptr ? 0 : run->living();
     member.evolved = evolved(s);
     tree.push_back(std::move(member));
   }

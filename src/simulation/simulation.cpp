@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -87,8 +88,9 @@ void Simulation::seed(uint64_t seed) {
 }
 
 void Simulation::clear() {
-  for (Creature& c : creatures_) c.leaving = true;
-  takeDownLeaving();
+  std::vector<uint32_t> all(creatures_.size());
+  std::iota(all.begin(), all.end(), 0u);
+  takeDownLeaving(std::move(all));
   for (const STAMMBIBLIOTHEK* s : std::vector<const STAMMBIBLIOTHEK*>(evolved_.begin(), evolved_.end()))
     retireIfExtinct(const_cast<STAMMZ>(s));
   QUORBBIB& q = state_;
@@ -135,6 +137,8 @@ void Simulation::decode(SpeciesProgram& run) {
   DecodedProgram decoded = decodeProgram(*run.species);
   run.program = std::move(decoded.program);
   run.problem = std::move(decoded.problem);
+  run.carriesLamps = false;
+  for (IOZ item = run.species->SENSOREN; item != nullptr; item = item->WEITER) run.carriesLamps = run.carriesLamps || item->ART == ARTEN::LICH;
   if (const EDITTYP* network = networks_.networkOf(run.species); network != nullptr) {
     if (std::string overfull = overfullNeurode(*network); !overfull.empty())
       run.problem = "Die Art " + run.species->NAME.str() + ": " + overfull;
@@ -152,15 +156,15 @@ void Simulation::programChanged(STAMMZ species) {
   if (found == programs_.end()) return;
   SpeciesProgram& run = *found->second;
   decode(run);
+  std::vector<uint32_t> members = run.members;
+  std::sort(members.begin(), members.end());
   std::size_t i = 0;
   try {
-    for (; i < creatures_.size(); ++i)
-      if (creatures_[i].species == &run) restart(i);
+    for (; i < members.size(); ++i) restart(members[i]);
   } catch (const HeapFull&) {
     // The creatures not yet restarted cannot hold the new program: they stop, with room for it.
-    for (; i < creatures_.size(); ++i) {
-      Creature& c = creatures_[i];
-      if (c.species != &run) continue;
+    for (; i < members.size(); ++i) {
+      Creature& c = creatures_[members[i]];
       c.frozen = true;
       makeRoom(c);
     }
@@ -185,8 +189,7 @@ void Simulation::programRestarted() {
 }
 
 void Simulation::forgetSpecies(STAMMZ species) {
-  for (Creature& c : creatures_) c.leaving = c.leaving || c.species->species == species;
-  takeDownLeaving();
+  if (const auto found = programs_.find(species); found != programs_.end()) takeDownLeaving(found->second->members);
   dropRecordsOf(species);
 }
 
@@ -258,9 +261,11 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
     return {nullptr, "Der Speicher ist voll"};
   }
   places_[highestNumber_] = static_cast<uint32_t>(creatures_.size());
+  c.member = static_cast<uint32_t>(run->members.size());
+  run->members.push_back(places_[highestNumber_]);
+  if (run->members.size() == 1) ++livingSpecies_;
   creatures_.push_back(std::move(c));
   numbers_.take(highestNumber_);
-  if (run->living++ == 0) ++livingSpecies_;
   lampsChanged_ = true;
   noteBirth(species);
   event(Event::Kind::BIRTH, creatures_.back()).parent = parent;
@@ -307,6 +312,7 @@ void Simulation::packArenas() {
   altWires_.swap(alt);
   neuWires_.swap(neu);
   counters_.swap(counters);
+  leftInArenas_ = 0;
 }
 
 void Simulation::growWireTable(Creature& c) {
@@ -319,44 +325,59 @@ void Simulation::growWireTable(Creature& c) {
   }
 }
 
-void Simulation::takeDownLeaving() {
-  fillPendingEvents();
-  std::vector<POSITZ> leaving;
-  for (const Creature& c : creatures_) {
-    if (!c.leaving) continue;
-    numbers_.giveBack(c.number);
-    if (--c.species->living == 0) --livingSpecies_;
-    leaving.push_back(c.record);
-  }
+void Simulation::takeDownLeaving(std::vector<uint32_t> leaving) {
+  std::sort(leaving.begin(), leaving.end());
+  leaving.erase(std::unique(leaving.begin(), leaving.end()), leaving.end());
   if (leaving.empty()) return;
-  if (leaving.size() == creatures_.size()) {
-    takeDownWhere(state_, [](const POSITIONSBIBLIOTHEK&) { return true; });
-    creatures_.clear();
-  } else {
-    // POSITION runs in the order of creatures_: only the records next to the leaving ones are
-    // touched, not the whole list.
-    POSITZ kept = nullptr;
-    for (const Creature& c : creatures_) {
-      if (c.leaving) unlinkAfter(state_, kept, c.record);
-      else kept = c.record;
-    }
-    takeDownUnlinked(state_, leaving);
-    std::erase_if(creatures_, [](const Creature& c) { return c.leaving; });
+  if (leaving.size() == creatures_.size()) fillPendingEvents();
+  std::vector<POSITZ> records;
+  bool lamps = false;
+  // From the last: the creature that takes a place is never one that leaves.
+  for (auto i = leaving.rbegin(); i != leaving.rend(); ++i) {
+    const Creature& c = creatures_[*i];
+    records.push_back(c.record);
+    lamps = lamps || c.species->carriesLamps || creatures_.back().species->carriesLamps;
+    takeOutOfPlace(*i);
   }
-  packArenas();
-  indexPlaces();
-  lampsChanged_ = true;
+  takeDownUnlinked(state_, records, lamps);
+  if (creatures_.empty() || 2 * leftInArenas_ > altWires_.size() + counters_.size()) packArenas();
+  if (lamps) lampsChanged_ = true;
 }
 
-void Simulation::indexPlaces() {
-  for (std::size_t i = 0; i < creatures_.size(); ++i) places_[creatures_[i].number] = static_cast<uint32_t>(i);
+// Creature `index` leaves POSITION, its species and its number; the last creature takes its place.
+void Simulation::takeOutOfPlace(uint32_t index) {
+  const auto last = static_cast<uint32_t>(creatures_.size() - 1);
+  fillPendingEventsOf(index);
+  fillPendingEventsOf(last);
+  Creature& c = creatures_[index];
+  numbers_.giveBack(c.number);
+  std::vector<uint32_t>& members = c.species->members;
+  members[c.member] = members.back();
+  creatures_[members.back()].member = c.member;
+  members.pop_back();
+  if (members.empty()) --livingSpecies_;
+  leftInArenas_ += c.species->program.wireCount() + counterCount(c);
+  const POSITZ before = index == 0 ? nullptr : creatures_[index - 1].record;
+  unlinkAfter(state_, before, c.record);
+  if (index != last) {
+    const Creature& moved = creatures_[last];
+    unlinkAfter(state_, last - 1 == index ? before : creatures_[last - 1].record, moved.record);
+    linkAfter(state_, before, moved.record);
+    moveCreature(last, index);
+  }
+  creatures_.pop_back();
+}
+
+void Simulation::moveCreature(uint32_t from, uint32_t to) {
+  Creature& c = creatures_[to] = std::move(creatures_[from]);
+  places_[c.number] = to;
+  c.species->members[c.member] = to;
 }
 
 void Simulation::removeCreature(std::size_t index) {
   if (index >= creatures_.size()) return;
   const STAMMZ species = creatures_[index].species->species;
-  creatures_[index].leaving = true;
-  takeDownLeaving();
+  takeDownLeaving({static_cast<uint32_t>(index)});
   retireIfExtinct(species);
 }
 
@@ -828,8 +849,9 @@ void Simulation::actOnItself(std::size_t index, ActOutcome& out) {
 void Simulation::actInOrder() {
   fills_.clear();
   dead_.clear();
-  for (const ChunkActed& acted : chunks_) {
+  for (ChunkActed& acted : chunks_) {
     const std::vector<PendingEvent>& pending = parts_[acted.thread].events;
+    acted.fills.first = fills_.size();
     const auto chunkDead = static_cast<std::ptrdiff_t>(dead_.size());
     std::size_t next = acted.events.first;
     const auto eventsUpTo = [&](std::size_t last) {
@@ -854,6 +876,7 @@ void Simulation::actInOrder() {
       if (creatures_[index].record->TOD) dead_.push_back(index);
     }
     eventsUpTo(std::numeric_limits<std::size_t>::max());
+    acted.fills.second = fills_.size();
     // The chunk's dead in world order: those of its division and afterEnergy, then of acting on themselves.
     const std::vector<uint32_t>& dead = parts_[acted.thread].dead;
     const auto acting = static_cast<std::ptrdiff_t>(dead_.size());
@@ -873,12 +896,36 @@ void Simulation::fillPendingEvents() const {
     for (std::size_t i = part.from; i < part.to; ++i) {
       const PendingEvent& p = pending[i];
       if (i + 8 < part.to) __builtin_prefetch(creatures_[pending[i + 8].creature].record);
+      if (p.made) continue;
       fillEvent(events_[part.slot + i - part.from], p.actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
                 creatures_[p.creature], p.actor == nullptr ? none : p.actor->NAME, p.active);
     }
   };
   pool_.run(tickThreads_, fills_.size(), fill);
   fills_.clear();
+}
+
+void Simulation::fillPendingEventsOf(uint32_t index) {
+  if (fills_.empty() || index / CHUNK >= static_cast<std::ptrdiff_t>(chunks_.size())) return;
+  const ChunkActed& acted = chunks_[index / CHUNK];
+  std::vector<PendingEvent>& pending = parts_[acted.thread].events;
+  const auto from = pending.begin() + static_cast<std::ptrdiff_t>(acted.events.first);
+  const auto to = pending.begin() + static_cast<std::ptrdiff_t>(acted.events.second);
+  const auto [first, last] = std::equal_range(from, to, PendingEvent{index}, [](const PendingEvent& a, const PendingEvent& b) {
+    return a.creature < b.creature;
+  });
+  if (events_.size() < eventCount_) events_.resize(eventCount_);
+  const auto fillsFrom = fills_.begin() + static_cast<std::ptrdiff_t>(acted.fills.first);
+  const auto fillsTo = fills_.begin() + static_cast<std::ptrdiff_t>(acted.fills.second);
+  for (auto p = first; p != last; ++p) {
+    if (p->made) continue;
+    const auto i = static_cast<std::size_t>(p - pending.begin());
+    const auto fill = std::prev(std::upper_bound(fillsFrom, fillsTo, i, [](std::size_t i, const EventFill& f) { return i < f.from; }));
+    static const NAMEN none;
+    fillEvent(events_[fill->slot + i - fill->from], p->actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
+              creatures_[index], p->actor == nullptr ? none : p->actor->NAME, p->active);
+    p->made = true;
+  }
 }
 
 // The outputs as the creature's new wires (ALT once it acted) set them.
@@ -972,12 +1019,11 @@ void Simulation::takeOutTheDead() {
   std::vector<STAMMZ> bereaved;
   std::unordered_set<STAMMZ> seen;
   for (const uint32_t index : dead_) {
-    Creature& c = creatures_[index];
-    c.leaving = true;
+    const Creature& c = creatures_[index];
     if (seen.insert(c.species->species).second) bereaved.push_back(c.species->species);
   }
+  takeDownLeaving(std::move(dead_));
   dead_.clear();
-  takeDownLeaving();
   for (const STAMMZ species : bereaved) retireIfExtinct(species);
 }
 

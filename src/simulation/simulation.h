@@ -60,9 +60,11 @@ struct SpeciesProgram {
   STAMMZ species = nullptr;
   FlatProgram program;
   std::string problem;
-  std::size_t living = 0;  // its creatures in the world
-  std::size_t place = 0;   // in the world's list of species
+  std::vector<uint32_t> members;  // its creatures in the world, by index in any order
+  std::size_t place = 0;          // in the world's list of species
+  bool carriesLamps = false;      // its creatures carry lamps
   bool runs() const { return problem.empty(); }
+  std::size_t living() const { return members.size(); }
 };
 
 // A creature's simulation side, beside its record: what the tick reads of it lies here, in world
@@ -83,13 +85,13 @@ struct Creature {
   // The tick of its placing or birth, modulo 2^32: one read back with its age was born before tick
   // 0, and tick - born is its age all the same.
   uint32_t born = 0;
+  uint32_t member = 0;              // its place in its species' members
   int heading = 0;                  // whole degrees: every turn is 10 degrees
   uint16_t number = 0;              // QUORBNUMMER
   uint16_t sensedBy = 0;
   uint8_t divisions = 0;            // children so far, at most KINDERZAHL
   bool body = true;                 // QUORBART: it moves, sees and is seen
   bool frozen = false;              // its species' program was refused after it was placed
-  bool leaving = false;             // marked for the next take-down
 };
 
 // The light of one lamp on one creature in a tick, kept from sensing for the sharing out.
@@ -335,9 +337,12 @@ class Simulation {
   void makeRoom(Creature& c);
   // The arenas closed up in world order, each creature's wires and counters taken from where they lie.
   void packArenas();
-  // Takes every creature marked `leaving` out of the world in one pass; the others keep their order.
-  void takeDownLeaving();
-  void indexPlaces();
+  // Takes the creatures at these places out of the world at a cost in proportion to them: the last
+  // creature of the world takes the place of each that leaves (in POSITION too), the arenas are
+  // closed up once more than half of them is left behind.
+  void takeDownLeaving(std::vector<uint32_t> leaving);
+  void takeOutOfPlace(uint32_t index);
+  void moveCreature(uint32_t from, uint32_t to);
   void rebuildLamps();
   void restart(std::size_t creature);
   void programRestarted();
@@ -381,6 +386,8 @@ class Simulation {
   // events are read, or before the creatures they name leave; a tick whose events nobody reads
   // never makes them.
   void fillPendingEvents() const;
+  // Those of creature `index` alone, before it leaves its place; the others wait.
+  void fillPendingEventsOf(uint32_t index);
 
   QUORBBIB& state_;
   DosFiles& files_;
@@ -400,6 +407,7 @@ class Simulation {
   // The arenas before the last packing: packing builds them again here, in memory it already has.
   std::vector<uint8_t> spareAlt_, spareNeu_;
   std::vector<double> spareCounters_;
+  std::size_t leftInArenas_ = 0;  // wires and counters of creatures gone, still in the arenas
   std::vector<std::shared_ptr<SpeciesProgram>> species_;  // in the order they came; nil once dropped
   std::unordered_map<const STAMMBIBLIOTHEK*, std::shared_ptr<SpeciesProgram>> programs_;
   std::size_t droppedSpecies_ = 0;
@@ -419,6 +427,7 @@ class Simulation {
     uint32_t creature = 0;
     const IOTEXT* actor = nullptr;  // an ACTOR event's item; nil for DEATH
     bool active = false;
+    bool made = false;              // made already, before its creature left its place
   };
   struct alignas(64) ThreadPart {
     ReachedLights reached;
@@ -446,6 +455,7 @@ class Simulation {
   struct ChunkActed {
     uint16_t thread = 0;
     std::pair<std::size_t, std::size_t> events, inOrder, dead;  // of its thread's lists, from and to
+    std::pair<std::size_t, std::size_t> fills;                  // of fills_
   };
   std::vector<ChunkActed> chunks_;
   // Pending events of a thread, from and to, and the first of the slots that they fill.

@@ -183,15 +183,16 @@ void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTH
   takeDownUnlinked(q, leaving);
 }
 
-void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures) {
-  std::vector<bool> numbers(65536, false);
+void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures, bool carriedLamps) {
+  carriedLamps = carriedLamps && !creatures.empty() && q.LICHT.BEWEGT != nullptr;
+  std::vector<bool> numbers(carriedLamps ? 65536 : 0, false);
   for (POSITZ creature : creatures) {
     releaseWorldData(*creature);
-    numbers[creature->QUORBNUMMER] = true;
+    if (carriedLamps) numbers[creature->QUORBNUMMER] = true;
     release(creature);
   }
   q.AKTPOS = nullptr;
-  if (!creatures.empty()) removeCarriedLampsOf(q.LICHT, numbers);
+  if (carriedLamps) removeCarriedLampsOf(q.LICHT, numbers);
 }
 
 void STERBE(const NAMEN& INAME, int16_t IX, int16_t IY, bool GANZ) { STERBE(quorbbib(), INAME, IX, IY, GANZ); }

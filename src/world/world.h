@@ -43,7 +43,7 @@ void rebuildCreature(QUORBBIB& q, POSITZ creature, STAMMZ species);
 // carried lamps; the others keep their order. AKTPOS and LICHT.BEZ become nil.
 void takeDownWhere(QUORBBIB& q, const std::function<bool(const POSITIONSBIBLIOTHEK&)>& leaves);
 // The same for creatures that the caller has unlinked from POSITION already, in one walk over them
-// and one over the carried lamps.
-void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures);
+// and, unless the caller knows that none of them carries a lamp, one over the carried lamps.
+void takeDownUnlinked(QUORBBIB& q, const std::vector<POSITZ>& creatures, bool carriedLamps = true);
 
 }  // namespace quorb

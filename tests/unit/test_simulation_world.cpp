@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/text.h"
 #include "simulation/geometry.h"
 #include "simulation/lamp_index.h"
 #include "support/simulation_fixture.h"
@@ -639,17 +640,17 @@ TEST_F(EnergyTest, ACreatureWithoutEnergyDiesAtTheEndOfItsTick) {
 }
 
 // Creatures that die at the head, in the middle (side by side) and at the end of the world leave
-// POSITION in the world's order, each survivor found at its place.
+// POSITION in the world's order, each survivor found at its place. The dead leave from the last:
+// the world's last creature takes each one's place, and no other creature moves.
 TEST_F(EnergyTest, DeathsAnywhereInTheWorldLeaveTheListInOrder) {
   state->MUTATIONVAR.ENERGIEVERLOREN = 5;
   const STAMMZ s = species(wheels(false, false));
   constexpr bool DIES[] = {true, false, true, true, false, true};
-  std::vector<POSITZ> survivors;
-  for (int i = 0; i < 6; ++i) {
-    const POSITZ p = place(s, static_cast<int16_t>(10 + 10 * i), 10, 0, DIES[i] ? 5 : 1000);
-    if (!DIES[i]) survivors.push_back(p);
-  }
+  std::vector<POSITZ> placed;
+  for (int i = 0; i < 6; ++i) placed.push_back(place(s, static_cast<int16_t>(10 + 10 * i), 10, 0, DIES[i] ? 5 : 1000));
   world->step();
+  // 5 leaves from the end; 4 takes the place of 3, then of 2, then of 0.
+  const std::vector<POSITZ> survivors = {placed[4], placed[1]};
   ASSERT_EQ(world->creatureCount(), survivors.size());
   std::vector<POSITZ> listed;
   for (POSITZ p = state->POSITION; p != nullptr; p = p->WEITER) listed.push_back(p);
@@ -658,6 +659,62 @@ TEST_F(EnergyTest, DeathsAnywhereInTheWorldLeaveTheListInOrder) {
     EXPECT_EQ(world->creature(i).record, survivors[i]);
     EXPECT_EQ(world->indexOf(survivors[i]), std::optional<std::size_t>(i));
   }
+}
+
+// Deaths in a tick, creatures removed by hand and a species forgotten, anywhere in a world of
+// carriers and vehicles: after each, POSITION runs in the world's order, every creature is found
+// at its place and by its number, each species counts its own creatures, the carried lamps are
+// those of the living, and the events name the creatures that died.
+TEST_F(EnergyTest, TakingCreaturesOutKeepsTheWorldsListsInStep) {
+  state->MUTATIONVAR.ENERGIEVERLOREN = 1;
+  Net carrier = wheels(true, false);
+  carrier.name = "LEUCHTER";
+  carrier.items.push_back({ARTEN::LICH, "LAMPE", 5, 5});
+  const STAMMZ kinds[] = {species(wheels(true, true)), species(carrier), species(test::vehicle(true, true))};
+  world->placeLamp(1000, 500);
+  for (int i = 0; i < 300; ++i)
+    place(kinds[i % 3], static_cast<int16_t>((i * 37) % 2000), static_cast<int16_t>((i * 91) % 1000),
+          static_cast<int16_t>((i * 13) % 360), i % 5 == 0 ? 2 + i % 4 : 100000);
+  const auto check = [&](const std::string& after) {
+    SCOPED_TRACE(after);
+    std::vector<POSITZ> listed;
+    for (POSITZ p = state->POSITION; p != nullptr; p = p->WEITER) listed.push_back(p);
+    ASSERT_EQ(listed.size(), world->creatureCount());
+    std::size_t carriers = 0, alive = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(world->creature(i).record, listed[i]);
+      EXPECT_EQ(world->indexOf(listed[i]), std::optional<std::size_t>(i));
+      carriers += world->creature(i).species->species == kinds[1];
+    }
+    for (const STAMMZ k : kinds) {
+      const sim::SpeciesProgram* run = world->programOf(k);
+      const auto counted = static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(), [&](POSITZ p) { return GLEICH(p->NAME, k->NAME); }));
+      EXPECT_EQ(run == nullptr ? 0 : run->living(), counted) << k->NAME.str();
+      alive += counted > 0;
+    }
+    EXPECT_EQ(world->livingSpecies(), alive);
+    EXPECT_EQ(static_cast<std::size_t>(countList(state->LICHT.BEWEGT)), carriers);
+  };
+  for (int t = 0; t < 6; ++t) {
+    const std::size_t before = world->creatureCount();
+    world->step();
+    std::vector<uint16_t> died;
+    for (const sim::Event& e : world->events())
+      if (e.kind == sim::Event::Kind::DEATH) died.push_back(e.number);
+    EXPECT_EQ(before - died.size(), world->creatureCount());
+    for (const uint16_t number : died)
+      for (std::size_t i = 0; i < world->creatureCount(); ++i) EXPECT_NE(world->creature(i).number, number);
+    check("tick " + std::to_string(t + 1));
+  }
+  for (const std::size_t at : {std::size_t{0}, world->creatureCount() / 2, world->creatureCount() - 1}) {
+    world->removeCreature(at);
+    check("removed at " + std::to_string(at));
+  }
+  world->forgetSpecies(kinds[0]);
+  check("a species forgotten");
+  EXPECT_EQ(world->programOf(kinds[0]), nullptr);
+  world->step();
+  check("the tick after");
 }
 
 TEST_F(EnergyTest, ProgramsNeitherGainNorLoseEnergy) {
