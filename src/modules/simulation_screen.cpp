@@ -185,9 +185,9 @@ void WorldSession::knowNetworks() {
   if (q_.MUTATIONVAR.EVOLUTIONSART == 0) return;
   for (const sim::SpeciesCount& s : world_.speciesCounts()) {
     if (world_.networks().networkOf(s.species) != nullptr) continue;
-    if (std::find(withoutNetwork_.begin(), withoutNetwork_.end(), s.species) != withoutNetwork_.end()) continue;
+    if (withoutNetwork_.contains(s.species)) continue;
     std::string problem;
-    if (!knowNetwork(world_, s.species, problem)) withoutNetwork_.push_back(s.species);
+    if (!knowNetwork(world_, s.species, problem)) withoutNetwork_.insert(s.species);
   }
 }
 
@@ -211,13 +211,13 @@ void WorldSession::tick() {
 
 // A loudspeaker that starts to sound rings the bell.
 void WorldSession::ringNewSounds() {
-  const std::vector<uint16_t> sounding = world_.sounding();
-  if (sounding.size() > sounding_.size() ||
-      std::any_of(sounding.begin(), sounding.end(), [&](uint16_t hz) {
-        return std::find(sounding_.begin(), sounding_.end(), hz) == sounding_.end();
+  std::vector<uint16_t> sounding = world_.sounding();
+  std::sort(sounding.begin(), sounding.end());
+  if (sounding.size() > sounding_.size() || std::any_of(sounding.begin(), sounding.end(), [&](uint16_t hz) {
+        return !std::binary_search(sounding_.begin(), sounding_.end(), hz);
       }))
     machine().console.bell();
-  sounding_ = sounding;
+  sounding_ = std::move(sounding);
 }
 
 // The protocol file that cannot be written, and mutations that change nothing, are told once.
@@ -349,9 +349,7 @@ sim::WorldProblem WorldSession::restore(const std::string& text, const CreatureF
 
 std::optional<std::size_t> WorldSession::creatureNumbered(std::optional<uint16_t> number) const {
   if (!number) return std::nullopt;
-  for (std::size_t i = 0; i < world_.creatureCount(); ++i)
-    if (world_.creature(i).record->QUORBNUMMER == *number) return i;
-  return std::nullopt;
+  return world_.indexOfNumber(*number);
 }
 
 std::optional<std::size_t> WorldSession::programCreature() const {

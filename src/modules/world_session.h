@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/state.h"
@@ -112,7 +113,7 @@ class WorldSession : public sim::TickObserver {
   uint16_t pace_;  // ms a tick of a run without end
   std::optional<uint16_t> selected_;
   std::vector<Ghost> ghosts_;
-  std::vector<const STAMMBIBLIOTHEK*> withoutNetwork_;
+  std::unordered_set<const STAMMBIBLIOTHEK*> withoutNetwork_;
   SpeciesHistory history_;
   std::vector<uint16_t> sounding_;
   std::array<uint8_t, 160> clockRow_{};

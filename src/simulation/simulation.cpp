@@ -415,6 +415,12 @@ std::optional<std::size_t> Simulation::indexOf(const POSITIONSBIBLIOTHEK* record
   return index;
 }
 
+std::optional<std::size_t> Simulation::indexOfNumber(uint16_t number) const {
+  const std::size_t index = places_[number];
+  if (index >= creatures_.size() || creatures_[index].number != number) return std::nullopt;
+  return index;
+}
+
 // ---- Inputs ----
 
 void Simulation::pressKey(uint8_t code) { nextKey_ = code; }

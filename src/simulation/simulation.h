@@ -277,6 +277,8 @@ class Simulation {
   std::span<const uint8_t> wires(const Creature& c) const { return {altWires_.data() + c.wires, c.species->program.wireCount()}; }
   std::span<const double> counters(const Creature& c) const { return {counters_.data() + c.counters, counterCount(c)}; }
   std::optional<std::size_t> indexOf(const POSITIONSBIBLIOTHEK* record) const;
+  // The place of the creature with that QUORBNUMMER, when one has it.
+  std::optional<std::size_t> indexOfNumber(uint16_t number) const;
   // The numbers of the creature's active wires, ascending.
   std::vector<uint16_t> activeWires(std::size_t index) const;
   std::span<const Event> events() const {
