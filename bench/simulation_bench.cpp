@@ -1,8 +1,9 @@
-// The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory,
-// mutant species made and lost in a library of up to 60,000, the tick at 1,000 / 10,000 / 65,535
-// vehicles with and without neurodes and for lamp carriers against the single-core reference loop
-// of the same rules (checked bit-identical), the tick on 1, 2 and 4 threads, the CSV writer, and an
-// evolution run to its steady population. Every figure is printed as soon as it is measured.
+// The simulation on the heap users get: loading and clearing 65,535 vehicles with their memory, a
+// death a tick in worlds of up to 65,535, mutant species made and lost in a library of up to
+// 60,000, the tick at 1,000 / 10,000 / 65,535 vehicles with and without neurodes and for lamp
+// carriers against the single-core reference loop of the same rules (checked bit-identical), the
+// tick on 1, 2 and 4 threads, the CSV writer, and an evolution run to its steady population. Every
+// figure is printed as soon as it is measured.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -346,7 +347,10 @@ void deaths(STAMMZ s) {
     constexpr int TICKS = 300, REMOVALS = 3000;
     const auto replace = [&] { world.placeCreature(s, static_cast<int16_t>(random() % 2001), static_cast<int16_t>(random() % 1001), 0, 1'000'000); };
     world.step();
-    const double before = world.tickTimes().inOrder;
+    double before = world.tickTimes().inOrder;
+    for (int t = 0; t < TICKS; ++t) world.step();
+    const double quiet = (world.tickTimes().inOrder - before) / TICKS;
+    before = world.tickTimes().inOrder;
     for (int t = 0; t < TICKS; ++t) {
       world.creature(random() % world.creatureCount()).record->ENERGIE = std::numeric_limits<int32_t>::min() / 2;
       world.step();
@@ -360,9 +364,9 @@ void deaths(STAMMZ s) {
     }
     const double removal = since(start) / REMOVALS;
     if (first[0] == 0) first[0] = dying, first[1] = removal;
-    std::printf("deaths: %5d vehicles: the tick's part in world order with one death %.2f us, %.2f x the time at 1,000; "
-                "a creature removed by hand and one placed %.2f us, %.2f x (%zu creatures at the end)\n",
-                n, dying * 1e6, dying / first[0], removal * 1e6, removal / first[1], world.creatureCount());
+    std::printf("deaths: %5d vehicles: the tick's part in world order with one death %.2f us (%.2f us without), %.2f x "
+                "the time at 1,000; a creature removed by hand and one placed %.2f us, %.2f x (%zu creatures at the end)\n",
+                n, dying * 1e6, quiet * 1e6, dying / first[0], removal * 1e6, removal / first[1], world.creatureCount());
   }
 }
 
