@@ -266,7 +266,8 @@ Placed Simulation::place(STAMMZ species, int16_t x, int16_t y, int16_t heading, 
   if (run->members.size() == 1) ++livingSpecies_;
   creatures_.push_back(std::move(c));
   numbers_.take(highestNumber_);
-  lampsChanged_ = true;
+  // Only a carrier brings lamps: the others leave the lamps of the tick as they are.
+  lampsChanged_ = lampsChanged_ || run->carriesLamps;
   noteBirth(species);
   event(Event::Kind::BIRTH, creatures_.back()).parent = parent;
   return {record, {}};
