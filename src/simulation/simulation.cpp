@@ -808,6 +808,7 @@ void Simulation::act() {
     acted.events = {part.events.size(), 0};
     acted.inOrder = {part.inOrder.size(), 0};
     acted.dead = {part.dead.size(), 0};
+    acted.fills = {};
     for (std::ptrdiff_t i = chunk * CHUNK; i < std::min(count, (chunk + 1) * CHUNK); ++i) {
       prefetchRecords(creatures_, i);
       actOnItself(static_cast<std::size_t>(i), out);
@@ -927,7 +928,8 @@ void Simulation::fillPendingEventsOf(uint32_t index) {
   for (auto p = first; p != last; ++p) {
     if (p->made) continue;
     const auto i = static_cast<std::size_t>(p - pending.begin());
-    const auto fill = std::prev(std::upper_bound(fillsFrom, fillsTo, i, [](std::size_t i, const EventFill& f) { return i < f.from; }));
+    auto fill = std::upper_bound(fillsFrom, fillsTo, i, [](std::size_t i, const EventFill& f) { return i < f.from; });
+    if (fill == fillsFrom || i >= (--fill)->to) continue;  // no slot given yet
     static const NAMEN none;
     fillEvent(events_[fill->slot + i - fill->from], p->actor == nullptr ? Event::Kind::DEATH : Event::Kind::ACTOR,
               creatures_[index], p->actor == nullptr ? none : p->actor->NAME, p->active);
