@@ -29,7 +29,6 @@ inline constexpr std::string_view BACK_TO_THE_WORLD = "zurück zur Welt"_cp;
 // A box in rows 10 to 12 until a key is pressed; the key is read.
 void noticeBox(std::string_view text);
 
-
 class WorldSession : public sim::TickObserver {
  public:
   WorldSession();
@@ -71,7 +70,8 @@ class WorldSession : public sim::TickObserver {
   void askPause();
   void showWorldProblems();
 
-  // The line below the bar: `line` cut to 69 characters or filled to 70, then whether the world runs.
+  // The line below the bar: `line` squeezed and cut or filled to STATUS_WIDTH, then whether the world
+  // runs.
   void statusLine(const std::string& line);
   // The tick, with a blank before it however large it grows.
   std::string tickStatus() const;

@@ -15,12 +15,12 @@ namespace quorb {
 
 namespace {
 
-// The field of one LESEN call. The view of the string starts at `shift` when a string longer than
-// its field scrolls; for every field of the program it stays 0.
 // Ctrl with a letter and Tab send control codes: no character of a name (Backspace and Esc are
 // keys of the field).
 bool isControlKey(uint8_t key) { return key < 0x20 && key != key::BACKSPACE && key != key::ESC; }
 
+// The field of one LESEN call. The view of the string starts at `shift` when a string longer than
+// its field scrolls; for every field of the program it stays 0.
 class LineEditor {
  public:
   LineEditor(NAMEN& text, uint8_t x, uint8_t y, uint8_t width, uint8_t length, uint8_t normal, uint8_t blink)
